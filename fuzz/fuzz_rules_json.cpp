@@ -1,0 +1,20 @@
+// Stored rule lists are read back with whatever bytes the settings file holds: reading must never
+// crash, and whatever reads must write and read back to the same list.
+#include "model/AppRule.h"
+#include "model/SiteRule.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (const auto rules = AppRule::decodeList(bytes)) {
+        if (AppRule::decodeList(AppRule::encodeList(*rules)) != rules)
+            std::abort();
+    }
+    if (const auto rules = SiteRule::decodeList(bytes)) {
+        if (SiteRule::decodeList(SiteRule::encodeList(*rules)) != rules)
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+#include "model/Browser.h"
+
+#include <utility>
+
+Browser::Browser(QString id, QString name, QUrl url)
+    : m_id(std::move(id)), m_name(std::move(name)), m_url(std::move(url))
+{}
+
+size_t qHash(const Browser& browser, size_t seed) noexcept
+{
+    return qHashMulti(seed, browser.id(), browser.name(), browser.url());
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHashFunctions>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// Links to one domain and all of its subdomains open in one browser.
+class SiteRule final {
+public:
+    // A rule with a fresh random id.
+    SiteRule(QString domain, QString browserID);
+    SiteRule(QUuid id, QString domain, QString browserID);
+
+    // The identity of the rule.
+    const QUuid& id() const { return m_id; }
+    // Bare lower-case domain as normalize() produces it; a domain read back from storage is kept
+    // exactly as stored.
+    const QString& domain() const { return m_domain; }
+    // ID of the browser that receives the links; may name one that is not installed.
+    const QString& browserID() const { return m_browserID; }
+    void setBrowserID(const QString& browserID) { m_browserID = browserID; }
+
+    // Reduces whatever the user typed (a bare domain, a pasted address, "*.example.com",
+    // "user@host:port", ...) to the bare lower-case domain a rule stores, or nothing when the text
+    // is not a site.
+    static std::optional<QString> normalize(const QString& text);
+
+    // The persisted JSON form: "id" (upper-case hyphenated UUID), "domain", "browserID".
+    QJsonObject toJson() const;
+    // Strict reading: every member present and a string, "id" a hyphenated UUID in either case.
+    static std::optional<SiteRule> fromJson(const QJsonValue& value);
+
+    static QByteArray encodeList(const QList<SiteRule>& rules);
+    static std::optional<QList<SiteRule>> decodeList(const QByteArray& json);
+
+    friend bool operator==(const SiteRule&, const SiteRule&) = default;
+
+private:
+    QUuid m_id;
+    QString m_domain;
+    QString m_browserID;
+};
+
+size_t qHash(const SiteRule& rule, size_t seed = 0) noexcept;

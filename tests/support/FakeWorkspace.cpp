@@ -1,0 +1,91 @@
+#include "FakeWorkspace.h"
+
+#include <QMutexLocker>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+FakeWorkspace::FakeWorkspace()
+    : ownID(u"org.corvane.Corvane"_s), ownURL(locationFor(u"org.corvane.Corvane"_s))
+{
+    infos.insert(ownURL, ApplicationInfo{u"org.corvane.Corvane"_s, u"Corvane"_s});
+}
+
+QUrl FakeWorkspace::locationFor(const QString& id)
+{
+    return QUrl::fromLocalFile(u"/usr/share/applications/"_s + id + u".desktop"_s);
+}
+
+QUrl FakeWorkspace::addBrowser(const QString& id, const QString& name)
+{
+    const QUrl location = addApplication(id, name);
+    handlers.append(location);
+    return location;
+}
+
+QUrl FakeWorkspace::addApplication(const QString& id, const QString& name)
+{
+    const QUrl location = locationFor(id);
+    infos.insert(location, ApplicationInfo{id, name});
+    return location;
+}
+
+QList<QUrl> FakeWorkspace::applicationsToOpen(const QUrl&) const
+{
+    return handlers;
+}
+
+std::optional<QUrl> FakeWorkspace::defaultApplicationToOpen(const QUrl&) const
+{
+    return defaultHandler;
+}
+
+std::optional<ApplicationInfo> FakeWorkspace::applicationInfo(const QUrl& location) const
+{
+    const auto found = infos.constFind(location);
+    if (found == infos.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void FakeWorkspace::setDefaultApplication(const QUrl& application, const QString& scheme,
+                                          Completion completion)
+{
+    {
+        QMutexLocker lock(&mutex);
+        defaultRequests.append(scheme);
+    }
+    const bool fails = failingSchemes.contains(scheme);
+    if (!fails && application == ownURL)
+        defaultHandler = ownURL;
+    complete(std::move(completion),
+             fails ? std::optional<QString>(u"refused"_s) : std::optional<QString>());
+}
+
+void FakeWorkspace::open(const QUrl& url, const QUrl& application, Completion completion)
+{
+    {
+        QMutexLocker lock(&mutex);
+        opened.append({url, application});
+    }
+    complete(std::move(completion), openError);
+}
+
+std::optional<RunningApplication> FakeWorkspace::runningApplication(qint64 pid) const
+{
+    for (const RunningApplication& app : running) {
+        if (app.processIdentifier == pid)
+            return app;
+    }
+    return std::nullopt;
+}
+
+void FakeWorkspace::complete(Completion completion, const std::optional<QString>& error)
+{
+    if (!completeOnOtherThread) {
+        completion(error);
+        return;
+    }
+    std::thread([completion = std::move(completion), error] { completion(error); }).detach();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/Workspace.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QStringList>
+
+// A workspace whose answers the test sets up and whose requests it records.
+class FakeWorkspace final : public Workspace {
+public:
+    FakeWorkspace();
+
+    // Adds an application able to open web links and returns its location.
+    QUrl addBrowser(const QString& id, const QString& name);
+    // Adds an application the workspace can describe but that opens no links.
+    QUrl addApplication(const QString& id, const QString& name);
+    // The location used for an application ID.
+    static QUrl locationFor(const QString& id);
+
+    std::optional<QString> ownApplicationID() const override { return ownID; }
+    QUrl ownApplicationURL() const override { return ownURL; }
+    QList<QUrl> applicationsToOpen(const QUrl& url) const override;
+    std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const override;
+    std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const override;
+    void setDefaultApplication(const QUrl& application, const QString& scheme,
+                               Completion completion) override;
+    void open(const QUrl& url, const QUrl& application, Completion completion) override;
+    QList<RunningApplication> runningApplications() const override { return running; }
+    std::optional<RunningApplication> runningApplication(qint64 pid) const override;
+
+    // What the test sets up.
+    std::optional<QString> ownID;
+    QUrl ownURL;
+    QList<QUrl> handlers;
+    QHash<QUrl, ApplicationInfo> infos;
+    std::optional<QUrl> defaultHandler;
+    QList<RunningApplication> running;
+    // Schemes whose set-default request fails, and the error an open request reports.
+    QStringList failingSchemes;
+    std::optional<QString> openError;
+    // Run completions on a thread of their own, as the real desktop does.
+    bool completeOnOtherThread = true;
+
+    // What the code under test asked for. Guarded by `mutex`: completions may run elsewhere.
+    mutable QMutex mutex;
+    QStringList defaultRequests;
+    QList<std::pair<QUrl, QUrl>> opened;
+
+private:
+    void complete(Completion completion, const std::optional<QString>& error);
+};

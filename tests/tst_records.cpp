@@ -1,0 +1,156 @@
+#include "model/AppRule.h"
+#include "model/Browser.h"
+#include "model/SiteRule.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestRecords final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void equalityAndHash();
+    void siteRuleRoundTrip();
+    void appRuleListRoundTrip();
+    void readAppRules_data();
+    void readAppRules();
+    void readSiteRules_data();
+    void readSiteRules();
+    void storedFieldsAreNotNormalised();
+};
+
+void TestRecords::equalityAndHash()
+{
+    const AppRule chat(u"com.example.chat"_s, u"Chat"_s, u"/a/chat.desktop"_s, u"firefox"_s);
+    AppRule repointed = chat;
+    repointed.setBrowserID(u"chromium"_s);
+    QCOMPARE_NE(chat, repointed);
+    QCOMPARE(chat.id(), repointed.id());
+    QCOMPARE(qHash(chat), qHash(AppRule(chat)));
+
+    const SiteRule site(u"example.com"_s, u"firefox"_s);
+    QCOMPARE(site, SiteRule(site.id(), u"example.com"_s, u"firefox"_s));
+    QCOMPARE(qHash(site), qHash(SiteRule(site.id(), u"example.com"_s, u"firefox"_s)));
+    QCOMPARE_NE(site, SiteRule(u"example.com"_s, u"firefox"_s)); // a fresh id
+    QVERIFY(!site.id().isNull());
+
+    const Browser firefox(u"firefox"_s, u"Firefox"_s, QUrl(u"file:///a/firefox.desktop"_s));
+    QCOMPARE_NE(firefox, Browser(u"firefox"_s, u"Firefox ESR"_s, firefox.url()));
+    QCOMPARE(qHash(firefox), qHash(Browser(firefox)));
+}
+
+void TestRecords::siteRuleRoundTrip()
+{
+    const QList<SiteRule> rules{SiteRule(u"example.com"_s, u"firefox"_s),
+                                SiteRule(u"docs.example.com"_s, u"chromium"_s)};
+    const QByteArray json = SiteRule::encodeList(rules);
+    QVERIFY2(!json.contains('\n') && !json.contains(' '), json.constData()); // compact
+
+    const QString id = QJsonDocument::fromJson(json).array().at(0)[u"id"_s].toString();
+    static const QRegularExpression upperUuid(
+        u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s);
+    QVERIFY2(upperUuid.match(id).hasMatch(), qPrintable(id));
+
+    QCOMPARE(SiteRule::decodeList(json), std::optional(rules));
+}
+
+void TestRecords::appRuleListRoundTrip()
+{
+    const QList<AppRule> rules{
+        AppRule(u"org.gnome.Evolution"_s, u"Evolution \"Mail\""_s,
+                u"/usr/share/applications/org.gnome.Evolution.desktop"_s, u"firefox"_s),
+        AppRule(u"slack"_s, u"Slack ✓"_s, u"/opt/slack.desktop"_s, QString())};
+    QCOMPARE(AppRule::decodeList(AppRule::encodeList(rules)), std::optional(rules));
+    QCOMPARE(AppRule::decodeList(AppRule::encodeList({})), std::optional(QList<AppRule>()));
+}
+
+void TestRecords::readAppRules_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("valid, members in any order")
+        << R"([{"browserID":"b","path":"/p","name":"N","bundleID":"a"}])"_ba << true;
+    QTest::newRow("extra member ignored")
+        << R"([{"bundleID":"a","name":"N","path":"/p","browserID":"b","x":1}])"_ba << true;
+    QTest::newRow("escaped slashes")
+        << R"([{"bundleID":"a","name":"N","path":"\/usr\/p","browserID":"b"}])"_ba << true;
+    QTest::newRow("empty array") << "[]"_ba << true;
+    QTest::newRow("missing path") << R"([{"bundleID":"a","name":"N","browserID":"b"}])"_ba << false;
+    QTest::newRow("number for name")
+        << R"([{"bundleID":"a","name":3,"path":"/p","browserID":"b"}])"_ba << false;
+    QTest::newRow("null browser")
+        << R"([{"bundleID":"a","name":"N","path":"/p","browserID":null}])"_ba << false;
+    QTest::newRow("one bad element fails the list")
+        << R"([{"bundleID":"a","name":"N","path":"/p","browserID":"b"},{"bundleID":"c"}])"_ba
+        << false;
+    QTest::newRow("element not an object") << R"(["a"])"_ba << false;
+    QTest::newRow("object, not array")
+        << R"({"bundleID":"a","name":"N","path":"/p","browserID":"b"})"_ba << false;
+    QTest::newRow("not JSON") << "appRules"_ba << false;
+    QTest::newRow("truncated") << R"([{"bundleID":"a","name":"N")"_ba << false;
+    QTest::newRow("empty bytes") << QByteArray() << false;
+    QTest::newRow("trailing garbage")
+        << R"([{"bundleID":"a","name":"N","path":"/p","browserID":"b"}] x)"_ba << false;
+}
+
+void TestRecords::readAppRules()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, readable);
+    QCOMPARE(AppRule::decodeList(json).has_value(), readable);
+}
+
+void TestRecords::readSiteRules_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("upper-case id")
+        << R"([{"id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2B","domain":"a.b","browserID":"x"}])"_ba
+        << true;
+    QTest::newRow("lower-case id")
+        << R"([{"id":"0f3c9a2e-1b4d-4e5f-8a6b-7c8d9e0f1a2b","domain":"a.b","browserID":"x"}])"_ba
+        << true;
+    QTest::newRow("nil uuid is a uuid")
+        << R"([{"id":"00000000-0000-0000-0000-000000000000","domain":"a.b","browserID":"x"}])"_ba
+        << true;
+    QTest::newRow("braced id")
+        << R"([{"id":"{0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2B}","domain":"a.b","browserID":"x"}])"_ba
+        << false;
+    QTest::newRow("id without hyphens")
+        << R"([{"id":"0F3C9A2E1B4D4E5F8A6B7C8D9E0F1A2B","domain":"a.b","browserID":"x"}])"_ba
+        << false;
+    QTest::newRow("id not hex")
+        << R"([{"id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2G","domain":"a.b","browserID":"x"}])"_ba
+        << false;
+    QTest::newRow("id a number") << R"([{"id":7,"domain":"a.b","browserID":"x"}])"_ba << false;
+    QTest::newRow("missing domain")
+        << R"([{"id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2B","browserID":"x"}])"_ba << false;
+    QTest::newRow("domain not a string")
+        << R"([{"id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2B","domain":[],"browserID":"x"}])"_ba
+        << false;
+}
+
+void TestRecords::readSiteRules()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, readable);
+    QCOMPARE(SiteRule::decodeList(json).has_value(), readable);
+}
+
+void TestRecords::storedFieldsAreNotNormalised()
+{
+    const auto rules = SiteRule::decodeList(
+        R"([{"id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2B","domain":"Example.com","browserID":""}])"_ba);
+    QVERIFY(rules);
+    QCOMPARE(rules->at(0).domain(), u"Example.com"_s);
+    QCOMPARE(rules->at(0).id(), QUuid::fromString(u"0f3c9a2e-1b4d-4e5f-8a6b-7c8d9e0f1a2b"_s));
+}
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "tst_records.moc"

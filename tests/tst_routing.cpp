@@ -1,0 +1,175 @@
+#include "StoreFixture.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+using Pairs = QList<std::pair<QString, QString>>;
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+// Installed browsers "a" (Alpha) and "b" (Beta); "gone" names a browser that is not installed.
+class TestRouting final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void decision_data();
+    void decision();
+    void noBrowsers();
+    void browserByID_data();
+    void browserByID();
+    void rulesTakeEffectForTheNextLink();
+};
+
+void TestRouting::decision_data()
+{
+    QTest::addColumn<Pairs>("sites");
+    QTest::addColumn<Pairs>("apps");
+    QTest::addColumn<QString>("defaultID");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<std::optional<QString>>("source");
+    QTest::addColumn<QString>("expected");
+
+    const std::optional<QString> noSource;
+    const Pairs twoSites{{u"example.com"_s, u"a"_s}, {u"docs.example.com"_s, u"b"_s}};
+    const auto row = [&](const char* name, const Pairs& sites, const Pairs& apps,
+                         const QString& defaultID, const QString& url,
+                         const std::optional<QString>& source, const QString& expected) {
+        QTest::newRow(name) << sites << apps << defaultID << url << source << expected;
+    };
+
+    // Site rules: the longest matching domain wins.
+    row("subdomain rule wins", twoSites, {}, u"a"_s, u"https://docs.example.com/x"_s, noSource,
+        u"b"_s);
+    row("deeper subdomain", twoSites, {}, u"a"_s, u"https://api.docs.example.com"_s, noSource,
+        u"b"_s);
+    row("domain itself", twoSites, {}, u"b"_s, u"https://example.com"_s, noSource, u"a"_s);
+    row("other subdomain", twoSites, {}, u"b"_s, u"http://shop.example.com"_s, noSource, u"a"_s);
+    row("same letters, other site", twoSites, {}, u"b"_s, u"https://notexample.com"_s, noSource,
+        u"b"_s);
+    row("host case ignored", twoSites, {}, u"a"_s, u"https://Docs.Example.COM/"_s, noSource,
+        u"b"_s);
+    row("trailing dot is the same site", twoSites, {}, u"b"_s, u"https://example.com./"_s, noSource,
+        u"a"_s);
+    row("trailing dot on subdomain", twoSites, {}, u"a"_s, u"https://docs.example.com./"_s,
+        noSource, u"b"_s);
+    row("with port and user", twoSites, {}, u"a"_s, u"https://me@docs.example.com:8443/"_s,
+        noSource, u"b"_s);
+    row("unicode host matches its ascii rule", {{u"xn--bcher-kva.de"_s, u"b"_s}}, {}, u"a"_s,
+        u"https://Bücher.de/"_s, noSource, u"b"_s);
+    row("IPv4 host", {{u"192.0.2.1"_s, u"b"_s}}, {}, u"a"_s, u"http://192.0.2.1:8080/"_s, noSource,
+        u"b"_s);
+    row("equal length: earlier rule wins", {{u"example.com"_s, u"b"_s}, {u"example.com"_s, u"a"_s}},
+        {}, u"a"_s, u"https://example.com"_s, noSource, u"b"_s);
+    row("winner not installed: shorter rule unused",
+        {{u"example.com"_s, u"a"_s}, {u"docs.example.com"_s, u"gone"_s}},
+        {{u"com.example.chat"_s, u"b"_s}}, u"a"_s, u"https://docs.example.com"_s,
+        std::optional(u"com.example.chat"_s), u"b"_s);
+    row("upper-case stored domain never matches", {{u"Example.com"_s, u"b"_s}}, {}, u"a"_s,
+        u"https://example.com"_s, noSource, u"a"_s);
+    row("no host skips site rules", {{u"example.com"_s, u"b"_s}}, {}, u"a"_s,
+        u"mailto:me@example.com"_s, noSource, u"a"_s);
+    row("site rule beats app rule", twoSites, {{u"com.example.chat"_s, u"b"_s}}, u"b"_s,
+        u"https://example.com"_s, std::optional(u"com.example.chat"_s), u"a"_s);
+
+    // App rules: the first matching rule decides.
+    row("app rule", {}, {{u"com.example.chat"_s, u"b"_s}}, u"a"_s, u"https://x.org"_s,
+        std::optional(u"com.example.chat"_s), u"b"_s);
+    row("helper process of the app", {}, {{u"com.example.chat"_s, u"b"_s}}, u"a"_s,
+        u"https://x.org"_s, std::optional(u"com.example.chat.agent"_s), u"b"_s);
+    row("longer name is another app", {}, {{u"com.example.chat"_s, u"b"_s}}, u"a"_s,
+        u"https://x.org"_s, std::optional(u"com.example.chatter"_s), u"a"_s);
+    row("app id case matters", {}, {{u"com.example.chat"_s, u"b"_s}}, u"a"_s, u"https://x.org"_s,
+        std::optional(u"COM.EXAMPLE.CHAT"_s), u"a"_s);
+    row("earlier matching rule wins", {},
+        {{u"com.example.chat"_s, u"a"_s}, {u"com.example.chat.agent"_s, u"b"_s}}, u"b"_s,
+        u"https://x.org"_s, std::optional(u"com.example.chat.agent"_s), u"a"_s);
+    row("first match not installed: default, not a later rule", {},
+        {{u"com.example.chat"_s, u"gone"_s}, {u"com.example.chat.agent"_s, u"b"_s}}, u"a"_s,
+        u"https://x.org"_s, std::optional(u"com.example.chat.agent"_s), u"a"_s);
+    row("no source skips app rules", {}, {{u"com.example.chat"_s, u"b"_s}}, u"a"_s,
+        u"https://x.org"_s, noSource, u"a"_s);
+
+    // Fallbacks.
+    row("default browser", {}, {}, u"b"_s, u"https://x.org"_s, noSource, u"b"_s);
+    row("default not installed: first browser", {}, {}, u"gone"_s, u"https://x.org"_s, noSource,
+        u"a"_s);
+    row("default differs in case: first browser", {}, {}, u"B"_s, u"https://x.org"_s, noSource,
+        u"a"_s);
+}
+
+void TestRouting::decision()
+{
+    QFETCH(Pairs, sites);
+    QFETCH(Pairs, apps);
+    QFETCH(QString, defaultID);
+    QFETCH(QString, url);
+    QFETCH(std::optional<QString>, source);
+    QFETCH(QString, expected);
+
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"b"_s, u"Beta"_s);
+    fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
+    QList<SiteRule> siteRules;
+    for (const auto& [domain, browserID] : sites)
+        siteRules.append(SiteRule(domain, browserID));
+    QList<AppRule> appRules;
+    for (const auto& [bundleID, browserID] : apps)
+        appRules.append(AppRule(bundleID, bundleID, QString(), browserID));
+    fixture.settings->setValue(u"siteRules"_s, SiteRule::encodeList(siteRules));
+    fixture.settings->setValue(u"appRules"_s, AppRule::encodeList(appRules));
+    fixture.settings->setValue(u"defaultBrowserID"_s, defaultID);
+    const Store& store = fixture.open();
+
+    const std::optional<Browser> chosen = store.browserFor(QUrl(url), source);
+    QVERIFY(chosen);
+    QCOMPARE(chosen->id(), expected);
+}
+
+void TestRouting::noBrowsers()
+{
+    StoreFixture fixture;
+    fixture.settings->setValue(u"siteRules"_s,
+                               SiteRule::encodeList({SiteRule(u"example.com"_s, u"a"_s)}));
+    fixture.settings->setValue(u"defaultBrowserID"_s, u"a"_s);
+    const Store& store = fixture.open();
+    QCOMPARE(store.browserFor(QUrl(u"https://example.com"_s), u"com.example.chat"_s), std::nullopt);
+    QCOMPARE(store.browserFor(std::nullopt), std::nullopt);
+}
+
+void TestRouting::browserByID_data()
+{
+    QTest::addColumn<std::optional<QString>>("id");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("installed") << std::optional(u"a"_s) << true;
+    QTest::newRow("other case") << std::optional(u"A"_s) << false;
+    QTest::newRow("empty") << std::optional(QString()) << false;
+    QTest::newRow("absent") << std::optional<QString>() << false;
+}
+
+void TestRouting::browserByID()
+{
+    QFETCH(std::optional<QString>, id);
+    QFETCH(bool, found);
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
+    const Store& store = fixture.open();
+    QCOMPARE(store.browser(id).has_value(), found);
+}
+
+void TestRouting::rulesTakeEffectForTheNextLink()
+{
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
+    fixture.workspace.addBrowser(u"b"_s, u"Beta"_s);
+    Store& store = fixture.open();
+    const QUrl link(u"https://docs.example.com/"_s);
+    QCOMPARE(store.browserFor(link, std::nullopt)->id(), u"a"_s);
+    QVERIFY(store.addSiteRule(u"example.com"_s, u"b"_s));
+    QCOMPARE(store.browserFor(link, std::nullopt)->id(), u"b"_s);
+    store.remove(store.siteRules().first());
+    QCOMPARE(store.browserFor(link, std::nullopt)->id(), u"a"_s);
+}
+
+QTEST_GUILESS_MAIN(TestRouting)
+#include "tst_routing.moc"

@@ -1,0 +1,310 @@
+#include "StoreFixture.h"
+
+#include <QMutexLocker>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class TestStore final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Creation and persistence.
+    void firstStart();
+    void storedDefaultKept();
+    void undecodableListSurvivesUntilEdited();
+    void emptyListIsRewritten();
+    void defaultThatIsNotAString();
+    void absentDefaultRemovesKey();
+    void everyAssignmentPublishesBeforeSaving();
+    void rulesSurviveAReopen();
+    void largeListsRoundTrip();
+
+    // Discovery.
+    void initialDefault_data();
+    void initialDefault();
+    void browserList();
+    void defaultStatus_data();
+    void defaultStatus();
+    void makeDefaultBrowser();
+    void makeDefaultBrowserWhenHttpFails();
+    void makeDefaultBrowserOutlivedByRequest();
+};
+
+void TestStore::firstStart()
+{
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    const Store& store = fixture.open();
+    QVERIFY(store.rules().isEmpty());
+    QVERIFY(store.siteRules().isEmpty());
+    QVERIFY(!fixture.stored(u"appRules"_s).isValid());
+    QVERIFY(!fixture.stored(u"siteRules"_s).isValid());
+    QCOMPARE(store.defaultBrowserID(), u"firefox"_s);
+    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).toString(), u"firefox"_s);
+}
+
+void TestStore::storedDefaultKept()
+{
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    fixture.settings->setValue(u"defaultBrowserID"_s, u"uninstalled"_s);
+    const Store& store = fixture.open();
+    QCOMPARE(store.defaultBrowserID(), u"uninstalled"_s);
+    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).toString(), u"uninstalled"_s);
+}
+
+void TestStore::undecodableListSurvivesUntilEdited()
+{
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    const QUrl chat = fixture.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s);
+    const QByteArray garbage = "{not json"_ba;
+    const QByteArray goodSites = SiteRule::encodeList({SiteRule(u"example.com"_s, u"firefox"_s)});
+    fixture.settings->setValue(u"appRules"_s, garbage);
+    fixture.settings->setValue(u"siteRules"_s, goodSites);
+    Store& store = fixture.open();
+
+    QVERIFY(store.rules().isEmpty());
+    QCOMPARE(fixture.stored(u"appRules"_s).toByteArray(), garbage);
+    QCOMPARE(store.siteRules().size(), 1); // the other list loads normally
+
+    store.addRule(chat);
+    const auto rewritten = AppRule::decodeList(fixture.stored(u"appRules"_s).toByteArray());
+    QVERIFY(rewritten);
+    QCOMPARE(rewritten->size(), 1);
+}
+
+void TestStore::emptyListIsRewritten()
+{
+    StoreFixture fixture;
+    fixture.settings->setValue(u"siteRules"_s, "[ ]"_ba);
+    fixture.settings->setValue(u"appRules"_s, "[\n]"_ba);
+    fixture.open();
+    QCOMPARE(fixture.stored(u"siteRules"_s).toByteArray(), "[]"_ba);
+    QCOMPARE(fixture.stored(u"appRules"_s).toByteArray(), "[]"_ba);
+}
+
+void TestStore::defaultThatIsNotAString()
+{
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    fixture.settings->setValue(u"defaultBrowserID"_s, "bytes"_ba);
+    const Store& store = fixture.open();
+    QCOMPARE(store.defaultBrowserID(), u"firefox"_s); // read as absent, then chosen
+}
+
+void TestStore::absentDefaultRemovesKey()
+{
+    StoreFixture fixture;
+    fixture.settings->setValue(u"defaultBrowserID"_s, u"firefox"_s);
+    Store& store = fixture.open();
+    store.setDefaultBrowserID(std::nullopt);
+    QVERIFY(!fixture.stored(u"defaultBrowserID"_s).isValid());
+}
+
+void TestStore::everyAssignmentPublishesBeforeSaving()
+{
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    Store& store = fixture.open();
+    QVERIFY(store.addSiteRule(u"example.com"_s, u"firefox"_s));
+    const QByteArray before = fixture.stored(u"siteRules"_s).toByteArray();
+
+    // Observers hear of the change before it reaches the settings.
+    QByteArray seenByObserver;
+    QObject context;
+    connect(&store, &Store::siteRulesChanged, &context,
+            [&] { seenByObserver = fixture.stored(u"siteRules"_s).toByteArray(); });
+    QVERIFY(store.addSiteRule(u"other.org"_s, u"firefox"_s));
+    QCOMPARE(seenByObserver, before);
+    QCOMPARE(SiteRule::decodeList(fixture.stored(u"siteRules"_s).toByteArray())->size(), 2);
+
+    // Removing what is not there still publishes and rewrites.
+    QSignalSpy rules(&store, &Store::rulesChanged);
+    store.remove(AppRule(u"nobody"_s, QString(), QString(), QString()));
+    QCOMPARE(rules.size(), 1);
+    QCOMPARE(fixture.stored(u"appRules"_s).toByteArray(), "[]"_ba);
+
+    QSignalSpy browsers(&store, &Store::browsersChanged);
+    QSignalSpy status(&store, &Store::isDefaultBrowserChanged);
+    store.refresh();
+    QCOMPARE(browsers.size(), 1);
+    QCOMPARE(status.size(), 1);
+}
+
+void TestStore::rulesSurviveAReopen()
+{
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    fixture.workspace.addBrowser(u"chromium"_s, u"Chromium"_s);
+    const QUrl chat = fixture.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s);
+    Store& first = fixture.open();
+    first.setDefaultBrowserID(u"chromium"_s);
+    first.addRule(chat);
+    QVERIFY(first.addSiteRule(u"https://Docs.Example.com/a"_s, u"firefox"_s));
+    const QList<AppRule> rules = first.rules();
+    const QList<SiteRule> siteRules = first.siteRules();
+
+    const Store& second = fixture.open();
+    QCOMPARE(second.rules(), rules);
+    QCOMPARE(second.siteRules(), siteRules);
+    QCOMPARE(second.defaultBrowserID(), u"chromium"_s);
+}
+
+void TestStore::largeListsRoundTrip()
+{
+    StoreFixture fixture;
+    QList<SiteRule> many;
+    for (int i = 0; i < 20000; ++i)
+        many.append(SiteRule(u"site%1.example.com"_s.arg(i), u"b\"\\/%1"_s.arg(i)));
+    fixture.settings->setValue(u"siteRules"_s, SiteRule::encodeList(many));
+    const Store& store = fixture.open();
+    QCOMPARE(store.siteRules(), many);
+}
+
+void TestStore::initialDefault_data()
+{
+    QTest::addColumn<QStringList>("installed"); // "id:Name"
+    QTest::addColumn<QString>("systemDefault");
+    QTest::addColumn<std::optional<QString>>("expected");
+
+    QTest::newRow("system default browser")
+        << QStringList{u"google-chrome:Google Chrome"_s, u"firefox:Firefox"_s} << u"firefox"_s
+        << std::optional(u"firefox"_s);
+    QTest::newRow("system default is Corvane: Chrome")
+        << QStringList{u"firefox:Firefox"_s, u"google-chrome:Google Chrome"_s}
+        << u"org.corvane.Corvane"_s << std::optional(u"google-chrome"_s);
+    QTest::newRow("no system default: Chrome")
+        << QStringList{u"firefox:Firefox"_s, u"google-chrome:Google Chrome"_s} << QString()
+        << std::optional(u"google-chrome"_s);
+    QTest::newRow("system default not a listed browser: first by name")
+        << QStringList{u"firefox:Firefox"_s, u"chromium:chromium"_s} << u"org.gnome.gedit"_s
+        << std::optional(u"chromium"_s);
+    QTest::newRow("neither: first by name") << QStringList{u"vivaldi:Vivaldi"_s, u"brave:Brave"_s}
+                                            << QString() << std::optional(u"brave"_s);
+    QTest::newRow("no browser at all") << QStringList{} << QString() << std::optional<QString>();
+}
+
+void TestStore::initialDefault()
+{
+    QFETCH(QStringList, installed);
+    QFETCH(QString, systemDefault);
+    QFETCH(std::optional<QString>, expected);
+
+    StoreFixture fixture;
+    for (const QString& entry : installed)
+        fixture.workspace.addBrowser(entry.section(u':', 0, 0), entry.section(u':', 1));
+    if (!systemDefault.isEmpty()) {
+        if (!fixture.workspace.infos.contains(FakeWorkspace::locationFor(systemDefault)))
+            fixture.workspace.addApplication(systemDefault, systemDefault);
+        fixture.workspace.defaultHandler = FakeWorkspace::locationFor(systemDefault);
+    }
+    const Store& store = fixture.open();
+    QCOMPARE(store.defaultBrowserID(), expected);
+    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).isValid(), expected.has_value());
+}
+
+void TestStore::browserList()
+{
+    StoreFixture fixture;
+    FakeWorkspace& ws = fixture.workspace;
+    ws.addBrowser(u"chromium"_s, u"Chromium"_s);
+    ws.handlers.append(ws.ownURL); // Corvane handles web links too
+    ws.addBrowser(u"brave"_s, u"Brave"_s);
+    ws.handlers.append(QUrl::fromLocalFile(u"/unreadable.desktop"_s));
+    const QUrl userArc = QUrl::fromLocalFile(u"/home/u/.local/share/applications/arc.desktop"_s);
+    ws.infos.insert(userArc, ApplicationInfo{u"arc"_s, u"arc"_s});
+    ws.handlers.append(userArc);
+    ws.addBrowser(u"arc"_s, u"arc (system copy)"_s); // same ID, listed later
+    ws.infos.insert(QUrl::fromLocalFile(u"/noid.desktop"_s), ApplicationInfo{QString(), u"X"_s});
+    ws.handlers.append(QUrl::fromLocalFile(u"/noid.desktop"_s));
+    ws.addBrowser(u"b2"_s, u"brave"_s); // equal ignoring case: keeps the system's order
+
+    const Store& store = fixture.open();
+    QStringList ids;
+    for (const Browser& b : store.browsers())
+        ids.append(b.id());
+    QCOMPARE(ids, (QStringList{u"arc"_s, u"brave"_s, u"b2"_s, u"chromium"_s}));
+    QCOMPARE(store.browsers().first().url(), userArc);
+    QCOMPARE(store.browsers().first().name(), u"arc"_s);
+}
+
+void TestStore::defaultStatus_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<bool>("ownIDKnown");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("Corvane is the default") << u"org.corvane.Corvane"_s << true << true;
+    QTest::newRow("another browser is") << u"firefox"_s << true << false;
+    QTest::newRow("none is") << QString() << true << false;
+    QTest::newRow("own identity unknown") << u"org.corvane.Corvane"_s << false << false;
+}
+
+void TestStore::defaultStatus()
+{
+    QFETCH(QString, handler);
+    QFETCH(bool, ownIDKnown);
+    QFETCH(bool, expected);
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    fixture.workspace.handlers.append(fixture.workspace.ownURL);
+    if (!handler.isEmpty())
+        fixture.workspace.defaultHandler = FakeWorkspace::locationFor(handler);
+    if (!ownIDKnown)
+        fixture.workspace.ownID.reset();
+    const Store& store = fixture.open();
+    QCOMPARE(store.isDefaultBrowser(), expected);
+    // Without an identity of its own nothing is left out.
+    QCOMPARE(store.browsers().size(), ownIDKnown ? 1 : 2);
+}
+
+void TestStore::makeDefaultBrowser()
+{
+    StoreFixture fixture;
+    fixture.workspace.completeOnOtherThread = true;
+    Store& store = fixture.open();
+    QVERIFY(!store.isDefaultBrowser());
+    QSignalSpy refreshed(&store, &Store::isDefaultBrowserChanged);
+    store.makeDefaultBrowser();
+    QVERIFY(!store.isDefaultBrowser()); // returns at once
+    QTRY_COMPARE(refreshed.size(), 1);
+    QVERIFY(store.isDefaultBrowser());
+    QCOMPARE(fixture.workspace.defaultRequests, (QStringList{u"http"_s, u"https"_s}));
+    QTest::qWait(50);
+    QCOMPARE(refreshed.size(), 1); // exactly one refresh
+}
+
+void TestStore::makeDefaultBrowserWhenHttpFails()
+{
+    StoreFixture fixture;
+    fixture.workspace.completeOnOtherThread = true;
+    fixture.workspace.failingSchemes = {u"http"_s};
+    Store& store = fixture.open();
+    QSignalSpy refreshed(&store, &Store::browsersChanged);
+    store.makeDefaultBrowser();
+    QTRY_COMPARE(refreshed.size(), 1);
+    QCOMPARE(fixture.workspace.defaultRequests, (QStringList{u"http"_s, u"https"_s}));
+}
+
+void TestStore::makeDefaultBrowserOutlivedByRequest()
+{
+    StoreFixture fixture;
+    fixture.workspace.completeOnOtherThread = true;
+    fixture.open().makeDefaultBrowser();
+    fixture.store.reset(); // the request completes after the Store is gone
+    const auto requests = [&] {
+        QMutexLocker lock(&fixture.workspace.mutex);
+        return fixture.workspace.defaultRequests.size();
+    };
+    QTRY_COMPARE(requests(), 2);
+    QTest::qWait(50); // lets the queued refresh find no Store
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
