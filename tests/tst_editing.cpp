@@ -200,7 +200,8 @@ void TestEditing::runningCandidates()
     QCOMPARE(pids, (QList<qint64>{18, 22, 10, 11, 21}));
 
     store.remove(store.rules().first());
-    QVERIFY(std::any_of(store.runningCandidates().cbegin(), store.runningCandidates().cend(),
+    const QList<RunningApplication> again = store.runningCandidates();
+    QVERIFY(std::any_of(again.cbegin(), again.cend(),
                         [](const RunningApplication& a) { return a.processIdentifier == 17; }));
 }
 
