@@ -37,6 +37,12 @@ public:
     // Identity and display name of the application at `location`; nothing when the entry cannot
     // be read.
     virtual std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const = 0;
+    // The icon of the application at `location`: a theme icon name or an absolute file path, as
+    // its entry gives it; empty when it names none.
+    virtual QString iconName(const QUrl& location) const = 0;
+    // The installed, visible applications (not hidden, not NoDisplay), in the system's order:
+    // what the user may pick from when adding an app rule.
+    virtual QList<QUrl> installedApplications() const = 0;
 
     // Asks to make the application at `application` the default handler of `scheme`. Returns at
     // once; `completion` runs once when the request is done, on any thread.

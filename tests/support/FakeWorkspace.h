@@ -24,6 +24,8 @@ public:
     QList<QUrl> applicationsToOpen(const QUrl& url) const override;
     std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const override;
     std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const override;
+    QString iconName(const QUrl& location) const override { return icons.value(location); }
+    QList<QUrl> installedApplications() const override { return installed; }
     void setDefaultApplication(const QUrl& application, const QString& scheme,
                                Completion completion) override;
     void open(const QUrl& url, const QUrl& application, Completion completion) override;
@@ -37,6 +39,8 @@ public:
     QHash<QUrl, ApplicationInfo> infos;
     std::optional<QUrl> defaultHandler;
     QList<RunningApplication> running;
+    QHash<QUrl, QString> icons;
+    QList<QUrl> installed;
     // Schemes whose set-default request fails, and the error an open request reports.
     QStringList failingSchemes;
     std::optional<QString> openError;
