@@ -63,11 +63,13 @@ void FakeWorkspace::setDefaultApplication(const QUrl& application, const QString
              fails ? std::optional<QString>(u"refused"_s) : std::optional<QString>());
 }
 
-void FakeWorkspace::open(const QUrl& url, const QUrl& application, Completion completion)
+void FakeWorkspace::open(const QUrl& url, const QUrl& application, const QString& activationToken,
+                         Completion completion)
 {
     {
         QMutexLocker lock(&mutex);
         opened.append({url, application});
+        activationTokens.append(activationToken);
     }
     complete(std::move(completion), openError);
 }

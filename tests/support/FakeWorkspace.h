@@ -28,7 +28,8 @@ public:
     QList<QUrl> installedApplications() const override { return installed; }
     void setDefaultApplication(const QUrl& application, const QString& scheme,
                                Completion completion) override;
-    void open(const QUrl& url, const QUrl& application, Completion completion) override;
+    void open(const QUrl& url, const QUrl& application, const QString& activationToken,
+              Completion completion) override;
     QList<RunningApplication> runningApplications() const override { return running; }
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;
 
@@ -51,6 +52,7 @@ public:
     mutable QMutex mutex;
     QStringList defaultRequests;
     QList<std::pair<QUrl, QUrl>> opened;
+    QStringList activationTokens;
 
 private:
     void complete(Completion completion, const std::optional<QString>& error);

@@ -1,0 +1,118 @@
+#include "app/LinkForwarder.h"
+
+#include "app/BusNames.h"
+
+#include <dbus/dbus.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct ConnectionDeleter {
+    void operator()(DBusConnection* c) const
+    {
+        dbus_connection_close(c);
+        dbus_connection_unref(c);
+    }
+};
+struct MessageDeleter {
+    void operator()(DBusMessage* m) const { dbus_message_unref(m); }
+};
+using Connection = std::unique_ptr<DBusConnection, ConnectionDeleter>;
+using Message = std::unique_ptr<DBusMessage, MessageDeleter>;
+
+// One string entry of the a{sv} platform data.
+void appendStringEntry(DBusMessageIter* dict, const char* key, const QByteArray& value)
+{
+    DBusMessageIter entry;
+    DBusMessageIter variant;
+    const char* text = value.constData();
+    dbus_message_iter_open_container(dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, DBUS_TYPE_STRING_AS_STRING,
+                                     &variant);
+    dbus_message_iter_append_basic(&variant, DBUS_TYPE_STRING, &text);
+    dbus_message_iter_close_container(&entry, &variant);
+    dbus_message_iter_close_container(dict, &entry);
+}
+
+void appendPlatformData(DBusMessageIter* args, const LinkForwarder::Request& request)
+{
+    DBusMessageIter dict;
+    dbus_message_iter_open_container(args, DBUS_TYPE_ARRAY, "{sv}", &dict);
+    if (!request.activationToken.isEmpty())
+        appendStringEntry(&dict, "activation-token", request.activationToken.toUtf8());
+    if (!request.startupID.isEmpty())
+        appendStringEntry(&dict, "desktop-startup-id", request.startupID.toUtf8());
+    if (request.sourcePid > 0) {
+        DBusMessageIter entry;
+        DBusMessageIter variant;
+        const char* key = LinkForwarder::kSourcePidKey;
+        const dbus_int64_t pid = request.sourcePid;
+        dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+        dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+        dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, DBUS_TYPE_INT64_AS_STRING,
+                                         &variant);
+        dbus_message_iter_append_basic(&variant, DBUS_TYPE_INT64, &pid);
+        dbus_message_iter_close_container(&entry, &variant);
+        dbus_message_iter_close_container(&dict, &entry);
+    }
+    dbus_message_iter_close_container(args, &dict);
+}
+
+LinkForwarder::Result call(Message message, int timeoutMs)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    // A private connection: nothing else in this process shares or outlives it.
+    const Connection connection(dbus_bus_get_private(DBUS_BUS_SESSION, &error));
+    if (!connection) {
+        dbus_error_free(&error);
+        return LinkForwarder::Result::NoBus;
+    }
+    dbus_connection_set_exit_on_disconnect(connection.get(), false);
+    const Message reply(dbus_connection_send_with_reply_and_block(connection.get(), message.get(),
+                                                                  timeoutMs, &error));
+    if (reply)
+        return LinkForwarder::Result::Delivered;
+    const bool unknown =
+        dbus_error_has_name(&error, DBUS_ERROR_SERVICE_UNKNOWN) ||
+        (error.name && std::strncmp(error.name, "org.freedesktop.DBus.Error.Spawn", 31) == 0);
+    dbus_error_free(&error);
+    return unknown ? LinkForwarder::Result::NoInstance : LinkForwarder::Result::NoAnswer;
+}
+
+Message newCall(const char* method)
+{
+    return Message(dbus_message_new_method_call(BusNames::kService, BusNames::kObjectPath,
+                                                BusNames::kApplicationInterface, method));
+}
+
+} // namespace
+
+LinkForwarder::Result LinkForwarder::open(const Request& request, int timeoutMs)
+{
+    Message message = newCall("Open");
+    DBusMessageIter args;
+    DBusMessageIter uris;
+    dbus_message_iter_init_append(message.get(), &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &uris);
+    for (const QString& uri : request.uris) {
+        const QByteArray bytes = uri.toUtf8();
+        const char* text = bytes.constData();
+        dbus_message_iter_append_basic(&uris, DBUS_TYPE_STRING, &text);
+    }
+    dbus_message_iter_close_container(&args, &uris);
+    appendPlatformData(&args, request);
+    return call(std::move(message), timeoutMs);
+}
+
+LinkForwarder::Result LinkForwarder::activate(const Request& request, int timeoutMs)
+{
+    Message message = newCall("Activate");
+    DBusMessageIter args;
+    dbus_message_iter_init_append(message.get(), &args);
+    appendPlatformData(&args, request);
+    return call(std::move(message), timeoutMs);
+}

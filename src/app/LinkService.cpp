@@ -1,0 +1,93 @@
+#include "app/LinkService.h"
+
+#include "app/AppDelegate.h"
+#include "app/BusNames.h"
+#include "app/LinkForwarder.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Whether the process `pid` runs the same program as this one: only a forwarding Corvane may
+// name the process its links come from.
+bool runsThisProgram(qint64 pid)
+{
+    const QString own = QFileInfo(u"/proc/self/exe"_s).symLinkTarget();
+    return !own.isEmpty() && QFileInfo(u"/proc/%1/exe"_s.arg(pid)).symLinkTarget() == own;
+}
+
+QString platformString(const QVariantMap& platformData, const QString& key)
+{
+    const QVariant value = platformData.value(key);
+    return value.metaType().id() == QMetaType::QString ? value.toString() : QString();
+}
+
+} // namespace
+
+LinkService::LinkService(AppDelegate& delegate) : QObject(&delegate), m_delegate(delegate) {}
+
+bool LinkService::registerOnSessionBus()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    // The object first, so a call queued for the name during activation finds it.
+    if (!bus.registerObject(QString::fromLatin1(BusNames::kObjectPath), this,
+                            QDBusConnection::ExportScriptableSlots))
+        return false;
+    return bus.registerService(QString::fromLatin1(BusNames::kService));
+}
+
+std::optional<qint64> LinkService::checkedSender()
+{
+    const QString sender = message().service();
+    QDBusConnectionInterface* bus = connection().interface();
+    const QDBusReply<uint> uid = bus->serviceUid(sender);
+    if (!uid.isValid() || uid.value() != ::getuid()) {
+        sendErrorReply(QDBusError::AccessDenied, u"Only the session's own user may call this"_s);
+        return std::nullopt;
+    }
+    const QDBusReply<uint> pid = bus->servicePid(sender);
+    return pid.isValid() ? qint64(pid.value()) : 0;
+}
+
+void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
+{
+    const std::optional<qint64> senderPid = checkedSender();
+    if (!senderPid)
+        return;
+    qint64 sourcePid = *senderPid;
+    const QVariant forwarded =
+        platformData.value(QString::fromLatin1(LinkForwarder::kSourcePidKey));
+    if (forwarded.isValid() && sourcePid > 0 && runsThisProgram(sourcePid))
+        sourcePid = forwarded.toLongLong();
+
+    // Resolve the source while the processes that carry it are still alive, answer, then route.
+    const std::optional<RunningApplication> source = m_delegate.sourceApplication(sourcePid);
+    setDelayedReply(true);
+    connection().send(message().createReply());
+    QString token = platformString(platformData, u"activation-token"_s);
+    if (token.isEmpty())
+        token = platformString(platformData, u"desktop-startup-id"_s);
+    m_delegate.openLinks(uris, source, token);
+}
+
+void LinkService::Activate(const QVariantMap&)
+{
+    if (checkedSender())
+        m_delegate.showWindow();
+}
+
+void LinkService::ActivateAction(const QString&, const QVariantList&, const QVariantMap&)
+{
+    if (checkedSender())
+        sendErrorReply(QDBusError::NotSupported, u"Corvane has no actions"_s);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDBusContext>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+class AppDelegate;
+
+// org.freedesktop.Application on the session bus: how links clicked anywhere in the session, and
+// requests to show the window, reach the running instance.
+//
+// Open's sender is the source of the links: its process is resolved to an application before the
+// call is answered, so the processes in between stay alive until then. Only a forwarding Corvane
+// process may name another source process, and only by process ID, which Corvane resolves itself.
+// Callers that are not the session's own user are refused.
+class LinkService final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+public:
+    explicit LinkService(AppDelegate& delegate);
+
+    // Exports the interface and takes the bus name. False when another instance owns it.
+    bool registerOnSessionBus();
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void Open(const QStringList& uris, const QVariantMap& platformData);
+    Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
+    Q_SCRIPTABLE void ActivateAction(const QString& name, const QVariantList& parameter,
+                                     const QVariantMap& platformData);
+
+private:
+    // The sender's process, when it is the session's own user; refuses the call otherwise.
+    std::optional<qint64> checkedSender();
+
+    AppDelegate& m_delegate;
+};

@@ -1,0 +1,38 @@
+#include "app/StatusMenu.h"
+
+#include "app/AppDelegate.h"
+
+#include <QApplication>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace StatusMenu {
+
+QMenu* build(AppDelegate& delegate, QObject* parent)
+{
+    // The menu is not a widget child of anything: its lifetime follows `parent`.
+    auto* menu = new QMenu();
+    QObject::connect(parent, &QObject::destroyed, menu, &QObject::deleteLater);
+
+    QAction* open = menu->addAction(u"Open Corvane…"_s);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QObject::connect(open, &QAction::triggered, &delegate, &AppDelegate::showWindow);
+
+    QAction* updates = menu->addAction(u"Check for Updates…"_s);
+    updates->setEnabled(false);
+
+    menu->addSeparator();
+
+    QAction* quit = menu->addAction(u"Quit Corvane"_s);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
+    return menu;
+}
+
+QIcon statusIcon()
+{
+    return QIcon(u":/icons/org.corvane.Corvane.svg"_s);
+}
+
+} // namespace StatusMenu
