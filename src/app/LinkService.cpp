@@ -2,15 +2,13 @@
 
 #include "app/AppDelegate.h"
 #include "app/BusNames.h"
+#include "app/BusPeer.h"
 #include "app/LinkForwarder.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
 #include <QFileInfo>
 
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -48,15 +46,10 @@ bool LinkService::registerOnSessionBus()
 
 std::optional<qint64> LinkService::checkedSender()
 {
-    const QString sender = message().service();
-    QDBusConnectionInterface* bus = connection().interface();
-    const QDBusReply<uint> uid = bus->serviceUid(sender);
-    if (!uid.isValid() || uid.value() != ::getuid()) {
+    const std::optional<qint64> pid = BusPeer::sameUserSender(connection(), message());
+    if (!pid)
         sendErrorReply(QDBusError::AccessDenied, u"Only the session's own user may call this"_s);
-        return std::nullopt;
-    }
-    const QDBusReply<uint> pid = bus->servicePid(sender);
-    return pid.isValid() ? qint64(pid.value()) : 0;
+    return pid;
 }
 
 void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
