@@ -8,11 +8,16 @@
 #include "app/Updater.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -64,7 +69,21 @@ struct ControllerFixture {
     {
         const qsizetype before = finished.size();
         controller.checkForUpdates();
-        return QTest::qWaitFor([&] { return finished.size() > before; }, 10000);
+        return waitForChecks(before + 1);
+    }
+
+    // Runs the event loop until `count` checks have finished (or ten seconds have passed).
+    bool waitForChecks(qsizetype count)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(10s, &loop, &QEventLoop::quit);
+        QObject::connect(&controller, &UpdateController::checkFinished, &loop, [&] {
+            if (finished.size() >= count)
+                loop.quit();
+        });
+        if (finished.size() < count)
+            loop.exec();
+        return finished.size() >= count;
     }
 
     LocalHttpServer server;
@@ -93,6 +112,7 @@ private Q_SLOTS:
     void parseVersion_data();
     void parseVersion();
     void newerReleaseAnnounced();
+    void feedSignedByTheDocumentedCommands();
     void notNewerIsUpToDate_data();
     void notNewerIsUpToDate();
     void badFeedRefused_data();
@@ -264,6 +284,48 @@ void TestUpdater::newerReleaseAnnounced()
     QCOMPARE(result.currentVersion.toString(), QStringLiteral(CORVANE_VERSION));
 }
 
+void TestUpdater::feedSignedByTheDocumentedCommands()
+{
+    // The key pair and signature commands of docs/updates.md, run as written.
+    if (QStandardPaths::findExecutable(u"openssl"_s).isEmpty() ||
+        QStandardPaths::findExecutable(u"base64"_s).isEmpty())
+        QSKIP("needs the openssl and base64 tools");
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray document = feedJSON(newerVersion());
+    QFile feed(dir.filePath(u"feed.json"_s));
+    QVERIFY(feed.open(QIODevice::WriteOnly));
+    feed.write(document);
+    feed.close();
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start(u"/bin/sh"_s,
+                {u"-ec"_s,
+                 u"openssl genpkey -algorithm ed25519 -out corvane-update-key.pem\n"
+                 "openssl pkey -in corvane-update-key.pem -pubout -outform DER | tail -c 32 | "
+                 "base64 > public-key\n"
+                 "openssl pkeyutl -sign -rawin -inkey corvane-update-key.pem -in feed.json | "
+                 "base64 -w0 > feed.json.sig\n"_s});
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(shell.exitCode(), 0);
+    QFile publicKey(dir.filePath(u"public-key"_s));
+    QFile signature(dir.filePath(u"feed.json.sig"_s));
+    QVERIFY(publicKey.open(QIODevice::ReadOnly) && signature.open(QIODevice::ReadOnly));
+
+    LocalHttpServer server;
+    server.setResponse(u"/feed.json"_s, LocalHttpServer::ok(document));
+    server.setResponse(u"/feed.json.sig"_s, LocalHttpServer::ok(signature.readAll()));
+    UpdateController controller(server.url(u"/feed.json"_s),
+                                QString::fromLatin1(publicKey.readAll().trimmed()), {});
+    std::optional<UpdateCheckResult> result;
+    connect(&controller, &UpdateController::checkFinished, this,
+            [&](const UpdateCheckResult& finished) { result = finished; });
+    controller.checkForUpdates();
+    QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    QCOMPARE(result->reason, QString());
+    QCOMPARE(result->status, UpdateCheckResult::Status::UpdateAvailable);
+}
+
 void TestUpdater::notNewerIsUpToDate_data()
 {
     QTest::addColumn<QString>("version");
@@ -380,7 +442,7 @@ void TestUpdater::badFeedRefused()
         } else {
             fixture.controller.setFirstCheckDelay(0ms);
             fixture.controller.startBackgroundChecks();
-            QVERIFY(QTest::qWaitFor([&] { return !fixture.finished.isEmpty(); }, 10000));
+            QVERIFY(fixture.waitForChecks(1));
             QVERIFY(fixture.presented.isEmpty());
         }
         const UpdateCheckResult& result = fixture.finished.first();
@@ -478,7 +540,7 @@ void TestUpdater::checksDoNotOverlap()
     // A manual ask joins the running background check and makes it present its outcome.
     fixture.controller.checkForUpdates();
     fixture.controller.checkForUpdates();
-    QVERIFY(QTest::qWaitFor([&] { return !fixture.finished.isEmpty(); }, 10000));
+    QVERIFY(fixture.waitForChecks(1));
     QTest::qWait(50);
     QCOMPARE(fixture.finished.size(), 1);
     QCOMPARE(fixture.presented.size(), 1);
@@ -504,7 +566,7 @@ void TestUpdater::backgroundChecksAnnounceOnlyNewer()
     fixture.controller.setCheckInterval(20ms);
     fixture.controller.startBackgroundChecks();
     // The schedule repeats.
-    QVERIFY(QTest::qWaitFor([&] { return fixture.finished.size() >= 3; }, 10000));
+    QVERIFY(fixture.waitForChecks(3));
     QCOMPARE(fixture.presented.isEmpty(), !announced);
     for (const UpdateCheckResult& result : std::as_const(fixture.presented))
         QCOMPARE(result.status, UpdateCheckResult::Status::UpdateAvailable);

@@ -46,6 +46,7 @@ QByteArray LocalHttpServer::redirect(const QByteArray& location)
 void LocalHttpServer::accept()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             const QByteArray request = socket->peek(socket->bytesAvailable());
