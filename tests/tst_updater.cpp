@@ -39,6 +39,23 @@ QString newerVersion()
     return QVersionNumber(current.majorVersion(), current.minorVersion() + 1).toString();
 }
 
+// Runs one manual check of `controller` to its end; nothing when it did not end in ten seconds.
+std::optional<UpdateCheckResult> runCheck(UpdateController& controller)
+{
+    std::optional<UpdateCheckResult> result;
+    QEventLoop loop;
+    QTimer::singleShot(10s, &loop, &QEventLoop::quit);
+    QObject::connect(&controller, &UpdateController::checkFinished, &loop,
+                     [&](const UpdateCheckResult& finished) {
+                         result = finished;
+                         loop.quit();
+                     });
+    controller.checkForUpdates();
+    if (!result)
+        loop.exec();
+    return result;
+}
+
 // The key of every ControllerFixture; made once, as key generation is the slow part.
 const TestSigningKey& fixtureKey()
 {
@@ -52,7 +69,8 @@ struct ControllerFixture {
         : controller(server.url(u"/feed.json"_s), key.publicKeyBase64(),
                      [this](const UpdateCheckResult& result) { presented.append(result); })
     {
-        controller.setTransferTimeout(300ms);
+        // Long enough for a loaded machine; the silent-server test shortens it.
+        controller.setTransferTimeout(5s);
         QObject::connect(&controller, &UpdateController::checkFinished, &controller,
                          [this](const UpdateCheckResult& result) { finished.append(result); });
     }
@@ -119,6 +137,8 @@ private Q_SLOTS:
     void badFeedRefused();
     void feedAddressMustBeSecure_data();
     void feedAddressMustBeSecure();
+    void malformedKeyRefused_data();
+    void malformedKeyRefused();
     void loopbackRedirectFollowed();
     void silentServerGivesUp();
     void unreachableServer();
@@ -317,11 +337,8 @@ void TestUpdater::feedSignedByTheDocumentedCommands()
     server.setResponse(u"/feed.json.sig"_s, LocalHttpServer::ok(signature.readAll()));
     UpdateController controller(server.url(u"/feed.json"_s),
                                 QString::fromLatin1(publicKey.readAll().trimmed()), {});
-    std::optional<UpdateCheckResult> result;
-    connect(&controller, &UpdateController::checkFinished, this,
-            [&](const UpdateCheckResult& finished) { result = finished; });
-    controller.checkForUpdates();
-    QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    const std::optional<UpdateCheckResult> result = runCheck(controller);
+    QVERIFY(result);
     QCOMPARE(result->reason, QString());
     QCOMPARE(result->status, UpdateCheckResult::Status::UpdateAvailable);
 }
@@ -477,12 +494,30 @@ void TestUpdater::feedAddressMustBeSecure()
         return;
     // Refused before any request is made.
     UpdateController controller(QUrl(feed), TestSigningKey().publicKeyBase64(), {});
-    std::optional<UpdateCheckResult> result;
-    connect(&controller, &UpdateController::checkFinished, this,
-            [&](const UpdateCheckResult& finished) { result = finished; });
-    controller.checkForUpdates();
+    const std::optional<UpdateCheckResult> result = runCheck(controller);
     QVERIFY(result);
     QCOMPARE(result->reason, u"The update feed's address is not an https address."_s);
+}
+
+void TestUpdater::malformedKeyRefused_data()
+{
+    QTest::addColumn<QString>("key");
+    const QByteArray rawKey = QByteArray::fromBase64(fixtureKey().publicKeyBase64().toLatin1());
+    QTest::newRow("not base64") << u"CORVANE*KEY"_s;
+    QTest::newRow("31 bytes") << QString::fromLatin1(rawKey.left(31).toBase64());
+    QTest::newRow("33 bytes") << QString::fromLatin1(QByteArray(rawKey + 'x').toBase64());
+    QTest::newRow("space inside") << fixtureKey().publicKeyBase64().insert(8, u' ');
+}
+
+void TestUpdater::malformedKeyRefused()
+{
+    QFETCH(QString, key);
+    LocalHttpServer server;
+    UpdateController controller(server.url(u"/feed.json"_s), key, {});
+    const std::optional<UpdateCheckResult> result = runCheck(controller);
+    QVERIFY(result);
+    QCOMPARE(result->reason, u"Corvane's update key is not a base64 Ed25519 public key."_s);
+    QCOMPARE(server.requestCount(u"/feed.json"_s), 0);
 }
 
 void TestUpdater::loopbackRedirectFollowed()
@@ -502,6 +537,7 @@ void TestUpdater::loopbackRedirectFollowed()
 void TestUpdater::silentServerGivesUp()
 {
     ControllerFixture fixture;
+    fixture.controller.setTransferTimeout(300ms);
     fixture.server.setHanging(u"/feed.json"_s);
     QVERIFY(fixture.check());
     QCOMPARE(fixture.finished.first().reason, u"The update server did not answer in time."_s);
@@ -520,11 +556,8 @@ void TestUpdater::unreachableServer()
     const QUrl url(u"http://127.0.0.1:%1/feed.json"_s.arg(closed.serverPort()));
     closed.close();
     UpdateController controller(url, TestSigningKey().publicKeyBase64(), {});
-    std::optional<UpdateCheckResult> result;
-    connect(&controller, &UpdateController::checkFinished, this,
-            [&](const UpdateCheckResult& finished) { result = finished; });
-    controller.checkForUpdates();
-    QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    const std::optional<UpdateCheckResult> result = runCheck(controller);
+    QVERIFY(result);
     QCOMPARE(result->status, UpdateCheckResult::Status::Failed);
     QVERIFY2(result->reason.startsWith(u"The update server could not be reached ("_s),
              qPrintable(result->reason));

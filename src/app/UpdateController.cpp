@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 UpdateController::UpdateController(const QUrl& feedURL, const QString& publicKey,
                                    Presenter presenter, QObject* parent)
-    : QObject(parent), m_feedURL(feedURL), m_publicKey(publicKey),
+    : QObject(parent), m_feedURL(feedURL), m_publicKey(FeedSignature::decodePublicKey(publicKey)),
       m_presenter(std::move(presenter)),
       m_currentVersion(QVersionNumber::fromString(QStringLiteral(CORVANE_VERSION)))
 {
@@ -47,6 +47,10 @@ void UpdateController::check(bool manual)
         fail(u"The update feed's address is not an https address."_s);
         return;
     }
+    if (m_publicKey.isEmpty()) {
+        fail(u"Corvane's update key is not a base64 Ed25519 public key."_s);
+        return;
+    }
     fetch(m_feedURL, &UpdateController::feedFetched);
 }
 
@@ -57,38 +61,35 @@ void UpdateController::fetch(const QUrl& url, void (UpdateController::*next)())
     m_download->start();
 }
 
-void UpdateController::feedFetched()
+const FeedDownload* UpdateController::takeDownload(bool forSignature)
 {
     const FeedDownload* download = m_download;
     m_download->deleteLater();
     m_download.clear();
-    if (download->error() != FeedDownload::Error::None) {
-        fail(downloadFailure(false, *download));
-        return;
+    if (download->error() == FeedDownload::Error::None)
+        return download;
+    fail(downloadFailure(forSignature, *download));
+    return nullptr;
+}
+
+void UpdateController::feedFetched()
+{
+    if (const FeedDownload* download = takeDownload(false)) {
+        m_feed = download->body();
+        fetch(UpdateFeed::signatureURL(m_feedURL), &UpdateController::signatureFetched);
     }
-    m_feed = download->body();
-    fetch(UpdateFeed::signatureURL(m_feedURL), &UpdateController::signatureFetched);
 }
 
 void UpdateController::signatureFetched()
 {
-    const FeedDownload* download = m_download;
-    m_download->deleteLater();
-    m_download.clear();
-    if (download->error() != FeedDownload::Error::None) {
-        fail(downloadFailure(true, *download));
+    const FeedDownload* download = takeDownload(true);
+    if (!download)
         return;
-    }
-    const QByteArray publicKey = FeedSignature::decodePublicKey(m_publicKey);
-    if (publicKey.isEmpty()) {
-        fail(u"Corvane's update key is not a base64 Ed25519 public key."_s);
-        return;
-    }
     if (download->body().trimmed().isEmpty()) {
         fail(u"The update feed is not signed."_s);
         return;
     }
-    if (!FeedSignature::verify(m_feed, download->body(), publicKey)) {
+    if (!FeedSignature::verify(m_feed, download->body(), m_publicKey)) {
         fail(u"The update feed's signature does not match Corvane's update key."_s);
         return;
     }

@@ -61,6 +61,9 @@ Q_SIGNALS:
 private:
     void check(bool manual);
     void fetch(const QUrl& url, void (UpdateController::*next)());
+    // The finished download, still alive until the event loop runs; nothing when it failed, after
+    // failing the check.
+    const FeedDownload* takeDownload(bool forSignature);
     void feedFetched();
     void signatureFetched();
     void conclude(const UpdateCheckResult& result);
@@ -68,7 +71,8 @@ private:
     static QString downloadFailure(bool forSignature, const FeedDownload& download);
 
     QUrl m_feedURL;
-    QString m_publicKey;
+    // Raw, 32 bytes; empty when the configured key is not well-formed.
+    QByteArray m_publicKey;
     Presenter m_presenter;
     QNetworkAccessManager m_network;
     QTimer m_timer;
