@@ -3,6 +3,7 @@
 #include "app/Router.h"
 #include "app/SettingsWindow.h"
 #include "app/StatusMenu.h"
+#include "app/Updater.h"
 #include "app/Workspace.h"
 #include "model/Store.h"
 
@@ -24,6 +25,11 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching(bool checkForWindow)
 {
     QApplication::setQuitOnLastWindowClosed(false);
+
+    Updater& updater = Updater::shared();
+    updater.setActivateHandler([this] { showWindow(); });
+    updater.setOpenURLHandler([](const QUrl& page) { Router::open(page, std::nullopt); });
+    updater.start();
 
     m_statusItem = new QSystemTrayIcon(this);
     m_statusItem->setIcon(StatusMenu::statusIcon());

@@ -9,7 +9,6 @@
 #include <QDBusMessage>
 #include <QFileInfo>
 
-
 using namespace Qt::StringLiterals;
 
 namespace {

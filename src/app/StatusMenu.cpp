@@ -1,6 +1,7 @@
 #include "app/StatusMenu.h"
 
 #include "app/AppDelegate.h"
+#include "app/Updater.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -19,8 +20,10 @@ QMenu* build(AppDelegate& delegate, QObject* parent)
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QObject::connect(open, &QAction::triggered, &delegate, &AppDelegate::showWindow);
 
+    // Enabled or not once, as the update service was configured when the menu was built.
     QAction* updates = menu->addAction(u"Check for Updates…"_s);
-    updates->setEnabled(false);
+    updates->setEnabled(Updater::shared().isConfigured());
+    QObject::connect(updates, &QAction::triggered, &Updater::shared(), &Updater::checkForUpdates);
 
     menu->addSeparator();
 

@@ -24,8 +24,8 @@ SessionBus::SessionBus(const QProcessEnvironment& environment) : m_environment(e
 
     m_daemon.setProcessEnvironment(environment);
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
-    m_daemon.start(u"dbus-daemon"_s, {u"--config-file="_s + config.fileName(),
-                                      u"--nofork"_s, u"--print-address"_s});
+    m_daemon.start(u"dbus-daemon"_s,
+                   {u"--config-file="_s + config.fileName(), u"--nofork"_s, u"--print-address"_s});
     if (!m_daemon.waitForStarted(5000))
         return;
     while (m_address.isEmpty() && m_daemon.waitForReadyRead(5000))
@@ -65,5 +65,8 @@ qint64 SessionBus::ownerOf(const QString& name) const
     if (!query.waitForFinished(5000) || query.exitCode() != 0)
         return 0;
     // "   uint32 1234"
-    return QString::fromUtf8(query.readAllStandardOutput()).simplified().section(u' ', -1).toLongLong();
+    return QString::fromUtf8(query.readAllStandardOutput())
+        .simplified()
+        .section(u' ', -1)
+        .toLongLong();
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/UpdateCheckResult.h"
+
+#include <QDialog>
+#include <QUrl>
+
+#include <functional>
+
+// The small window that shows the outcome of an update check: a newer release with its notes and
+// a button that opens its release page, that Corvane is up to date, or why the check failed.
+// All texts are shown as plain text.
+class UpdateDialog final : public QDialog {
+    Q_OBJECT
+
+public:
+    using OpenURL = std::function<void(const QUrl&)>;
+
+    // `openURL` is called with the release page when the user asks to open it.
+    UpdateDialog(const UpdateCheckResult& result, OpenURL openURL, QWidget* parent = nullptr);
+
+    // The first line of the dialog: "Corvane X is available", "Corvane is up to date" or
+    // "Could not check for updates".
+    static QString title(const UpdateCheckResult& result);
+    // The sentence under it.
+    static QString message(const UpdateCheckResult& result);
+
+private:
+    OpenURL m_openURL;
+};
