@@ -129,19 +129,20 @@ std::optional<QString> applicationIDFromUnit(const QString& unit)
 
 std::optional<QString> unitFromCgroup(const QByteArray& cgroup)
 {
-    QString path;
+    // The unified hierarchy first; on a hybrid or legacy system, systemd's own.
+    QStringList paths;
     for (const QByteArray& line : cgroup.split('\n')) {
-        if (line.startsWith("0::")) {
-            path = QString::fromUtf8(line.mid(3));
-            break;
-        }
-        if (line.contains(":name=systemd:"))
-            path = QString::fromUtf8(line.mid(line.indexOf(":name=systemd:") + 14));
+        if (line.startsWith("0::"))
+            paths.prepend(QString::fromUtf8(line.mid(3)));
+        else if (const qsizetype at = line.indexOf(":name=systemd:"); at >= 0)
+            paths.append(QString::fromUtf8(line.mid(at + 14)));
     }
-    const QStringList components = path.split(u'/', Qt::SkipEmptyParts);
-    for (auto it = components.crbegin(); it != components.crend(); ++it) {
-        if (it->endsWith(u".scope"_s) || it->endsWith(u".service"_s))
-            return *it;
+    for (const QString& path : paths) {
+        const QStringList components = path.split(u'/', Qt::SkipEmptyParts);
+        for (auto it = components.crbegin(); it != components.crend(); ++it) {
+            if (it->endsWith(u".scope"_s) || it->endsWith(u".service"_s))
+                return *it;
+        }
     }
     return std::nullopt;
 }

@@ -71,28 +71,24 @@ QByteArray xfceHelperEntry(const DesktopEntry& entry)
     return QByteArray(data.get(), qsizetype(length));
 }
 
-std::optional<QString> setKdeBrowser(const QString& value)
+// kdeglobals is read line by line: KDE's flags ("Key[$e]=") are not valid GKeyFile syntax.
+bool isGroupHeader(const QByteArray& line)
 {
-    const QString path = userConfigPath(u"kdeglobals"_s);
-    const GKeyFilePtr file(g_key_file_new());
-    const QByteArray existing = readFile(path);
-    const auto flags = GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS);
-    // A file GLib cannot read is left alone rather than rewritten without what it holds.
-    if (!existing.isEmpty() && !g_key_file_load_from_data(file.get(), existing.constData(),
-                                                          gsize(existing.size()), flags, nullptr))
-        return u"cannot read "_s + path;
-    gsize count = 0;
-    if (gchar** keys = g_key_file_get_keys(file.get(), "General", &count, nullptr)) {
-        for (gsize i = 0; i < count; ++i) {
-            if (QByteArray(keys[i]).startsWith("BrowserApplication["))
-                g_key_file_remove_key(file.get(), "General", keys[i], nullptr);
-        }
-        g_strfreev(keys);
-    }
-    g_key_file_set_string(file.get(), "General", "BrowserApplication", value.toUtf8().constData());
-    gsize length = 0;
-    const GCharPtr data(g_key_file_to_data(file.get(), &length, nullptr));
-    return writeFile(path, QByteArray(data.get(), qsizetype(length)));
+    return line.startsWith('[');
+}
+
+bool isGeneralGroup(const QByteArray& line)
+{
+    return line == "[General]" || line.startsWith("[General][");
+}
+
+bool isBrowserKey(const QByteArray& line)
+{
+    const qsizetype equals = line.indexOf('=');
+    if (equals < 0)
+        return false;
+    const QByteArray key = line.left(equals).trimmed();
+    return key == "BrowserApplication" || key.startsWith("BrowserApplication[");
 }
 
 } // namespace
@@ -109,24 +105,51 @@ DesktopBrowserSettings::DesktopBrowserSettings()
 
 std::optional<QString> DesktopBrowserSettings::kdeBrowser(const QByteArray& kdeglobals)
 {
-    const GKeyFilePtr file(g_key_file_new());
-    if (!g_key_file_load_from_data(file.get(), kdeglobals.constData(), gsize(kdeglobals.size()),
-                                   G_KEY_FILE_KEEP_TRANSLATIONS, nullptr))
-        return std::nullopt;
-    gsize count = 0;
-    gchar** keys = g_key_file_get_keys(file.get(), "General", &count, nullptr);
-    std::optional<QString> result;
-    for (gsize i = 0; keys && i < count && !result; ++i) {
-        const QByteArray key(keys[i]);
-        if (key != "BrowserApplication" && !key.startsWith("BrowserApplication["))
-            continue;
-        const GCharPtr value(g_key_file_get_string(file.get(), "General", keys[i], nullptr));
-        const QString text = QString::fromUtf8(value.get()).trimmed();
-        if (!text.isEmpty())
-            result = text;
+    bool inGeneral = false;
+    for (const QByteArray& rawLine : kdeglobals.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (isGroupHeader(line)) {
+            inGeneral = isGeneralGroup(line);
+        } else if (inGeneral && isBrowserKey(line)) {
+            const QString value = QString::fromUtf8(line.mid(line.indexOf('=') + 1)).trimmed();
+            return value.isEmpty() ? std::nullopt : std::optional(value);
+        }
     }
-    g_strfreev(keys);
-    return result;
+    return std::nullopt;
+}
+
+QByteArray DesktopBrowserSettings::withKdeBrowser(const QByteArray& kdeglobals,
+                                                  const QString& value)
+{
+    const QByteArray setting = "BrowserApplication=" + value.toUtf8();
+    QList<QByteArray> lines = kdeglobals.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QList<QByteArray> result;
+    bool inGeneral = false;
+    bool written = false;
+    for (const QByteArray& line : std::as_const(lines)) {
+        const QByteArray trimmed = line.trimmed();
+        if (isGroupHeader(trimmed)) {
+            inGeneral = isGeneralGroup(trimmed);
+            result.append(line);
+            if (inGeneral && !written) {
+                result.append(setting);
+                written = true;
+            }
+            continue;
+        }
+        if (inGeneral && isBrowserKey(trimmed))
+            continue;
+        result.append(line);
+    }
+    if (!written) {
+        if (!result.isEmpty())
+            result.append(QByteArray());
+        result.append("[General]");
+        result.append(setting);
+    }
+    return result.join('\n') + '\n';
 }
 
 std::optional<QString> DesktopBrowserSettings::xfceBrowser(const QByteArray& helpersRc)
@@ -188,7 +211,9 @@ std::optional<QString> DesktopBrowserSettings::setBrowser(const DesktopEntry& en
 {
     const QString id = entry.id();
     if (m_plasma) {
-        if (std::optional<QString> error = setKdeBrowser(id + u".desktop"_s))
+        const QString path = userConfigPath(u"kdeglobals"_s);
+        if (std::optional<QString> error =
+                writeFile(path, withKdeBrowser(readFile(path), id + u".desktop"_s)))
             return error;
     }
     if (m_xfce) {

@@ -25,6 +25,8 @@ public:
     // The value of [General] BrowserApplication in a kdeglobals text (also when written with a
     // KDE flag such as "BrowserApplication[$e]"); nothing when unset or empty.
     static std::optional<QString> kdeBrowser(const QByteArray& kdeglobals);
+    // The kdeglobals text with [General] BrowserApplication set to `value`, every other line kept.
+    static QByteArray withKdeBrowser(const QByteArray& kdeglobals, const QString& value);
     // The value of WebBrowser in a helpers.rc text; nothing when unset or empty.
     static std::optional<QString> xfceBrowser(const QByteArray& helpersRc);
     // The helpers.rc text with WebBrowser set to `helper`, every other line kept.
