@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <utility>
@@ -76,8 +77,11 @@ Store& Store::shared()
     Q_ASSERT_X(g_sharedWorkspace, "Store::shared", "setSharedWorkspace() was not called");
     // Lives until the process ends; nothing is torn down before exit.
     static Store* const instance = [] {
-        auto* settings =
-            new QSettings(QSettings::IniFormat, QSettings::UserScope, u"corvane"_s, u"corvane"_s);
+        // QSettings' own user-scope name would end in ".ini".
+        const QString path =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            u"/corvane/corvane.conf"_s;
+        auto* settings = new QSettings(path, QSettings::IniFormat);
         return new Store(*g_sharedWorkspace, *settings);
     }();
     return *instance;
