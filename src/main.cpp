@@ -1,11 +1,26 @@
+#include "app/CommandLine.h"
+#include "model/Store.h"
+#include "platform/FreedesktopWorkspace.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
-using namespace Qt::StringLiterals;
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QTextStream(stdout) << u"Corvane "_s << QStringLiteral(CORVANE_VERSION) << u'\n';
-    return 0;
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    // Only a command word opens the Store: it writes the settings on first use.
+    if (!CommandLine::isCommand(arguments)) {
+        err << CommandLine::usage();
+        return 2;
+    }
+    FreedesktopWorkspace workspace;
+    Store::setSharedWorkspace(workspace);
+    return CommandLine::run(arguments, Store::shared(), out, err);
 }

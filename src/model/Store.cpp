@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <utility>
@@ -76,8 +77,11 @@ Store& Store::shared()
     Q_ASSERT_X(g_sharedWorkspace, "Store::shared", "setSharedWorkspace() was not called");
     // Lives until the process ends; nothing is torn down before exit.
     static Store* const instance = [] {
-        auto* settings =
-            new QSettings(QSettings::IniFormat, QSettings::UserScope, u"corvane"_s, u"corvane"_s);
+        // QSettings' own user-scope name would end in ".ini".
+        const QString path =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            u"/corvane/corvane.conf"_s;
+        auto* settings = new QSettings(path, QSettings::IniFormat);
         return new Store(*g_sharedWorkspace, *settings);
     }();
     return *instance;
@@ -155,8 +159,7 @@ std::optional<Browser> Store::browser(const std::optional<QString>& id) const
     return std::nullopt;
 }
 
-std::optional<Browser> Store::browserFor(const QUrl& url,
-                                         const std::optional<QString>& sourceBundleID) const
+RouteDecision Store::route(const QUrl& url, const std::optional<QString>& sourceBundleID) const
 {
     const QString host = matchingHost(url);
     if (!host.isEmpty()) {
@@ -171,13 +174,13 @@ std::optional<Browser> Store::browserFor(const QUrl& url,
         }
         if (winner) {
             if (std::optional<Browser> chosen = browser(winner->browserID()))
-                return chosen;
+                return {std::move(chosen), RouteDecision::Reason::SiteRule, winner->domain()};
         }
     }
-    return browserFor(sourceBundleID);
+    return routeFrom(sourceBundleID);
 }
 
-std::optional<Browser> Store::browserFor(const std::optional<QString>& sourceBundleID) const
+RouteDecision Store::routeFrom(const std::optional<QString>& sourceBundleID) const
 {
     if (sourceBundleID) {
         const QString& source = *sourceBundleID;
@@ -188,14 +191,25 @@ std::optional<Browser> Store::browserFor(const std::optional<QString>& sourceBun
         });
         if (rule != m_rules.cend()) {
             if (std::optional<Browser> chosen = browser(rule->browserID()))
-                return chosen;
+                return {std::move(chosen), RouteDecision::Reason::AppRule, rule->bundleID()};
         }
     }
     if (std::optional<Browser> fallback = browser(m_defaultBrowserID))
-        return fallback;
+        return {std::move(fallback), RouteDecision::Reason::DefaultBrowser, QString()};
     if (!m_browsers.isEmpty())
-        return m_browsers.first();
-    return std::nullopt;
+        return {m_browsers.first(), RouteDecision::Reason::FirstBrowser, QString()};
+    return {};
+}
+
+std::optional<Browser> Store::browserFor(const QUrl& url,
+                                         const std::optional<QString>& sourceBundleID) const
+{
+    return route(url, sourceBundleID).browser;
+}
+
+std::optional<Browser> Store::browserFor(const std::optional<QString>& sourceBundleID) const
+{
+    return routeFrom(sourceBundleID).browser;
 }
 
 // Discovery --------------------------------------------------------------------------------------

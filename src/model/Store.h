@@ -3,6 +3,7 @@
 #include "app/RunningApplication.h"
 #include "model/AppRule.h"
 #include "model/Browser.h"
+#include "model/RouteDecision.h"
 #include "model/SiteRule.h"
 
 #include <QList>
@@ -52,6 +53,8 @@ public:
     // Routing: site rules (longest matching domain), then app rules (first match), then the
     // default browser, then the first installed browser. Only the winning rule of a stage is
     // consulted; when its browser is not installed the decision moves on to the next stage.
+    // route() also says which stage decided; browserFor() gives only the browser.
+    RouteDecision route(const QUrl& url, const std::optional<QString>& sourceBundleID) const;
     std::optional<Browser> browserFor(const QUrl& url,
                                       const std::optional<QString>& sourceBundleID) const;
     std::optional<Browser> browserFor(const std::optional<QString>& sourceBundleID) const;
@@ -93,6 +96,7 @@ private:
     void saveRules();
     void saveSiteRules();
     void chooseInitialDefaultBrowser();
+    RouteDecision routeFrom(const std::optional<QString>& sourceBundleID) const;
 
     Workspace& m_workspace;
     QSettings& m_defaults;

@@ -1,0 +1,229 @@
+#include "platform/DesktopBrowserSettings.h"
+
+#include "platform/DesktopEntry.h"
+#include "platform/GioPtr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <gio/gdesktopappinfo.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString userConfigPath(const QString& relative)
+{
+    return QFile::decodeName(g_get_user_config_dir()) + u'/' + relative;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::optional<QString> writeFile(const QString& path, const QByteArray& contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() ||
+        !file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+// The helpers.rc that XFCE reads: the user's, then the system's.
+std::optional<QString> currentXfceBrowser()
+{
+    QStringList paths{userConfigPath(u"xfce4/helpers.rc"_s)};
+    for (const gchar* const* dir = g_get_system_config_dirs(); *dir; ++dir)
+        paths.append(QFile::decodeName(*dir) + u"/xfce4/helpers.rc"_s);
+    for (const QString& path : paths) {
+        if (std::optional<QString> helper = DesktopBrowserSettings::xfceBrowser(readFile(path)))
+            return helper;
+    }
+    return std::nullopt;
+}
+
+// An X-XFCE-Helper entry for `entry`, so that exo can run it as the WebBrowser helper.
+QByteArray xfceHelperEntry(const DesktopEntry& entry)
+{
+    const GKeyFilePtr file(g_key_file_new());
+    const char* group = G_KEY_FILE_DESKTOP_GROUP;
+    const QByteArray name = entry.displayName().toUtf8();
+    const QByteArray icon = entry.icon().toUtf8();
+    QString command = QString::fromUtf8(g_app_info_get_commandline(G_APP_INFO(entry.info())));
+    for (const QString& code : {u"%U"_s, u"%u"_s, u"%F"_s, u"%f"_s})
+        command.replace(code, u"\"%s\""_s);
+    const QByteArray program = QByteArray(g_app_info_get_executable(G_APP_INFO(entry.info())));
+    g_key_file_set_string(file.get(), group, "Type", "X-XFCE-Helper");
+    g_key_file_set_string(file.get(), group, "Name", name.constData());
+    if (!icon.isEmpty())
+        g_key_file_set_string(file.get(), group, "Icon", icon.constData());
+    g_key_file_set_string(file.get(), group, "X-XFCE-Category", "WebBrowser");
+    g_key_file_set_string(file.get(), group, "X-XFCE-Commands", program.constData());
+    g_key_file_set_string(file.get(), group, "X-XFCE-CommandsWithParameter",
+                          command.toUtf8().constData());
+    gsize length = 0;
+    const GCharPtr data(g_key_file_to_data(file.get(), &length, nullptr));
+    return QByteArray(data.get(), qsizetype(length));
+}
+
+// kdeglobals is read line by line: KDE's flags ("Key[$e]=") are not valid GKeyFile syntax.
+bool isGroupHeader(const QByteArray& line)
+{
+    return line.startsWith('[');
+}
+
+bool isGeneralGroup(const QByteArray& line)
+{
+    return line == "[General]" || line.startsWith("[General][");
+}
+
+bool isBrowserKey(const QByteArray& line)
+{
+    const qsizetype equals = line.indexOf('=');
+    if (equals < 0)
+        return false;
+    const QByteArray key = line.left(equals).trimmed();
+    return key == "BrowserApplication" || key.startsWith("BrowserApplication[");
+}
+
+} // namespace
+
+DesktopBrowserSettings::DesktopBrowserSettings()
+{
+    const QStringList desktops =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+    for (const QString& desktop : desktops) {
+        m_plasma = m_plasma || desktop.compare(u"KDE"_s, Qt::CaseInsensitive) == 0;
+        m_xfce = m_xfce || desktop.compare(u"XFCE"_s, Qt::CaseInsensitive) == 0;
+    }
+}
+
+std::optional<QString> DesktopBrowserSettings::kdeBrowser(const QByteArray& kdeglobals)
+{
+    bool inGeneral = false;
+    for (const QByteArray& rawLine : kdeglobals.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (isGroupHeader(line)) {
+            inGeneral = isGeneralGroup(line);
+        } else if (inGeneral && isBrowserKey(line)) {
+            const QString value = QString::fromUtf8(line.mid(line.indexOf('=') + 1)).trimmed();
+            return value.isEmpty() ? std::nullopt : std::optional(value);
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray DesktopBrowserSettings::withKdeBrowser(const QByteArray& kdeglobals,
+                                                  const QString& value)
+{
+    const QByteArray setting = "BrowserApplication=" + value.toUtf8();
+    QList<QByteArray> lines = kdeglobals.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QList<QByteArray> result;
+    bool inGeneral = false;
+    bool written = false;
+    for (const QByteArray& line : std::as_const(lines)) {
+        const QByteArray trimmed = line.trimmed();
+        if (isGroupHeader(trimmed)) {
+            inGeneral = isGeneralGroup(trimmed);
+            result.append(line);
+            if (inGeneral && !written) {
+                result.append(setting);
+                written = true;
+            }
+            continue;
+        }
+        if (inGeneral && isBrowserKey(trimmed))
+            continue;
+        result.append(line);
+    }
+    if (!written) {
+        if (!result.isEmpty())
+            result.append(QByteArray());
+        result.append("[General]");
+        result.append(setting);
+    }
+    return result.join('\n') + '\n';
+}
+
+std::optional<QString> DesktopBrowserSettings::xfceBrowser(const QByteArray& helpersRc)
+{
+    for (const QByteArray& line : helpersRc.split('\n')) {
+        if (line.startsWith("WebBrowser=")) {
+            const QString value = QString::fromUtf8(line.mid(11)).trimmed();
+            return value.isEmpty() ? std::nullopt : std::optional(value);
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray DesktopBrowserSettings::withXfceBrowser(const QByteArray& helpersRc,
+                                                   const QString& helper)
+{
+    QByteArray result;
+    for (const QByteArray& line : helpersRc.split('\n')) {
+        if (!line.isEmpty() && !line.startsWith("WebBrowser="))
+            result += line + '\n';
+    }
+    return result + "WebBrowser=" + helper.toUtf8() + '\n';
+}
+
+bool DesktopBrowserSettings::agreeWith(const DesktopEntry& entry) const
+{
+    if (m_plasma) {
+        if (const std::optional<QString> named =
+                kdeBrowser(readFile(userConfigPath(u"kdeglobals"_s)))) {
+            // Either a desktop-file ID or "!command".
+            if (named->startsWith(u'!')) {
+                const QString program =
+                    named->mid(1).section(u' ', 0, 0, QString::SectionSkipEmpty);
+                const QStringList programs = entry.programs();
+                const bool same =
+                    std::any_of(programs.cbegin(), programs.cend(), [&](const QString& p) {
+                        return p == program || QFileInfo(p).fileName() == program;
+                    });
+                if (!same)
+                    return false;
+            } else {
+                QString id = *named;
+                if (id.endsWith(u".desktop"_s))
+                    id.chop(8);
+                if (id != entry.id())
+                    return false;
+            }
+        }
+    }
+    if (m_xfce) {
+        if (const std::optional<QString> helper = currentXfceBrowser();
+            helper && *helper != entry.id())
+            return false;
+    }
+    return true;
+}
+
+std::optional<QString> DesktopBrowserSettings::setBrowser(const DesktopEntry& entry) const
+{
+    const QString id = entry.id();
+    if (m_plasma) {
+        const QString path = userConfigPath(u"kdeglobals"_s);
+        if (std::optional<QString> error =
+                writeFile(path, withKdeBrowser(readFile(path), id + u".desktop"_s)))
+            return error;
+    }
+    if (m_xfce) {
+        const QString helper =
+            QFile::decodeName(g_get_user_data_dir()) + u"/xfce4/helpers/"_s + id + u".desktop"_s;
+        if (std::optional<QString> error = writeFile(helper, xfceHelperEntry(entry)))
+            return error;
+        const QString rc = userConfigPath(u"xfce4/helpers.rc"_s);
+        if (std::optional<QString> error = writeFile(rc, withXfceBrowser(readFile(rc), id)))
+            return error;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class DesktopEntry;
+
+// The default-browser settings some desktops keep besides mimeapps.list, read and written as
+// `xdg-settings` does: on Plasma kdeglobals [General] BrowserApplication, on XFCE helpers.rc
+// WebBrowser with a matching X-XFCE-Helper entry. The running desktop is the one
+// XDG_CURRENT_DESKTOP names when the value is made.
+class DesktopBrowserSettings final {
+public:
+    DesktopBrowserSettings();
+
+    // Whether every such setting of the running desktop that holds a value names `entry`. An
+    // unset value does not disagree: the desktop then follows mimeapps.list.
+    bool agreeWith(const DesktopEntry& entry) const;
+    // Names `entry` as the web browser in every such setting of the running desktop. Returns an
+    // error description when a setting could not be written.
+    std::optional<QString> setBrowser(const DesktopEntry& entry) const;
+
+    // The value of [General] BrowserApplication in a kdeglobals text (also when written with a
+    // KDE flag such as "BrowserApplication[$e]"); nothing when unset or empty.
+    static std::optional<QString> kdeBrowser(const QByteArray& kdeglobals);
+    // The kdeglobals text with [General] BrowserApplication set to `value`, every other line kept.
+    static QByteArray withKdeBrowser(const QByteArray& kdeglobals, const QString& value);
+    // The value of WebBrowser in a helpers.rc text; nothing when unset or empty.
+    static std::optional<QString> xfceBrowser(const QByteArray& helpersRc);
+    // The helpers.rc text with WebBrowser set to `helper`, every other line kept.
+    static QByteArray withXfceBrowser(const QByteArray& helpersRc, const QString& helper);
+
+private:
+    bool m_plasma = false;
+    bool m_xfce = false;
+};

@@ -1,0 +1,232 @@
+#include "platform/FreedesktopWorkspace.h"
+
+#include "platform/ApplicationResolver.h"
+#include "platform/DesktopBrowserSettings.h"
+#include "platform/DesktopEntry.h"
+#include "platform/GioPtr.h"
+#include "platform/OwnDesktopEntry.h"
+#include "platform/ProcessInfo.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+#include <gio/gdesktopappinfo.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isWebScheme(const QString& scheme)
+{
+    return scheme == u"http"_s || scheme == u"https"_s;
+}
+
+QString contentTypeFor(const QString& scheme)
+{
+    return u"x-scheme-handler/"_s + scheme;
+}
+
+QUrl locationOf(const DesktopEntry& entry)
+{
+    return QUrl::fromLocalFile(entry.path());
+}
+
+// GIO notices a new entry through a file monitor; give it a moment to see the one just written.
+std::optional<DesktopEntry> waitForEntry(const QString& id)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (std::optional<DesktopEntry> entry = DesktopEntry::withID(id))
+            return entry;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> makeDefault(const QString& path, const QString& scheme,
+                                   const QString& executable)
+{
+    if (path == OwnDesktopEntry::userPath() && !DesktopEntry::withID(OwnDesktopEntry::id())) {
+        if (std::optional<QString> error = OwnDesktopEntry::install(executable))
+            return error;
+        waitForEntry(OwnDesktopEntry::id());
+    }
+    const std::optional<DesktopEntry> entry = DesktopEntry::atPath(path);
+    if (!entry)
+        return u"no application at "_s + path;
+    const QByteArray type = contentTypeFor(scheme).toUtf8();
+    GError* rawError = nullptr;
+    g_app_info_set_as_default_for_type(G_APP_INFO(entry->info()), type.constData(), &rawError);
+    if (const GErrorPtr error(rawError); error)
+        return QString::fromUtf8(error->message);
+    if (isWebScheme(scheme))
+        return DesktopBrowserSettings().setBrowser(*entry);
+    return std::nullopt;
+}
+
+struct LaunchState {
+    bool done = false;
+    std::optional<QString> error;
+};
+
+void launchFinished(GObject* source, GAsyncResult* result, gpointer data)
+{
+    auto* state = static_cast<LaunchState*>(data);
+    GError* rawError = nullptr;
+    if (!g_app_info_launch_uris_finish(G_APP_INFO(source), result, &rawError)) {
+        const GErrorPtr error(rawError);
+        state->error = error ? QString::fromUtf8(error->message) : u"launch failed"_s;
+    }
+    state->done = true;
+}
+
+// Launches `entry` with `uri` on the calling thread, iterating a main context of its own until
+// GIO reports the outcome.
+std::optional<QString> launch(const DesktopEntry& entry, const QByteArray& uri,
+                              const QString& token)
+{
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    const GObjectPtr<GAppLaunchContext> launchContext(g_app_launch_context_new());
+    if (!token.isEmpty()) {
+        const QByteArray value = token.toUtf8();
+        g_app_launch_context_setenv(launchContext.get(), "XDG_ACTIVATION_TOKEN", value.constData());
+        g_app_launch_context_setenv(launchContext.get(), "DESKTOP_STARTUP_ID", value.constData());
+    }
+    GList uris{};
+    uris.data = const_cast<char*>(uri.constData());
+    LaunchState state;
+    g_app_info_launch_uris_async(G_APP_INFO(entry.info()), &uris, launchContext.get(), nullptr,
+                                 &launchFinished, &state);
+    while (!state.done)
+        g_main_context_iteration(context, TRUE);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return state.error;
+}
+
+} // namespace
+
+FreedesktopWorkspace::FreedesktopWorkspace() : m_executable(QCoreApplication::applicationFilePath())
+{}
+
+std::optional<QString> FreedesktopWorkspace::ownApplicationID() const
+{
+    return OwnDesktopEntry::id();
+}
+
+QUrl FreedesktopWorkspace::ownApplicationURL() const
+{
+    if (const std::optional<DesktopEntry> installed = DesktopEntry::withID(OwnDesktopEntry::id()))
+        return locationOf(*installed);
+    return QUrl::fromLocalFile(OwnDesktopEntry::userPath());
+}
+
+QList<QUrl> FreedesktopWorkspace::applicationsToOpen(const QUrl& url) const
+{
+    QList<QUrl> locations;
+    for (const DesktopEntry& entry : DesktopEntry::forType(contentTypeFor(url.scheme())))
+        locations.append(locationOf(entry));
+    return locations;
+}
+
+std::optional<QUrl> FreedesktopWorkspace::defaultApplicationToOpen(const QUrl& url) const
+{
+    const std::optional<DesktopEntry> entry = DesktopEntry::defaultForScheme(url.scheme());
+    if (!entry)
+        return std::nullopt;
+    if (isWebScheme(url.scheme()) && !DesktopBrowserSettings().agreeWith(*entry))
+        return std::nullopt;
+    return locationOf(*entry);
+}
+
+std::optional<ApplicationInfo> FreedesktopWorkspace::applicationInfo(const QUrl& location) const
+{
+    if (!location.isLocalFile())
+        return std::nullopt;
+    const std::optional<DesktopEntry> entry = DesktopEntry::atPath(location.toLocalFile());
+    if (!entry)
+        return std::nullopt;
+    return ApplicationInfo{entry->id(), entry->displayName()};
+}
+
+QString FreedesktopWorkspace::iconName(const QUrl& location) const
+{
+    if (!location.isLocalFile())
+        return {};
+    const std::optional<DesktopEntry> entry = DesktopEntry::atPath(location.toLocalFile());
+    return entry ? entry->icon() : QString();
+}
+
+QList<QUrl> FreedesktopWorkspace::installedApplications() const
+{
+    QList<QUrl> locations;
+    for (const DesktopEntry& entry : DesktopEntry::all()) {
+        if (entry.shouldShow())
+            locations.append(locationOf(entry));
+    }
+    return locations;
+}
+
+void FreedesktopWorkspace::setDefaultApplication(const QUrl& application, const QString& scheme,
+                                                 Completion completion)
+{
+    std::thread([path = application.toLocalFile(), scheme, executable = m_executable,
+                 completion = std::move(completion)] {
+        completion(makeDefault(path, scheme, executable));
+    }).detach();
+}
+
+void FreedesktopWorkspace::open(const QUrl& url, const QUrl& application,
+                                const QString& activationToken, Completion completion)
+{
+    // Re-encoded, a URL starts with its scheme and can never pass for an option.
+    const QByteArray uri = url.toEncoded();
+    const std::optional<DesktopEntry> entry =
+        application.isLocalFile() ? DesktopEntry::atPath(application.toLocalFile()) : std::nullopt;
+    if (!entry || !url.isValid() || url.isRelative()) {
+        const QString error =
+            !entry ? u"no application at "_s + application.toString() : u"not an absolute URL"_s;
+        std::thread([completion = std::move(completion), error] { completion(error); }).detach();
+        return;
+    }
+    std::thread([entry = *entry, uri, token = activationToken, completion = std::move(completion)] {
+        completion(launch(entry, uri, token));
+    }).detach();
+}
+
+QList<RunningApplication> FreedesktopWorkspace::runningApplications() const
+{
+    const ApplicationResolver resolver(OwnDesktopEntry::id());
+    QList<RunningApplication> running;
+    for (const qint64 pid : ProcessInfo::userProcesses()) {
+        const std::optional<ProcessInfo> process = ProcessInfo::read(pid);
+        if (!process || process->arguments.isEmpty())
+            continue;
+        running.append(ApplicationResolver::describe(pid, resolver.applicationID(*process)));
+    }
+    return running;
+}
+
+std::optional<RunningApplication> FreedesktopWorkspace::runningApplication(qint64 pid) const
+{
+    if (pid <= 0)
+        return std::nullopt;
+    return resolve(SourceCapture::fromProcess(pid, OwnDesktopEntry::id()));
+}
+
+std::optional<RunningApplication> FreedesktopWorkspace::resolve(const SourceCapture& source) const
+{
+    if (source.processID > 0) {
+        if (const std::optional<ProcessInfo> process = ProcessInfo::read(source.processID)) {
+            const ApplicationResolver resolver(OwnDesktopEntry::id());
+            return ApplicationResolver::describe(process->pid, resolver.applicationID(*process));
+        }
+        return std::nullopt;
+    }
+    if (source.inheritedApplicationID)
+        return ApplicationResolver::describe(0, source.inheritedApplicationID);
+    return std::nullopt;
+}

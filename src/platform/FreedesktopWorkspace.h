@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/Workspace.h"
+#include "platform/SourceCapture.h"
+
+// The Workspace of a freedesktop session, over GIO (desktop entries, mimeapps.list and
+// mimeinfo.cache, launching) and /proc (running applications).
+//
+// - Applications able to open a scheme: GIO's handlers of "x-scheme-handler/SCHEME".
+// - The default one: GIO's default handler, named only when the running desktop's own setting
+//   (Plasma's BrowserApplication, XFCE's WebBrowser helper), where set, names the same.
+// - Making Corvane the default installs its user-level desktop entry first when no entry of its
+//   own is installed (OwnDesktopEntry), then writes mimeapps.list and the desktop's setting.
+// - Opening a URL launches the browser's entry through GIO with the URL as one argument; never
+//   a shell, never xdg-open.
+// - Running applications: the user's processes, each resolved by ApplicationResolver.
+//
+// GIO reads the XDG directories at its first use: set XDG_* before the first call.
+// Completions run on a thread of their own.
+class FreedesktopWorkspace final : public Workspace {
+public:
+    FreedesktopWorkspace();
+
+    std::optional<QString> ownApplicationID() const override;
+    QUrl ownApplicationURL() const override;
+    QList<QUrl> applicationsToOpen(const QUrl& url) const override;
+    std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const override;
+    std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const override;
+    QString iconName(const QUrl& location) const override;
+    QList<QUrl> installedApplications() const override;
+    void setDefaultApplication(const QUrl& application, const QString& scheme,
+                               Completion completion) override;
+    void open(const QUrl& url, const QUrl& application, const QString& activationToken,
+              Completion completion) override;
+    QList<RunningApplication> runningApplications() const override;
+    // Walks up from `pid` past launcher helpers (SourceCapture) and resolves the process found.
+    std::optional<RunningApplication> runningApplication(qint64 pid) const override;
+
+    // The running application of a source captured earlier: the captured process, or when the
+    // chain was broken the inherited application (then with process identifier 0). Nothing when
+    // the process has ended and nothing was inherited.
+    std::optional<RunningApplication> resolve(const SourceCapture& source) const;
+
+private:
+    QString m_executable;
+};

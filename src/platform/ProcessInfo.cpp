@@ -1,0 +1,101 @@
+#include "platform/ProcessInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kProcRoot = u"/proc"_s;
+
+QString procPath(qint64 pid, const QString& entry)
+{
+    return kProcRoot + u'/' + QString::number(pid) + u'/' + entry;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool isOwn(qint64 pid)
+{
+    struct stat info {};
+    const QByteArray path = QFile::encodeName(kProcRoot + u'/' + QString::number(pid));
+    return ::stat(path.constData(), &info) == 0 && info.st_uid == ::getuid();
+}
+
+// The parent from /proc/PID/stat: the field after the command name, which itself may hold
+// spaces and parentheses, so it is found after the last ")".
+qint64 parentFromStat(const QByteArray& stat)
+{
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+}
+
+} // namespace
+
+std::optional<ProcessInfo> ProcessInfo::read(qint64 pid)
+{
+    if (pid <= 0 || !isOwn(pid))
+        return std::nullopt;
+    const QByteArray stat = readAll(procPath(pid, u"stat"_s));
+    if (stat.isEmpty())
+        return std::nullopt;
+
+    ProcessInfo info;
+    info.pid = pid;
+    info.parentPid = parentFromStat(stat);
+    info.executable = QFileInfo(procPath(pid, u"exe"_s)).symLinkTarget();
+    // A replaced executable reads as "PATH (deleted)".
+    if (info.executable.endsWith(u" (deleted)"_s))
+        info.executable.chop(10);
+    const QByteArray commandLine = readAll(procPath(pid, u"cmdline"_s));
+    for (const QByteArray& argument : commandLine.split('\0'))
+        info.arguments.append(QString::fromLocal8Bit(argument));
+    if (!info.arguments.isEmpty() && commandLine.endsWith('\0'))
+        info.arguments.removeLast();
+    info.cgroup = readAll(procPath(pid, u"cgroup"_s));
+    info.flatpakInfo = readAll(procPath(pid, u"root/.flatpak-info"_s));
+    for (const QByteArray& variable : readAll(procPath(pid, u"environ"_s)).split('\0')) {
+        if (variable.startsWith("GIO_LAUNCHED_DESKTOP_FILE="))
+            info.launchedDesktopFile = QFile::decodeName(variable.mid(26));
+        else if (variable.startsWith("GIO_LAUNCHED_DESKTOP_FILE_PID="))
+            info.launchedDesktopFilePid = variable.mid(30).toLongLong();
+    }
+    return info;
+}
+
+qint64 ProcessInfo::parentOf(qint64 pid)
+{
+    if (pid <= 0 || !isOwn(pid))
+        return 0;
+    return parentFromStat(readAll(procPath(pid, u"stat"_s)));
+}
+
+QList<qint64> ProcessInfo::userProcesses()
+{
+    QList<qint64> pids;
+    const QStringList entries = QDir(kProcRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (ok && pid > 0 && isOwn(pid))
+            pids.append(pid);
+    }
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What /proc tells about one of the user's own processes. Every field is read when the record is
+// made, so the record stays usable after the process has exited. Processes of other users are
+// never read.
+struct ProcessInfo {
+    qint64 pid = 0;
+    qint64 parentPid = 0;
+    // The resolved executable (/proc/PID/exe), empty when it cannot be read.
+    QString executable;
+    // The command line, one element per argument.
+    QStringList arguments;
+    // /proc/PID/cgroup as it is.
+    QByteArray cgroup;
+    // The sandbox metadata /.flatpak-info inside the process's root, empty outside Flatpak.
+    QByteArray flatpakInfo;
+    // GIO_LAUNCHED_DESKTOP_FILE and GIO_LAUNCHED_DESKTOP_FILE_PID from its environment.
+    QString launchedDesktopFile;
+    qint64 launchedDesktopFilePid = 0;
+
+    // Reads the process `pid`; nothing when it does not exist or belongs to another user.
+    static std::optional<ProcessInfo> read(qint64 pid);
+    // The parent of `pid` without reading anything else; 0 when unknown.
+    static qint64 parentOf(qint64 pid);
+    // The process IDs of the user's own processes, in ascending order.
+    static QList<qint64> userProcesses();
+};

@@ -1,0 +1,64 @@
+#include "platform/SourceCapture.h"
+
+#include "platform/AppIdentity.h"
+#include "platform/ProcessInfo.h"
+
+#include <QFileInfo>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Deep enough for any real chain of helpers; stops a loop on a corrupt answer.
+constexpr int kMaximumDepth = 64;
+
+bool isSessionRoot(const ProcessInfo& process)
+{
+    return process.pid == 1 || QFileInfo(process.executable).fileName() == u"systemd"_s;
+}
+
+SourceCapture capture(qint64 start, qint64 evidence, const QString& ownID)
+{
+    SourceCapture result;
+    result.processID = SourceCapture::firstNonHelper(start);
+    if (result.processID != 0)
+        return result;
+    if (const std::optional<ProcessInfo> process = ProcessInfo::read(evidence)) {
+        result.inheritedApplicationID =
+            AppIdentity::applicationIDFromCgroup(process->cgroup, ownID);
+        if (!result.inheritedApplicationID) {
+            const std::optional<QString> launched =
+                AppIdentity::applicationIDFromDesktopFile(process->launchedDesktopFile);
+            if (launched && *launched != ownID)
+                result.inheritedApplicationID = launched;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+qint64 SourceCapture::firstNonHelper(qint64 pid)
+{
+    for (int depth = 0; depth < kMaximumDepth && pid > 1; ++depth) {
+        const std::optional<ProcessInfo> process = ProcessInfo::read(pid);
+        if (!process || isSessionRoot(*process))
+            return 0;
+        if (!AppIdentity::isLauncherHelper(process->executable, process->arguments))
+            return pid;
+        pid = process->parentPid;
+    }
+    return 0;
+}
+
+SourceCapture SourceCapture::fromProcess(qint64 pid, const QString& ownID)
+{
+    return capture(pid, pid, ownID);
+}
+
+SourceCapture SourceCapture::forThisProcess(const QString& ownID)
+{
+    return capture(::getppid(), ::getpid(), ownID);
+}

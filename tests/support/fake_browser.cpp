@@ -1,0 +1,50 @@
+// A stand-in for a browser or any other application in tests. Each run appends one JSON line to
+// the file named by CORVANE_FAKE_BROWSER_LOG: {"program": NAME, "args": [...]} with the name it
+// was run as and every argument after it, exactly as received.
+//
+//   NAME --stay                  records, then sleeps until killed (a running application)
+//   NAME --spawn PROGRAM ARGS... records with "child": PID, runs PROGRAM as its child, then
+//                                sleeps until killed (an application with a helper below it)
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+int main(int argc, char* argv[])
+{
+    QJsonArray args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    QJsonObject record{
+        {QStringLiteral("program"), QFileInfo(QFile::decodeName(argv[0])).fileName()},
+        {QStringLiteral("args"), args}};
+
+    const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
+    const bool spawn = argc > 2 && std::strcmp(argv[1], "--spawn") == 0;
+    if (spawn) {
+        const pid_t child = fork();
+        if (child == 0) {
+            execv(argv[2], argv + 2);
+            _exit(127);
+        }
+        record.insert(QStringLiteral("child"), qint64(child));
+    }
+
+    const QByteArray path = qgetenv("CORVANE_FAKE_BROWSER_LOG");
+    if (!path.isEmpty()) {
+        QFile log(QFile::decodeName(path));
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+            log.write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
+    }
+    if (stay || spawn) {
+        for (;;)
+            pause();
+    }
+    return 0;
+}

@@ -1,0 +1,246 @@
+#include "platform/AppIdentity.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+// The pure pieces of application identity: systemd unit names, cgroups, snap and Flatpak
+// metadata, launcher helpers.
+class TestAppIdentity final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void unescape_data();
+    void unescape();
+    void unit_data();
+    void unit();
+    void cgroup_data();
+    void cgroup();
+    void ownUnitRejected();
+    void snap_data();
+    void snap();
+    void flatpak_data();
+    void flatpak();
+    void desktopFile_data();
+    void desktopFile();
+    void helper_data();
+    void helper();
+};
+
+void TestAppIdentity::unescape_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << u"org.gnome.Terminal"_s << u"org.gnome.Terminal"_s;
+    QTest::newRow("dash") << u"google\\x2dchrome"_s << u"google-chrome"_s;
+    QTest::newRow("upper-case hex") << u"a\\x2Db"_s << u"a-b"_s;
+    QTest::newRow("utf-8 bytes") << u"caf\\xc3\\xa9"_s << u"café"_s;
+    QTest::newRow("not hex kept") << u"a\\xzzb"_s << u"a\\xzzb"_s;
+    QTest::newRow("cut short kept") << u"a\\x2"_s << u"a\\x2"_s;
+    QTest::newRow("NUL kept escaped") << u"a\\x00b"_s << u"a\\x00b"_s;
+}
+
+void TestAppIdentity::unescape()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, expected);
+    QCOMPARE(AppIdentity::unescapeUnitName(unit), expected);
+}
+
+void TestAppIdentity::unit_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<std::optional<QString>>("expected");
+    const auto id = [](const QString& s) { return std::optional<QString>(s); };
+    const std::optional<QString> none;
+    QTest::newRow("gnome scope") << u"app-gnome-firefox-4242.scope"_s << id(u"firefox"_s);
+    QTest::newRow("gnome scope, dotted id")
+        << u"app-gnome-org.gnome.Evolution-1234.scope"_s << id(u"org.gnome.Evolution"_s);
+    QTest::newRow("escaped dash in id")
+        << u"app-gnome-google\\x2dchrome-99.scope"_s << id(u"google-chrome"_s);
+    QTest::newRow("no launcher, hex suffix")
+        << u"app-org.kde.konsole-0123456789abcdef0123456789abcdef.scope"_s
+        << id(u"org.kde.konsole"_s);
+    QTest::newRow("flatpak launcher")
+        << u"app-flatpak-org.mozilla.firefox-31337.scope"_s << id(u"org.mozilla.firefox"_s);
+    QTest::newRow("scope without random") << u"app-gnome-firefox.scope"_s << id(u"firefox"_s);
+    QTest::newRow("service with instance")
+        << u"app-org.gnome.Terminal@b5a3e2.service"_s << id(u"org.gnome.Terminal"_s);
+    QTest::newRow("service with launcher")
+        << u"app-gnome-org.gnome.Evince@12345.service"_s << id(u"org.gnome.Evince"_s);
+    QTest::newRow("service, escaped dash")
+        << u"app-kde\\x2dlauncher@1.service"_s << id(u"kde-launcher"_s);
+    QTest::newRow("plain service")
+        << u"app-org.example.Chat.service"_s << id(u"org.example.Chat"_s);
+    QTest::newRow("not an app unit") << u"session-2.scope"_s << none;
+    QTest::newRow("vte terminal tab") << u"vte-spawn-0c3f.scope"_s << none;
+    QTest::newRow("slice") << u"app-org.gnome.Terminal.slice"_s << none;
+    QTest::newRow("empty id") << u"app-.scope"_s << none;
+    QTest::newRow("other suffix") << u"app-gnome-firefox-1.mount"_s << none;
+}
+
+void TestAppIdentity::unit()
+{
+    QFETCH(QString, unit);
+    QFETCH(std::optional<QString>, expected);
+    QCOMPARE(AppIdentity::applicationIDFromUnit(unit), expected);
+}
+
+void TestAppIdentity::cgroup_data()
+{
+    QTest::addColumn<QByteArray>("cgroup");
+    QTest::addColumn<std::optional<QString>>("unit");
+    const auto id = [](const QString& s) { return std::optional<QString>(s); };
+    QTest::newRow("unified") << "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+                                "app-gnome-firefox-4242.scope\n"_ba
+                             << id(u"app-gnome-firefox-4242.scope"_s);
+    QTest::newRow("innermost unit of nested ones")
+        << "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+           "app-org.gnome.Terminal.slice/vte-spawn-1.scope\n"_ba
+        << id(u"vte-spawn-1.scope"_s);
+    QTest::newRow("sub-cgroup below the unit")
+        << "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+           "app-org.example.Chat@1.service/main\n"_ba
+        << id(u"app-org.example.Chat@1.service"_s);
+    QTest::newRow("legacy hierarchy")
+        << "12:memory:/user.slice\n1:name=systemd:/user.slice/user-1000.slice/"
+           "user@1000.service/app.slice/app-gnome-gedit-77.scope\n0::/\n"_ba
+        << id(u"app-gnome-gedit-77.scope"_s);
+    QTest::newRow("root") << "0::/\n"_ba << std::optional<QString>();
+    QTest::newRow("empty") << QByteArray() << std::optional<QString>();
+}
+
+void TestAppIdentity::cgroup()
+{
+    QFETCH(QByteArray, cgroup);
+    QFETCH(std::optional<QString>, unit);
+    QCOMPARE(AppIdentity::unitFromCgroup(cgroup), unit);
+}
+
+void TestAppIdentity::ownUnitRejected()
+{
+    const QByteArray own = "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+                           "app-gnome-org.corvane.Corvane-88.scope\n"_ba;
+    QCOMPARE(AppIdentity::applicationIDFromCgroup(own, u"org.corvane.Corvane"_s), std::nullopt);
+    QCOMPARE(AppIdentity::applicationIDFromCgroup(own, u"org.example.Other"_s),
+             std::optional(u"org.corvane.Corvane"_s));
+}
+
+void TestAppIdentity::snap_data()
+{
+    QTest::addColumn<QByteArray>("cgroup");
+    QTest::addColumn<std::optional<QString>>("expected");
+    const auto id = [](const QString& s) { return std::optional<QString>(s); };
+    QTest::newRow("scope with uuid")
+        << "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+           "snap.firefox.firefox-3b2f6a84-5a1e-4c3b-9d2e-0a1b2c3d4e5f.scope\n"_ba
+        << id(u"firefox_firefox"_s);
+    QTest::newRow("older dotted uuid") << "0::/user.slice/snap.telegram-desktop.telegram-desktop."
+                                          "3b2f6a84-5a1e-4c3b-9d2e-0a1b2c3d4e5f.scope\n"_ba
+                                       << id(u"telegram-desktop_telegram-desktop"_s);
+    QTest::newRow("service") << "0::/system.slice/snap.lxd.daemon.service\n"_ba
+                             << id(u"lxd_daemon"_s);
+    QTest::newRow("hook")
+        << "0::/snap.foo.hook.configure-3b2f6a84-5a1e-4c3b-9d2e-0a1b2c3d4e5f.scope\n"_ba
+        << std::optional<QString>();
+    QTest::newRow("no snap") << "0::/user.slice/app-gnome-firefox-1.scope\n"_ba
+                             << std::optional<QString>();
+}
+
+void TestAppIdentity::snap()
+{
+    QFETCH(QByteArray, cgroup);
+    QFETCH(std::optional<QString>, expected);
+    QCOMPARE(AppIdentity::snapApplicationID(cgroup), expected);
+}
+
+void TestAppIdentity::flatpak_data()
+{
+    QTest::addColumn<QByteArray>("info");
+    QTest::addColumn<std::optional<QString>>("expected");
+    QTest::newRow("application")
+        << "[Application]\nname=org.mozilla.firefox\nruntime=runtime/org.freedesktop."
+           "Platform/x86_64/23.08\n\n[Instance]\ninstance-id=123\n"_ba
+        << std::optional(u"org.mozilla.firefox"_s);
+    QTest::newRow("runtime only") << "[Runtime]\nname=org.freedesktop.Sdk\n"_ba
+                                  << std::optional<QString>();
+    QTest::newRow("empty name") << "[Application]\nname=\n"_ba << std::optional<QString>();
+    QTest::newRow("garbage") << "not a key file"_ba << std::optional<QString>();
+}
+
+void TestAppIdentity::flatpak()
+{
+    QFETCH(QByteArray, info);
+    QFETCH(std::optional<QString>, expected);
+    QCOMPARE(AppIdentity::flatpakApplicationID(info), expected);
+}
+
+void TestAppIdentity::desktopFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<std::optional<QString>>("expected");
+    QTest::newRow("path") << u"/usr/share/applications/org.gnome.Evolution.desktop"_s
+                          << std::optional(u"org.gnome.Evolution"_s);
+    QTest::newRow("file id") << u"firefox.desktop"_s << std::optional(u"firefox"_s);
+    QTest::newRow("not an entry") << u"/usr/bin/firefox"_s << std::optional<QString>();
+    QTest::newRow("bare suffix") << u"/x/.desktop"_s << std::optional<QString>();
+    QTest::newRow("empty") << QString() << std::optional<QString>();
+}
+
+void TestAppIdentity::desktopFile()
+{
+    QFETCH(QString, path);
+    QFETCH(std::optional<QString>, expected);
+    QCOMPARE(AppIdentity::applicationIDFromDesktopFile(path), expected);
+}
+
+void TestAppIdentity::helper_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("isHelper");
+    QTest::newRow("xdg-open script under dash")
+        << u"/usr/bin/dash"_s << QStringList{u"/bin/sh"_s, u"/usr/bin/xdg-open"_s, u"https://x"_s}
+        << true;
+    QTest::newRow("shell with options")
+        << u"/usr/bin/bash"_s << QStringList{u"bash"_s, u"-e"_s, u"xdg-open"_s} << true;
+    QTest::newRow("shell -c running xdg-open")
+        << u"/usr/bin/dash"_s << QStringList{u"sh"_s, u"-c"_s, u"xdg-open 'https://x'"_s} << true;
+    QTest::newRow("shell running a script")
+        << u"/usr/bin/bash"_s << QStringList{u"bash"_s, u"./build.sh"_s} << false;
+    QTest::newRow("interactive shell") << u"/usr/bin/bash"_s << QStringList{u"-bash"_s} << false;
+    QTest::newRow("gio") << u"/usr/bin/gio"_s << QStringList{u"gio"_s, u"open"_s, u"https://x"_s}
+                         << true;
+    QTest::newRow("kde-open5") << u"/usr/bin/kde-open5"_s << QStringList{u"kde-open5"_s} << true;
+    QTest::newRow("kioclient5") << u"/usr/bin/kioclient5"_s << QStringList{u"kioclient5"_s} << true;
+    QTest::newRow("kfmclient_exec")
+        << u"/usr/bin/kfmclient"_s << QStringList{u"kfmclient"_s} << true;
+    QTest::newRow("exo-open") << u"/usr/bin/exo-open"_s << QStringList{u"exo-open"_s} << true;
+    QTest::newRow("xfce4-mime-helper")
+        << u"/usr/lib/x86_64-linux-gnu/xfce4/exo-2/xfce4-mime-helper"_s
+        << QStringList{u"xfce4-mime-helper"_s} << true;
+    QTest::newRow("env") << u"/usr/bin/env"_s << QStringList{u"env"_s, u"A=1"_s} << true;
+    QTest::newRow("setsid") << u"/usr/bin/setsid"_s << QStringList{u"setsid"_s} << true;
+    QTest::newRow("nohup") << u"/usr/bin/nohup"_s << QStringList{u"nohup"_s} << true;
+    QTest::newRow("xargs") << u"/usr/bin/xargs"_s << QStringList{u"xargs"_s} << true;
+    QTest::newRow("flatpak-spawn")
+        << u"/usr/bin/flatpak-spawn"_s << QStringList{u"flatpak-spawn"_s, u"--host"_s} << true;
+    QTest::newRow("application") << u"/usr/lib/thunderbird/thunderbird"_s
+                                 << QStringList{u"/usr/bin/thunderbird"_s} << false;
+    QTest::newRow("a name only starting like a helper")
+        << u"/usr/bin/gio-fancy"_s << QStringList{u"gio-fancy"_s} << false;
+    QTest::newRow("exited process") << QString() << QStringList() << false;
+}
+
+void TestAppIdentity::helper()
+{
+    QFETCH(QString, executable);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, isHelper);
+    QCOMPARE(AppIdentity::isLauncherHelper(executable, arguments), isHelper);
+}
+
+QTEST_GUILESS_MAIN(TestAppIdentity)
+#include "tst_appidentity.moc"

@@ -1,0 +1,133 @@
+#include "XdgFixture.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The corvane program itself, run in a fresh throw-away XDG tree per case.
+class TestCommandLineEndToEnd final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup() { m_xdg.reset(); }
+    void browsersAndRouting();
+    void rulesPersist();
+    void makeDefault_data();
+    void makeDefault();
+    void usage();
+
+private:
+    struct Result {
+        int status;
+        QString out;
+        QString err;
+    };
+    Result corvane(const QStringList& arguments) const;
+
+    std::unique_ptr<XdgFixture> m_xdg;
+};
+
+void TestCommandLineEndToEnd::init()
+{
+    m_xdg = std::make_unique<XdgFixture>();
+    QVERIFY(m_xdg->isValid());
+    m_xdg->addBrowser(u"firefox"_s, u"Firefox"_s);
+    m_xdg->addBrowser(u"chromium"_s, u"chromium"_s, XdgFixture::Location::User);
+    m_xdg->updateDatabase();
+    m_xdg->setMimeApps("[Default Applications]\nx-scheme-handler/https=firefox.desktop\n"
+                       "x-scheme-handler/http=firefox.desktop\n");
+}
+
+TestCommandLineEndToEnd::Result TestCommandLineEndToEnd::corvane(const QStringList& arguments) const
+{
+    QProcess process;
+    process.setProcessEnvironment(m_xdg->environment());
+    process.start(QStringLiteral(CORVANE_PROGRAM), arguments);
+    if (!process.waitForFinished(60000))
+        return {-1, {}, {}};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+void TestCommandLineEndToEnd::browsersAndRouting()
+{
+    QCOMPARE(corvane({u"browsers"_s}).out, u"chromium\tchromium\nfirefox\tFirefox\n"_s);
+    // The system's default becomes Corvane's default browser on first start.
+    QCOMPARE(corvane({u"default"_s}).out, u"firefox\n"_s);
+    QCOMPARE(corvane({u"route"_s, u"https://example.com/"_s}).out,
+             u"firefox\tFirefox\tdefault browser\n"_s);
+    QCOMPARE(corvane({u"status"_s}).out, u"default browser: no\n"_s);
+}
+
+void TestCommandLineEndToEnd::rulesPersist()
+{
+    QCOMPARE(corvane({u"site"_s, u"add"_s, u"https://www.Example.com/x"_s, u"chromium"_s}).out,
+             u"example.com\n"_s);
+    QCOMPARE(corvane({u"site"_s, u"list"_s}).out, u"example.com\tchromium\n"_s);
+    QCOMPARE(corvane({u"route"_s, u"https://www.example.com/a"_s}).out,
+             u"chromium\tchromium\tsite rule example.com\n"_s);
+    QVERIFY(m_xdg->configFile(u"corvane/corvane.conf"_s).contains("siteRules"));
+    // Nothing was opened: routing only decides.
+    QCOMPARE(m_xdg->launches().size(), 0);
+}
+
+void TestCommandLineEndToEnd::makeDefault_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::newRow("GNOME") << u"GNOME"_s;
+    QTest::newRow("Plasma") << u"KDE"_s;
+}
+
+void TestCommandLineEndToEnd::makeDefault()
+{
+    QFETCH(QString, desktop);
+    m_xdg->setDesktop(desktop);
+    m_xdg->setConfigFile(u"kdeglobals"_s, "[General]\nBrowserApplication=firefox.desktop\n"
+                                          "ColorScheme=Breeze\n\n[KDE]\nSingleClick=false\n");
+
+    const Result made = corvane({u"make-default"_s});
+    QCOMPARE(made.err, QString());
+    QCOMPARE(made.out, u"default browser: yes\n"_s);
+    QCOMPARE(corvane({u"status"_s}).out, u"default browser: yes\n"_s);
+
+    // The tree build had no entry of its own: a user-level one runs this very program.
+    const QByteArray entry = [&] {
+        QFile file(m_xdg->applicationsFolder(XdgFixture::Location::User) +
+                   u"/org.corvane.Corvane.desktop"_s);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(entry.contains("Exec=\"" CORVANE_PROGRAM "\" -- %U"));
+    const QByteArray mimeApps = m_xdg->mimeApps();
+    QVERIFY(mimeApps.contains("x-scheme-handler/http=org.corvane.Corvane.desktop"));
+    QVERIFY(mimeApps.contains("x-scheme-handler/https=org.corvane.Corvane.desktop"));
+    // Corvane does not list itself.
+    QVERIFY(!corvane({u"browsers"_s}).out.contains(u"org.corvane.Corvane"_s));
+
+    const QByteArray kdeglobals = m_xdg->configFile(u"kdeglobals"_s);
+    if (desktop == u"KDE"_s) {
+        QVERIFY(kdeglobals.contains("BrowserApplication=org.corvane.Corvane.desktop"));
+        QVERIFY(!kdeglobals.contains("firefox.desktop"));
+        QVERIFY(kdeglobals.contains("ColorScheme=Breeze"));
+        QVERIFY(kdeglobals.contains("[KDE]\nSingleClick=false"));
+    } else {
+        QVERIFY(kdeglobals.contains("BrowserApplication=firefox.desktop"));
+    }
+}
+
+void TestCommandLineEndToEnd::usage()
+{
+    const Result unknown = corvane({u"frobnicate"_s});
+    QCOMPARE(unknown.status, 2);
+    QVERIFY(unknown.err.startsWith(u"usage: corvane"_s));
+    // An unknown command writes no settings.
+    QCOMPARE(m_xdg->configFile(u"corvane/corvane.conf"_s), QByteArray());
+    QCOMPARE(corvane({u"route"_s, u"not a url"_s}).status, 2);
+    const Result help = corvane({u"--help"_s});
+    QCOMPARE(help.status, 0);
+    QVERIFY(help.out.contains(u"make-default"_s));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLineEndToEnd)
+#include "tst_commandline_e2e.moc"

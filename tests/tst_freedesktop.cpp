@@ -1,0 +1,355 @@
+#include "model/Store.h"
+#include "platform/FreedesktopWorkspace.h"
+#include "platform/SourceCapture.h"
+#include "XdgFixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(XdgFixture::Location)
+
+// The freedesktop workspace over GIO and /proc, against one throw-away XDG tree for the whole
+// program (GIO reads the XDG variables once). Cases that change the tree run in order and wait
+// for GIO to notice.
+class TestFreedesktop final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void discovery();
+    void names_data();
+    void names();
+    void iconNames();
+    void installedApplications();
+    void defaultStatus_data();
+    void defaultStatus();
+    void openURL_data();
+    void openURL();
+    void openFailure();
+    void identityByExecutable();
+    void identityPastHelpers();
+    void runningCandidates();
+    void makeDefault();
+
+private:
+    std::unique_ptr<Store> makeStore();
+    void openAndWait(const QUrl& url, const QString& browserID, std::optional<QString>* error);
+
+    XdgFixture m_xdg;
+    std::unique_ptr<FreedesktopWorkspace> m_workspace;
+    QTemporaryDir m_settingsDir;
+    QList<QProcess*> m_processes;
+};
+
+void TestFreedesktop::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_xdg.isValid());
+    m_xdg.apply();
+
+    using Location = XdgFixture::Location;
+    m_xdg.addBrowser(u"chromium"_s, u"Chromium"_s, Location::System, u"Icon=chromium"_s);
+    m_xdg.addBrowser(u"brave"_s, u"Brave"_s, Location::OtherSystem, u"Icon=/opt/brave/logo.png"_s);
+    m_xdg.addBrowser(u"arc"_s, u"arc"_s);
+    // The same ID in two places: the user's entry comes first.
+    m_xdg.addBrowser(u"firefox"_s, u"Firefox (user)"_s, Location::User);
+    m_xdg.addBrowser(u"firefox"_s, u"Firefox"_s, Location::System);
+    // No Name: the GenericName; neither: the file name.
+    m_xdg.addEntry(u"generic"_s, u"GenericName=Web Browser\nExec="_s + m_xdg.program(u"generic"_s) +
+                                     u" %u\nMimeType=x-scheme-handler/https;"_s);
+    m_xdg.addEntry(u"nameless"_s, u"Exec="_s + m_xdg.program(u"nameless"_s) +
+                                      u" %u\nMimeType=x-scheme-handler/https;"_s);
+    // TryExec names the real program; a missing program hides the entry.
+    m_xdg.addEntry(u"tryexec"_s, u"Name=Try\nTryExec="_s + m_xdg.program(u"tryexec"_s) +
+                                     u"\nExec="_s + m_xdg.program(u"tryexec"_s) +
+                                     u" %u\nMimeType=x-scheme-handler/https;"_s);
+    m_xdg.addEntry(u"missing"_s,
+                   u"Name=Missing\nExec="_s + m_xdg.root() +
+                       u"/bin/no-such-program %u\nMimeType=x-scheme-handler/https;"_s);
+    m_xdg.addEntry(u"missing-tryexec"_s,
+                   u"Name=Missing TryExec\nTryExec=/nonexistent/program\nExec="_s +
+                       m_xdg.program(u"chromium"_s) + u" %u\nMimeType=x-scheme-handler/https;"_s);
+    // Corvane itself, and applications that are no browsers.
+    m_xdg.addEntry(u"org.corvane.Corvane"_s,
+                   u"Name=Corvane\nExec="_s + m_xdg.program(u"corvane"_s) +
+                       u" -- %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;"_s);
+    m_xdg.addEntry(u"org.example.Chat"_s,
+                   u"Name=Chat\nIcon=chat\nExec="_s + m_xdg.program(u"chat"_s) + u" %U"_s);
+    m_xdg.addEntry(u"org.example.Tray"_s,
+                   u"Name=Tray\nNoDisplay=true\nExec="_s + m_xdg.program(u"tray"_s));
+    m_xdg.updateDatabase();
+    m_xdg.setMimeApps("[Default Applications]\nx-scheme-handler/https=firefox.desktop\n"
+                      "x-scheme-handler/http=firefox.desktop\n");
+
+    m_workspace = std::make_unique<FreedesktopWorkspace>();
+}
+
+void TestFreedesktop::cleanupTestCase()
+{
+    for (QProcess* process : std::as_const(m_processes)) {
+        process->kill();
+        process->waitForFinished();
+        delete process;
+    }
+}
+
+std::unique_ptr<Store> TestFreedesktop::makeStore()
+{
+    static int count = 0;
+    auto* settings = new QSettings(m_settingsDir.filePath(u"corvane-%1.conf"_s.arg(++count)),
+                                   QSettings::IniFormat);
+    auto store = std::make_unique<Store>(*m_workspace, *settings);
+    settings->setParent(store.get());
+    return store;
+}
+
+void TestFreedesktop::discovery()
+{
+    const std::unique_ptr<Store> store = makeStore();
+    QStringList ids;
+    QStringList names;
+    QList<QUrl> locations;
+    for (const Browser& browser : store->browsers()) {
+        ids.append(browser.id());
+        names.append(browser.name());
+        locations.append(browser.url());
+    }
+    // Sorted by name, case ignored; Corvane, the missing programs and non-browsers left out.
+    QCOMPARE(ids, (QStringList{u"arc"_s, u"brave"_s, u"chromium"_s, u"firefox"_s, u"nameless"_s,
+                               u"tryexec"_s, u"generic"_s}));
+    QCOMPARE(names.at(3), u"Firefox (user)"_s);
+    QCOMPARE(locations.at(3),
+             QUrl::fromLocalFile(m_xdg.applicationsFolder(XdgFixture::Location::User) +
+                                 u"/firefox.desktop"_s));
+}
+
+void TestFreedesktop::names_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Name") << u"chromium"_s << u"Chromium"_s;
+    QTest::newRow("GenericName") << u"generic"_s << u"Web Browser"_s;
+    QTest::newRow("file name") << u"nameless"_s << u"nameless"_s;
+}
+
+void TestFreedesktop::names()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    const QUrl location = QUrl::fromLocalFile(
+        m_xdg.applicationsFolder(XdgFixture::Location::System) + u'/' + id + u".desktop"_s);
+    QCOMPARE(m_workspace->applicationInfo(location), (ApplicationInfo{id, name}));
+}
+
+void TestFreedesktop::iconNames()
+{
+    const auto at = [&](XdgFixture::Location location, const QString& id) {
+        return QUrl::fromLocalFile(m_xdg.applicationsFolder(location) + u'/' + id + u".desktop"_s);
+    };
+    using Location = XdgFixture::Location;
+    QCOMPARE(m_workspace->iconName(at(Location::System, u"chromium"_s)), u"chromium"_s);
+    QCOMPARE(m_workspace->iconName(at(Location::OtherSystem, u"brave"_s)),
+             u"/opt/brave/logo.png"_s);
+    QCOMPARE(m_workspace->iconName(at(Location::System, u"arc"_s)), QString());
+    QCOMPARE(m_workspace->iconName(at(Location::System, u"absent"_s)), QString());
+    QCOMPARE(m_workspace->applicationInfo(at(Location::System, u"missing"_s)), std::nullopt);
+}
+
+void TestFreedesktop::installedApplications()
+{
+    QStringList ids;
+    for (const QUrl& location : m_workspace->installedApplications()) {
+        if (const std::optional<ApplicationInfo> info = m_workspace->applicationInfo(location))
+            ids.append(info->id);
+    }
+    QVERIFY(ids.contains(u"org.example.Chat"_s));
+    QVERIFY(!ids.contains(u"org.example.Tray"_s));
+    QVERIFY(!ids.contains(u"missing"_s));
+    QCOMPARE(ids.count(u"firefox"_s), 1);
+}
+
+void TestFreedesktop::defaultStatus_data()
+{
+    QTest::addColumn<QByteArray>("mimeApps");
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<QByteArray>("kdeglobals");
+    QTest::addColumn<bool>("isDefault");
+    const QByteArray corvane = "[Default Applications]\nx-scheme-handler/https="
+                               "org.corvane.Corvane.desktop\nx-scheme-handler/http="
+                               "org.corvane.Corvane.desktop\n";
+    const QByteArray firefox = "[Default Applications]\nx-scheme-handler/https=firefox.desktop\n";
+    QTest::newRow("another browser") << firefox << QString() << QByteArray() << false;
+    QTest::newRow("Corvane") << corvane << QString() << QByteArray() << true;
+    QTest::newRow("Plasma agrees")
+        << corvane << u"KDE"_s << "[General]\nBrowserApplication=org.corvane.Corvane.desktop\n"_ba
+        << true;
+    QTest::newRow("Plasma unset follows mimeapps")
+        << corvane << u"KDE"_s << "[General]\nColorScheme=Breeze\n"_ba << true;
+    QTest::newRow("Plasma names another")
+        << corvane << u"KDE"_s << "[General]\nBrowserApplication[$e]=firefox.desktop\n"_ba << false;
+    QTest::newRow("Plasma setting ignored elsewhere")
+        << corvane << u"GNOME"_s << "[General]\nBrowserApplication=firefox.desktop\n"_ba << true;
+}
+
+void TestFreedesktop::defaultStatus()
+{
+    QFETCH(QByteArray, mimeApps);
+    QFETCH(QString, desktop);
+    QFETCH(QByteArray, kdeglobals);
+    QFETCH(bool, isDefault);
+    m_xdg.setConfigFile(u"kdeglobals"_s, kdeglobals);
+    qputenv("XDG_CURRENT_DESKTOP", desktop.toUtf8());
+    m_xdg.setMimeApps(mimeApps);
+    const std::unique_ptr<Store> store = makeStore();
+    // GIO rereads mimeapps.list when its monitor tells it of the change.
+    QTRY_COMPARE_WITH_TIMEOUT((store->refresh(), store->isDefaultBrowser()), isDefault, 10000);
+    qputenv("XDG_CURRENT_DESKTOP", QByteArray());
+}
+
+void TestFreedesktop::openURL_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("plain") << u"https://example.com/"_s;
+    QTest::newRow("quotes") << u"https://example.com/?q=\"it's\""_s;
+    QTest::newRow("dollar and semicolon") << u"https://example.com/$HOME;rm -rf ~"_s;
+    QTest::newRow("backticks") << u"https://example.com/`id`"_s;
+    QTest::newRow("percent") << u"https://example.com/100%25%s%U"_s;
+    QTest::newRow("encoded space") << u"https://example.com/a%20b?c=d%20e"_s;
+    QTest::newRow("field code") << u"http://example.com/%u%f"_s;
+}
+
+void TestFreedesktop::openAndWait(const QUrl& url, const QString& browserID,
+                                  std::optional<QString>* error)
+{
+    const QUrl location = QUrl::fromLocalFile(
+        m_xdg.applicationsFolder(XdgFixture::Location::System) + u'/' + browserID + u".desktop"_s);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto result = std::make_shared<std::optional<QString>>();
+    m_workspace->open(url, location, QString(), [done, result](const std::optional<QString>& e) {
+        *result = e;
+        done->store(true);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done->load(), 10000);
+    *error = *result;
+}
+
+void TestFreedesktop::openURL()
+{
+    QFETCH(QString, url);
+    const QUrl link(url);
+    const qsizetype before = m_xdg.argumentsOf(u"chromium"_s).size();
+    std::optional<QString> error;
+    openAndWait(link, u"chromium"_s, &error);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(error, std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(m_xdg.argumentsOf(u"chromium"_s).size(), before + 1, 10000);
+    QCOMPARE(m_xdg.argumentsOf(u"chromium"_s).last(),
+             QStringList{QString::fromUtf8(link.toEncoded())});
+}
+
+void TestFreedesktop::openFailure()
+{
+    std::optional<QString> error;
+    openAndWait(QUrl(u"https://example.com/"_s), u"absent"_s, &error);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(error);
+    QVERIFY(!error->isEmpty());
+}
+
+void TestFreedesktop::identityByExecutable()
+{
+    auto* chat = new QProcess;
+    m_processes.append(chat);
+    chat->start(m_xdg.program(u"chat"_s), {u"--stay"_s});
+    QVERIFY(chat->waitForStarted());
+    QTRY_COMPARE(m_xdg.argumentsOf(u"chat"_s).size(), 1);
+
+    const std::optional<RunningApplication> app =
+        m_workspace->runningApplication(chat->processId());
+    QVERIFY(app);
+    QCOMPARE(app->processIdentifier, chat->processId());
+    QCOMPARE(app->bundleIdentifier, std::optional(u"org.example.Chat"_s));
+    QCOMPARE(app->localizedName, std::optional(u"Chat"_s));
+    QCOMPARE(app->bundleURL, std::optional(QUrl::fromLocalFile(
+                                 m_xdg.applicationsFolder(XdgFixture::Location::System) +
+                                 u"/org.example.Chat.desktop"_s)));
+    QCOMPARE(app->activationPolicy, RunningApplication::ActivationPolicy::Regular);
+
+    auto* tray = new QProcess;
+    m_processes.append(tray);
+    tray->start(m_xdg.program(u"tray"_s), {u"--stay"_s});
+    QVERIFY(tray->waitForStarted());
+    QTRY_COMPARE(m_xdg.argumentsOf(u"tray"_s).size(), 1);
+    const std::optional<RunningApplication> helper =
+        m_workspace->runningApplication(tray->processId());
+    QVERIFY(helper);
+    QCOMPARE(helper->bundleIdentifier, std::optional(u"org.example.Tray"_s));
+    QCOMPARE(helper->activationPolicy, RunningApplication::ActivationPolicy::Accessory);
+
+    QCOMPARE(m_workspace->runningApplication(0), std::nullopt);
+    QCOMPARE(m_workspace->runningApplication(1), std::nullopt); // not this user's
+}
+
+void TestFreedesktop::identityPastHelpers()
+{
+    // chat runs "sh .../xdg-open", whose script sleeps: the link's sender is the helper.
+    const QString script = m_xdg.root() + u"/bin/xdg-open"_s;
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("sleep 60\n");
+    file.close();
+
+    auto* chat = new QProcess;
+    m_processes.append(chat);
+    const qsizetype before = m_xdg.argumentsOf(u"chat"_s).size();
+    chat->start(m_xdg.program(u"chat"_s), {u"--spawn"_s, u"/bin/sh"_s, script});
+    QVERIFY(chat->waitForStarted());
+    QTRY_COMPARE(m_xdg.argumentsOf(u"chat"_s).size(), before + 1);
+    const qint64 helperPid = m_xdg.launches().last().value(u"child"_s).toInteger();
+    QVERIFY(helperPid > 0);
+    // Wait until the child runs the shell, not the fork of the fake program.
+    QTRY_VERIFY(QFile::symLinkTarget(u"/proc/%1/exe"_s.arg(helperPid)).endsWith(u"sh"_s));
+
+    QCOMPARE(SourceCapture::firstNonHelper(helperPid), chat->processId());
+    const std::optional<RunningApplication> app = m_workspace->runningApplication(helperPid);
+    QVERIFY(app);
+    QCOMPARE(app->processIdentifier, chat->processId());
+    QCOMPARE(app->bundleIdentifier, std::optional(u"org.example.Chat"_s));
+}
+
+void TestFreedesktop::runningCandidates()
+{
+    const std::unique_ptr<Store> store = makeStore();
+    QStringList ids;
+    for (const RunningApplication& app : store->runningCandidates())
+        ids.append(app.bundleIdentifier.value_or(QString()));
+    // Once, though two chat processes run; the NoDisplay tray is never offered.
+    QCOMPARE(ids.count(u"org.example.Chat"_s), 1);
+    QVERIFY(!ids.contains(u"org.example.Tray"_s));
+}
+
+void TestFreedesktop::makeDefault()
+{
+    m_xdg.setMimeApps("[Default Applications]\nx-scheme-handler/https=firefox.desktop\n");
+    const std::unique_ptr<Store> store = makeStore();
+    QTRY_VERIFY_WITH_TIMEOUT((store->refresh(), !store->isDefaultBrowser()), 10000);
+    store->makeDefaultBrowser();
+    QTRY_VERIFY_WITH_TIMEOUT(store->isDefaultBrowser(), 10000);
+    const QByteArray written = m_xdg.mimeApps();
+    QVERIFY(written.contains("x-scheme-handler/http=org.corvane.Corvane.desktop"));
+    QVERIFY(written.contains("x-scheme-handler/https=org.corvane.Corvane.desktop"));
+}
+
+QTEST_GUILESS_MAIN(TestFreedesktop)
+#include "tst_freedesktop.moc"
