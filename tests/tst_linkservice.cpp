@@ -11,7 +11,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QMutexLocker>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,9 +45,6 @@ Result forwardFromThread(const std::function<Result()>& call)
 
 } // namespace
 
-// A process the fake workspace knows as org.example.mail, which has no app rule.
-constexpr qint64 kMailPid = 777777;
-
 // Runs on a private session bus (dbus-run-session). Installed: "a" (Alpha, the default) and "b";
 // app rule com.example.chat -> b. The fake workspace knows this process as com.example.chat.
 class TestLinkService final : public QObject {
@@ -57,9 +53,8 @@ class TestLinkService final : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void noInstance();
-    void forwardedLinkUsesTheNamedSource();
+    void forwardedLinkComesFromTheForwarder();
     void senderIsTheSourceOfADirectCall();
-    void anotherProgramCannotNameTheSource();
     void activateShowsTheWindow();
     void hungInstanceIsNoAnswer();
 
@@ -82,13 +77,9 @@ void TestLinkService::initTestCase()
     m_workspace.completeOnOtherThread = false;
     m_workspace.addBrowser(u"a"_s, u"Alpha"_s);
     m_workspace.addBrowser(u"b"_s, u"Beta"_s);
-    m_workspace.running = {
-        RunningApplication{::getpid(), u"com.example.chat"_s,
-                           FakeWorkspace::locationFor(u"com.example.chat"_s), u"Chat"_s,
-                           RunningApplication::ActivationPolicy::Regular},
-        RunningApplication{kMailPid, u"org.example.mail"_s,
-                           FakeWorkspace::locationFor(u"org.example.mail"_s), u"Mail"_s,
-                           RunningApplication::ActivationPolicy::Regular}};
+    m_workspace.running = {RunningApplication{
+        ::getpid(), u"com.example.chat"_s, FakeWorkspace::locationFor(u"com.example.chat"_s),
+        u"Chat"_s, RunningApplication::ActivationPolicy::Regular}};
     Store::setSharedWorkspace(m_workspace);
     Store& store = Store::shared();
     store.setDefaultBrowserID(u"a"_s);
@@ -105,12 +96,12 @@ QList<std::pair<QUrl, QUrl>> TestLinkService::openedSince(qsizetype before)
 void TestLinkService::noInstance()
 {
     const Result result = forwardFromThread([] {
-        return LinkForwarder::open({{u"https://example.com/"_s}, 0, {}, {}});
+        return LinkForwarder::open({{u"https://example.com/"_s}, {}, {}});
     });
     QCOMPARE(result, Result::NoInstance);
 }
 
-void TestLinkService::forwardedLinkUsesTheNamedSource()
+void TestLinkService::forwardedLinkComesFromTheForwarder()
 {
     m_delegate = new AppDelegate(m_workspace, this);
     auto* service = new LinkService(*m_delegate);
@@ -118,16 +109,13 @@ void TestLinkService::forwardedLinkUsesTheNamedSource()
 
     const qsizetype before = m_workspace.opened.size();
     const Result result = forwardFromThread([] {
-        // This process runs the same program as the instance, so the named source is trusted.
-        return LinkForwarder::open({{u"https://one.org/"_s, u"not a url"_s, u"https://two.org/"_s},
-                                    kMailPid,
-                                    u"token-9"_s,
-                                    {}});
+        return LinkForwarder::open(
+            {{u"https://one.org/"_s, u"not a url"_s, u"https://two.org/"_s}, u"token-9"_s, {}});
     });
     QCOMPARE(result, Result::Delivered);
     QTRY_COMPARE(openedSince(before).size(), 2);
-    // Routed as clicked in the mail app (no rule: the default), not in this process.
-    QCOMPARE(openedSince(before).at(0), std::pair(QUrl(u"https://one.org/"_s), browser(u"a"_s)));
+    // Routed as clicked in this process, the chat app.
+    QCOMPARE(openedSince(before).at(0), std::pair(QUrl(u"https://one.org/"_s), browser(u"b"_s)));
     QCOMPARE(openedSince(before).at(1).first, QUrl(u"https://two.org/"_s));
     QCOMPARE(m_workspace.activationTokens.last(), u"token-9"_s);
     QVERIFY(m_delegate->launchedForLink());
@@ -148,20 +136,6 @@ void TestLinkService::senderIsTheSourceOfADirectCall()
     QDBusConnection::disconnectFromBus(u"o"_s);
 }
 
-void TestLinkService::anotherProgramCannotNameTheSource()
-{
-    const qsizetype before = m_workspace.opened.size();
-    QProcess gdbus;
-    gdbus.start(u"gdbus"_s, {u"call"_s, u"--session"_s, u"--dest"_s, u"org.corvane.Corvane"_s,
-                             u"--object-path"_s, u"/org/corvane/Corvane"_s, u"--method"_s,
-                             u"org.freedesktop.Application.Open"_s, u"['https://four.org/']"_s,
-                             u"{'org.corvane.source-pid': <int64 %1>}"_s.arg(::getpid())});
-    QTRY_VERIFY(gdbus.state() == QProcess::NotRunning && openedSince(before).size() == 1);
-    QCOMPARE(gdbus.exitCode(), 0);
-    // gdbus has no app rule: its claim to come from the chat app is ignored.
-    QCOMPARE(openedSince(before).at(0).second, browser(u"a"_s));
-}
-
 void TestLinkService::activateShowsTheWindow()
 {
     QVERIFY(!m_delegate->window());
@@ -180,7 +154,7 @@ void TestLinkService::hungInstanceIsNoAnswer()
                                QDBusConnection::ExportScriptableSlots));
     QVERIFY(bus.registerService(QString::fromLatin1(BusNames::kService)));
     const Result result = forwardFromThread([] {
-        return LinkForwarder::open({{u"https://example.com/"_s}, 0, {}, {}}, 300);
+        return LinkForwarder::open({{u"https://example.com/"_s}, {}, {}}, 300);
     });
     QCOMPARE(result, Result::NoAnswer);
 }

@@ -5,6 +5,7 @@
 #include <dbus/dbus.h>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -45,16 +46,16 @@ void appendPlatformData(DBusMessageIter* args, const LinkForwarder::Request& req
         appendStringEntry(&dict, "activation-token", request.activationToken.toUtf8());
     if (!request.startupID.isEmpty())
         appendStringEntry(&dict, "desktop-startup-id", request.startupID.toUtf8());
-    if (request.sourcePid > 0) {
+    {
         DBusMessageIter entry;
         DBusMessageIter variant;
-        const char* key = LinkForwarder::kSourcePidKey;
-        const dbus_int64_t pid = request.sourcePid;
+        const char* key = LinkForwarder::kSentAtKey;
+        const dbus_int64_t sentAt = LinkForwarder::now();
         dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
         dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
         dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, DBUS_TYPE_INT64_AS_STRING,
                                          &variant);
-        dbus_message_iter_append_basic(&variant, DBUS_TYPE_INT64, &pid);
+        dbus_message_iter_append_basic(&variant, DBUS_TYPE_INT64, &sentAt);
         dbus_message_iter_close_container(&entry, &variant);
         dbus_message_iter_close_container(&dict, &entry);
     }
@@ -90,6 +91,13 @@ Message newCall(const char* method)
 }
 
 } // namespace
+
+qint64 LinkForwarder::now()
+{
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
 
 LinkForwarder::Result LinkForwarder::open(const Request& request, int timeoutMs)
 {

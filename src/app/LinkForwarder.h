@@ -18,22 +18,26 @@ public:
         NoAnswer,   // the instance did not answer in time, or refused
     };
 
+    // The instance takes the calling process for the source of the links and looks above it,
+    // while this process waits for the answer and so keeps its parents alive.
     struct Request {
         QStringList uris;
-        // The process the links come from; 0 when unknown.
-        qint64 sourcePid = 0;
         // XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID as this process received them.
         QString activationToken;
         QString startupID;
     };
 
     static constexpr int kTimeoutMs = 2000;
+    // An instance that gets a request later than this after it was sent refuses it with
+    // kExpiredError: the forwarder is about to give up waiting and route the links itself.
+    static constexpr int kExpiryMs = kTimeoutMs - 250;
+    static constexpr const char* kSentAtKey = "org.corvane.sent-at";
+    static constexpr const char* kExpiredError = "org.corvane.Corvane.Error.Expired";
+    // The clock of kSentAtKey, in milliseconds: the same for every process of the machine.
+    static qint64 now();
 
     // org.freedesktop.Application.Open
     static Result open(const Request& request, int timeoutMs = kTimeoutMs);
     // org.freedesktop.Application.Activate
     static Result activate(const Request& request, int timeoutMs = kTimeoutMs);
-
-    // The key of the platform data entry that names the source process.
-    static constexpr const char* kSourcePidKey = "org.corvane.source-pid";
 };

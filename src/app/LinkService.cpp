@@ -7,19 +7,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Whether the process `pid` runs the same program as this one: only a forwarding Corvane may
-// name the process its links come from.
-bool runsThisProgram(qint64 pid)
-{
-    const QString own = QFileInfo(u"/proc/self/exe"_s).symLinkTarget();
-    return !own.isEmpty() && QFileInfo(u"/proc/%1/exe"_s.arg(pid)).symLinkTarget() == own;
-}
 
 QString platformString(const QVariantMap& platformData, const QString& key)
 {
@@ -56,14 +47,18 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
     const std::optional<qint64> senderPid = checkedSender();
     if (!senderPid)
         return;
-    qint64 sourcePid = *senderPid;
-    const QVariant forwarded =
-        platformData.value(QString::fromLatin1(LinkForwarder::kSourcePidKey));
-    if (forwarded.isValid() && sourcePid > 0 && runsThisProgram(sourcePid))
-        sourcePid = forwarded.toLongLong();
-
-    // Resolve the source while the processes that carry it are still alive, answer, then route.
-    const std::optional<RunningApplication> source = m_delegate.sourceApplication(sourcePid);
+    const QVariant sentAt = platformData.value(QString::fromLatin1(LinkForwarder::kSentAtKey));
+    if (sentAt.metaType().id() == QMetaType::LongLong &&
+        LinkForwarder::now() - sentAt.toLongLong() > LinkForwarder::kExpiryMs) {
+        // Too late: the forwarder routes these links itself, so they must not open twice.
+        sendErrorReply(QString::fromLatin1(LinkForwarder::kExpiredError),
+                       u"The request came too late"_s);
+        return;
+    }
+    // The sender, or the application above it when the sender only passes links on (xdg-open,
+    // a forwarding `corvane URL`), is the source. Resolve it while the processes that carry it
+    // are still alive, answer, then route.
+    const std::optional<RunningApplication> source = m_delegate.sourceApplication(*senderPid);
     setDelayedReply(true);
     connection().send(message().createReply());
     QString token = platformString(platformData, u"activation-token"_s);

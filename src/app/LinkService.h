@@ -10,10 +10,10 @@ class AppDelegate;
 // org.freedesktop.Application on the session bus: how links clicked anywhere in the session, and
 // requests to show the window, reach the running instance.
 //
-// Open's sender is the source of the links: its process is resolved to an application before the
-// call is answered, so the processes in between stay alive until then. Only a forwarding Corvane
-// process may name another source process, and only by process ID, which Corvane resolves itself.
-// Callers that are not the session's own user are refused.
+// Open's sender is where the links come from: its process, or the first one above it that does
+// more than pass links on, is resolved to an application before the call is answered, so the
+// processes in between stay alive until then. No caller can name another source. Callers that
+// are not the session's own user are refused.
 class LinkService final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")

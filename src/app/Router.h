@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class Store;
@@ -17,8 +18,12 @@ namespace Router {
 // token the desktop gave Corvane for this request, passed on so the browser may come forward.
 void open(const QUrl& url, const std::optional<RunningApplication>& from,
           const QString& activationToken = QString());
-// The same with a given Store.
+// The same with a given Store. `done`, when given, runs once the launch has succeeded or
+// failed (or at once when no browser is available), on any thread.
 void open(Store& store, const QUrl& url, const std::optional<RunningApplication>& from,
-          const QString& activationToken = QString());
+          const QString& activationToken = QString(), std::function<void()> done = {});
+// With the shared Store, and `done` as above.
+void open(const QUrl& url, const std::optional<RunningApplication>& from,
+          const QString& activationToken, std::function<void()> done);
 
 } // namespace Router

@@ -19,6 +19,14 @@ bool isSessionRoot(const ProcessInfo& process)
     return process.pid == 1 || QFileInfo(process.executable).fileName() == u"systemd"_s;
 }
 
+// A `corvane URL` process forwarding links it was started with passes them on like any launcher
+// helper: the source is above it.
+bool isCorvane(const ProcessInfo& process)
+{
+    static const QString own = QFileInfo(u"/proc/self/exe"_s).symLinkTarget();
+    return !own.isEmpty() && process.executable == own;
+}
+
 SourceCapture capture(qint64 start, qint64 evidence, const QString& ownID)
 {
     SourceCapture result;
@@ -46,7 +54,8 @@ qint64 SourceCapture::firstNonHelper(qint64 pid)
         const std::optional<ProcessInfo> process = ProcessInfo::read(pid);
         if (!process || isSessionRoot(*process))
             return 0;
-        if (!AppIdentity::isLauncherHelper(process->executable, process->arguments))
+        if (!isCorvane(*process) &&
+            !AppIdentity::isLauncherHelper(process->executable, process->arguments))
             return pid;
         pid = process->parentPid;
     }

@@ -12,7 +12,8 @@
 // forwarder keeps its parents alive by waiting for the resident instance's reply).
 struct SourceCapture {
     // The first process, from the start upwards, that is not a launcher helper (xdg-open, the
-    // shell running it, gio, kde-open, exo-open, env, setsid, ...); 0 when the walk reached PID 1
+    // shell running it, gio, kde-open, exo-open, env, setsid, ..., or a Corvane process
+    // forwarding links); 0 when the walk reached PID 1
     // or the user's systemd first, or a process that has ended or is another user's.
     qint64 processID = 0;
     // When processID is 0: the application ID the evidence process inherited from whoever
