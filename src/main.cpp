@@ -72,7 +72,7 @@ int routeHere(int& argc, char** argv, const QStringList& uris)
         qEnvironmentVariable("XDG_ACTIVATION_TOKEN", qEnvironmentVariable("DESKTOP_STARTUP_ID"));
     auto pending = std::make_shared<QAtomicInt>(0);
     for (const QString& text : uris) {
-        const QUrl url(text, QUrl::StrictMode);
+        const QUrl url(text);
         if (!url.isValid() || url.isRelative())
             continue;
         pending->ref();
@@ -132,7 +132,7 @@ int main(int argc, char* argv[])
         uris = arguments.mid(separator + 1);
     } else {
         for (const QString& argument : std::as_const(arguments)) {
-            const QUrl url(argument, QUrl::StrictMode);
+            const QUrl url(argument);
             if (!url.isValid() || url.isRelative()) {
                 QTextStream(stderr) << CommandLine::usage();
                 return 2;

@@ -30,6 +30,15 @@ SessionBus::SessionBus(const QProcessEnvironment& environment) : m_environment(e
         return;
     while (m_address.isEmpty() && m_daemon.waitForReadyRead(5000))
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    if (m_address.isEmpty())
+        return;
+    // Services the bus starts reach this bus, whatever the environment said before.
+    QProcess update;
+    update.setProcessEnvironment(this->environment());
+    update.start(u"dbus-update-activation-environment"_s,
+                 {u"DBUS_SESSION_BUS_ADDRESS="_s + m_address});
+    if (!update.waitForFinished(5000) || update.exitCode() != 0)
+        m_address.clear();
 }
 
 SessionBus::~SessionBus()

@@ -31,8 +31,10 @@ XdgFixture::XdgFixture()
 {
     for (const QString& folder :
          {u"data/applications"_s, u"system/applications"_s, u"system2/applications"_s, u"config"_s,
-          u"config-system"_s, u"home"_s, u"cache"_s, u"bin"_s})
+          u"config-system"_s, u"home"_s, u"cache"_s, u"bin"_s, u"runtime"_s})
         QDir(root()).mkpath(folder);
+    QFile::setPermissions(root() + u"/runtime"_s,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QString XdgFixture::dataHome() const
@@ -122,6 +124,10 @@ QList<std::pair<QString, QString>> XdgFixture::variables() const
         {u"XDG_CACHE_HOME"_s, root() + u"/cache"_s},
         {u"XDG_CURRENT_DESKTOP"_s, m_desktop},
         {u"CORVANE_FAKE_BROWSER_LOG"_s, root() + u"/launches.jsonl"_s},
+        // No session bus unless a test brings one (SessionBus): a child must never reach the
+        // bus, or a Corvane instance, of the session the tests run in.
+        {u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + root() + u"/no-bus"_s},
+        {u"XDG_RUNTIME_DIR"_s, root() + u"/runtime"_s},
     };
 }
 

@@ -66,13 +66,14 @@ public:
     // XDG_CURRENT_DESKTOP for environment() and apply(); empty by default.
     void setDesktop(const QString& desktop) { m_desktop = desktop; }
 
-    // The system environment with the tree's variables, for a child process.
+    // The system environment with the tree's variables, for a child process. It reaches no
+    // session bus (see SessionBus for one).
     QProcessEnvironment environment() const;
     // Sets the tree's variables in this process.
     void apply() const;
 
-    // One record per start of a fake program, in order: "program", "args", and for --spawn
-    // "child".
+    // One record per start of a fake program, in order: "program", "args", "pid", "time_us",
+    // and for --spawn "child".
     QList<QJsonObject> launches() const;
     // The arguments of each launch of the program `name`.
     QList<QStringList> argumentsOf(const QString& name) const;

@@ -1,6 +1,6 @@
 // A stand-in for a browser or any other application in tests. Each run appends one JSON line to
-// the file named by CORVANE_FAKE_BROWSER_LOG: {"program": NAME, "args": [...]} with the name it
-// was run as and every argument after it, exactly as received.
+// the file named by CORVANE_FAKE_BROWSER_LOG: {"program": NAME, "args": [...], "pid": PID,
+// "time_us": START} with the name it was run as and every argument after it, exactly as received.
 //
 //   NAME --stay                  records, then sleeps until killed (a running application)
 //   NAME --spawn PROGRAM ARGS... records with "child": PID, runs PROGRAM as its child, then
@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <unistd.h>
 
@@ -21,9 +22,14 @@ int main(int argc, char* argv[])
     QJsonArray args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
     QJsonObject record{
         {QStringLiteral("program"), QFileInfo(QFile::decodeName(argv[0])).fileName()},
-        {QStringLiteral("args"), args}};
+        {QStringLiteral("args"), args},
+        {QStringLiteral("pid"), qint64(getpid())},
+        // When it started, in microseconds since the epoch: what the latency benchmark reads.
+        {QStringLiteral("time_us"), qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000}};
 
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
     const bool spawn = argc > 2 && std::strcmp(argv[1], "--spawn") == 0;

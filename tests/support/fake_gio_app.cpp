@@ -1,6 +1,6 @@
 // An application that opens a link the way GTK and GIO programs do: in its own process, through
-// GIO's default handler of the URL's scheme. Records its start like the fake browsers do, then
-// opens every argument and waits a moment for the launch to be handed over.
+// GIO's default handler of the URL's scheme. Opens every argument, then keeps running a while, as
+// a real application does, so whoever receives the request can still see who sent it.
 #include <gio/gio.h>
 
 #include <cstdio>
@@ -16,5 +16,10 @@ int main(int argc, char* argv[])
             ++failures;
         }
     }
+    GMainContext* context = g_main_context_default();
+    const gint64 until = g_get_monotonic_time() + G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < until)
+        if (!g_main_context_iteration(context, FALSE))
+            g_usleep(10000);
     return failures == 0 ? 0 : 1;
 }

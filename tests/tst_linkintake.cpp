@@ -1,0 +1,308 @@
+#include "SessionBus.h"
+#include "XdgFixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+// Corvane installed for real in a throw-away XDG tree, as the default browser, on a private
+// session bus that can start it, with fake browsers and fake applications that record how they
+// were started. Rules: example.com -> chromium; org.example.Chat and org.example.GioApp ->
+// chromium; the default browser is firefox.
+class TestLinkIntake final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void xdgOpen_data();
+    void xdgOpen();
+    void applicationRuleDecides_data();
+    void applicationRuleDecides();
+    void commandLineGoesThroughTheInstance();
+    void burstOfLinks();
+    void hungInstance();
+    void noSessionBus();
+
+private:
+    struct Result {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    Result run(const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& environment) const;
+    Result corvane(const QStringList& arguments) const
+    {
+        return run(QStringLiteral(CORVANE_PROGRAM), arguments, environment());
+    }
+    QProcessEnvironment environment(const QString& desktop = QString()) const;
+    // The browsers that received `url`, one entry per launch.
+    QStringList receivers(const QString& url) const;
+    qint64 instance() const { return m_bus->ownerOf(u"org.corvane.Corvane"_s); }
+    void startInstance();
+    void stopInstance();
+
+    XdgFixture m_xdg;
+    std::unique_ptr<SessionBus> m_bus;
+    QList<QProcess*> m_applications;
+};
+
+void TestLinkIntake::initTestCase()
+{
+    QVERIFY(m_xdg.isValid());
+    const QString corvanePath = QStringLiteral(CORVANE_PROGRAM);
+    m_xdg.addBrowser(u"firefox"_s, u"Firefox"_s);
+    m_xdg.addBrowser(u"chromium"_s, u"Chromium"_s);
+    m_xdg.addEntry(u"org.corvane.Corvane"_s,
+                   u"Name=Corvane\nExec="_s + corvanePath +
+                       u" -- %U\nDBusActivatable=true\nStartupNotify=true\n"
+                       u"MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;"_s,
+                   XdgFixture::Location::User);
+    m_xdg.addEntry(u"org.example.Chat"_s, u"Name=Chat\nExec="_s + m_xdg.program(u"chat"_s));
+    const QString gioApp = m_xdg.root() + u"/bin/gioapp"_s;
+    QVERIFY(QFile::copy(QStringLiteral(CORVANE_FAKE_GIO_APP), gioApp));
+    m_xdg.addEntry(u"org.example.GioApp"_s, u"Name=Gio App\nExec="_s + gioApp + u" %U"_s);
+    m_xdg.updateDatabase();
+    m_xdg.setMimeApps("[Default Applications]\n"
+                      "x-scheme-handler/http=org.corvane.Corvane.desktop\n"
+                      "x-scheme-handler/https=org.corvane.Corvane.desktop\n"
+                      "text/html=org.corvane.Corvane.desktop\n");
+
+    QProcessEnvironment session = m_xdg.environment();
+    session.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    m_bus = std::make_unique<SessionBus>(session);
+    QVERIFY(m_bus->isRunning());
+    m_bus->addService(u"org.corvane.Corvane"_s, corvanePath + u" --gapplication-service"_s);
+
+    // The rules, written while no instance runs.
+    QCOMPARE(corvane({u"default"_s, u"firefox"_s}).status, 0);
+    QCOMPARE(corvane({u"site"_s, u"add"_s, u"example.com"_s, u"chromium"_s}).status, 0);
+    for (const QString& app : {u"org.example.Chat"_s, u"org.example.GioApp"_s}) {
+        QCOMPARE(corvane({u"app"_s, u"add"_s, app}).status, 0);
+        QCOMPARE(corvane({u"app"_s, u"set"_s, app, u"chromium"_s}).status, 0);
+    }
+    QCOMPARE(corvane({u"status"_s}).out, u"default browser: yes\n"_s);
+    QCOMPARE(instance(), 0);
+}
+
+void TestLinkIntake::cleanupTestCase()
+{
+    for (QProcess* application : std::as_const(m_applications)) {
+        application->kill();
+        application->waitForFinished();
+        delete application;
+    }
+    stopInstance();
+}
+
+QProcessEnvironment TestLinkIntake::environment(const QString& desktop) const
+{
+    QProcessEnvironment environment = m_bus->environment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    // xdg-open asks the desktop's handler only inside a graphical session.
+    environment.insert(u"DISPLAY"_s, u":99"_s);
+    if (desktop.isEmpty())
+        environment.remove(u"XDG_CURRENT_DESKTOP"_s);
+    else
+        environment.insert(u"XDG_CURRENT_DESKTOP"_s, desktop);
+    return environment;
+}
+
+TestLinkIntake::Result TestLinkIntake::run(const QString& program, const QStringList& arguments,
+                                           const QProcessEnvironment& environment) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QStringList TestLinkIntake::receivers(const QString& url) const
+{
+    // What a browser gets is the link in its encoded form, whatever the sender wrote.
+    const QString encoded = QString::fromUtf8(QUrl(url).toEncoded());
+    QStringList result;
+    for (const QJsonObject& launch : m_xdg.launches()) {
+        const QString program = launch.value(u"program"_s).toString();
+        if ((program == u"firefox"_s || program == u"chromium"_s) &&
+            launch.value(u"args"_s).toArray().contains(encoded))
+            result.append(program);
+    }
+    return result;
+}
+
+void TestLinkIntake::startInstance()
+{
+    if (instance() != 0)
+        return;
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setProgram(QStringLiteral(CORVANE_PROGRAM));
+    process.setArguments({u"--gapplication-service"_s});
+    QVERIFY(process.startDetached());
+    QTRY_VERIFY_WITH_TIMEOUT(instance() != 0, 10000);
+}
+
+void TestLinkIntake::stopInstance()
+{
+    const qint64 pid = instance();
+    if (pid == 0)
+        return;
+    ::kill(pid_t(pid), SIGTERM);
+    QTRY_COMPARE_WITH_TIMEOUT(instance(), 0, 10000);
+}
+
+void TestLinkIntake::xdgOpen_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("browser");
+
+    for (const QString& desktop : {QString(), u"GNOME"_s}) {
+        const QString path = desktop.isEmpty() ? u"generic"_s : desktop;
+        for (const bool running : {false, true}) {
+            const QString state = running ? u"running"_s : u"started"_s;
+            const QString name = path + u", "_s + state;
+            QTest::newRow(qPrintable(name + u", site rule"_s))
+                << desktop << running << u"https://docs.example.com/%1/%2"_s.arg(path, state)
+                << u"chromium"_s;
+            QTest::newRow(qPrintable(name + u", default"_s))
+                << desktop << running
+                << u"https://other.org/%1/%2?q=a%20b&x=$y;`z`"_s.arg(path, state) << u"firefox"_s;
+        }
+    }
+}
+
+void TestLinkIntake::xdgOpen()
+{
+    QFETCH(QString, desktop);
+    QFETCH(bool, running);
+    QFETCH(QString, url);
+    QFETCH(QString, browser);
+
+    if (running)
+        startInstance();
+    else
+        stopInstance();
+    const Result opened = run(u"xdg-open"_s, {url}, environment(desktop));
+    QCOMPARE(opened.status, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{browser}, 10000);
+    QVERIFY(instance() != 0); // the instance stays in the tray
+}
+
+void TestLinkIntake::applicationRuleDecides_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("inProcess");
+    QTest::newRow("xdg-open, generic") << QString() << false;
+    QTest::newRow("xdg-open, GNOME") << u"GNOME"_s << false;
+    QTest::newRow("GIO in the app's process") << QString() << true;
+}
+
+void TestLinkIntake::applicationRuleDecides()
+{
+    QFETCH(QString, desktop);
+    QFETCH(bool, inProcess);
+    startInstance();
+    const QString url =
+        u"https://app.example.org/%1/%2"_s.arg(QString::fromUtf8(QTest::currentDataTag()))
+            .arg(inProcess);
+    if (inProcess) {
+        QCOMPARE(run(m_xdg.root() + u"/bin/gioapp"_s, {url}, environment(desktop)).status, 0);
+    } else {
+        // The app stays running with xdg-open below it, as a real one does.
+        auto* chat = new QProcess;
+        m_applications.append(chat);
+        chat->setProcessEnvironment(environment(desktop));
+        chat->start(m_xdg.program(u"chat"_s), {u"--spawn"_s, u"/usr/bin/xdg-open"_s, url});
+        QVERIFY(chat->waitForStarted());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{u"chromium"_s}, 10000);
+}
+
+void TestLinkIntake::commandLineGoesThroughTheInstance()
+{
+    startInstance();
+    QCOMPARE(corvane({u"site"_s, u"add"_s, u"https://www.Example.net/x"_s, u"chromium"_s}).out,
+             u"example.net\n"_s);
+    // The running instance routes with the new rule at once.
+    const QString url = u"https://example.net/after-add"_s;
+    QCOMPARE(corvane({u"--"_s, url}).status, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{u"chromium"_s}, 10000);
+    QVERIFY(m_xdg.configFile(u"corvane/corvane.conf"_s).contains("example.net"));
+    QCOMPARE(corvane({u"site"_s, u"remove"_s, u"example.net"_s}).status, 0);
+}
+
+void TestLinkIntake::burstOfLinks()
+{
+    startInstance();
+    constexpr int kLinks = 200;
+    QList<QProcess*> senders;
+    for (int i = 0; i < kLinks; ++i) {
+        auto* sender = new QProcess(this);
+        sender->setProcessEnvironment(environment());
+        sender->start(QStringLiteral(CORVANE_PROGRAM),
+                      {u"--"_s, u"https://burst.example.org/%1"_s.arg(i)});
+        senders.append(sender);
+    }
+    for (QProcess* sender : std::as_const(senders)) {
+        QVERIFY(sender->waitForFinished(60000));
+        QCOMPARE(sender->exitCode(), 0);
+        delete sender;
+    }
+    const auto burstLaunches = [this] {
+        QStringList urls;
+        for (const QJsonObject& launch : m_xdg.launches()) {
+            for (const QJsonValue& argument : launch.value(u"args"_s).toArray()) {
+                if (argument.toString().startsWith(u"https://burst.example.org/"_s))
+                    urls.append(argument.toString());
+            }
+        }
+        return urls;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(burstLaunches().size(), kLinks, 30000);
+    QTest::qWait(500);
+    QStringList urls = burstLaunches();
+    urls.sort();
+    urls.removeDuplicates();
+    QCOMPARE(urls.size(), kLinks); // each exactly once
+}
+
+void TestLinkIntake::hungInstance()
+{
+    startInstance();
+    const qint64 pid = instance();
+    ::kill(pid_t(pid), SIGSTOP);
+    const QString url = u"https://hung.example.org/"_s;
+    const Result forwarded = corvane({u"--"_s, url});
+    ::kill(pid_t(pid), SIGCONT);
+    QCOMPARE(forwarded.status, 0);
+    // Routed by the forwarder itself.
+    QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{u"firefox"_s}, 10000);
+    // The instance, awake again, does not open it a second time.
+    QTest::qWait(1000);
+    QCOMPARE(receivers(url), QStringList{u"firefox"_s});
+    QCOMPARE(instance(), pid);
+}
+
+void TestLinkIntake::noSessionBus()
+{
+    QProcessEnvironment noBus = environment();
+    noBus.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/corvane-test"_s);
+    const QString url = u"https://example.com/no-bus"_s;
+    QCOMPARE(run(QStringLiteral(CORVANE_PROGRAM), {u"--"_s, url}, noBus).status, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{u"chromium"_s}, 10000);
+}
+
+QTEST_GUILESS_MAIN(TestLinkIntake)
+#include "tst_linkintake.moc"
