@@ -3,6 +3,8 @@
 #include "app/Workspace.h"
 #include "platform/SourceCapture.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QMutex>
 
 // The Workspace of a freedesktop session, over GIO (desktop entries, mimeapps.list and
@@ -48,7 +50,18 @@ public:
     void setActivationToken(const QString& token);
 
 private:
+    // What applicationInfo() and iconName() read of an entry file, kept while the file's size
+    // and modification time stay the same.
+    struct EntryFacts {
+        QDateTime modified;
+        qint64 size = 0;
+        std::optional<ApplicationInfo> info;
+        QString icon;
+    };
+    std::optional<EntryFacts> factsAt(const QUrl& location) const;
+
     QString m_executable;
     mutable QMutex m_mutex;
     QString m_activationToken;
+    mutable QHash<QString, EntryFacts> m_entries;
 };
