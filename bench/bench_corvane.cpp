@@ -5,9 +5,9 @@
 //                                      browser entries (GIO reads the XDG variables once per
 //                                      process, so each size needs a run of its own)
 #include "FakeWorkspace.h"
-#include "XdgFixture.h"
 #include "model/Store.h"
 #include "platform/FreedesktopWorkspace.h"
+#include "XdgFixture.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -47,8 +47,7 @@ void drawGeneric(QPainter& painter, qreal size)
 
 namespace AppIcon {
 
-QPixmap image(const Workspace& workspace, const QUrl& location, qreal size,
-              qreal devicePixelRatio)
+QPixmap image(const Workspace& workspace, const QUrl& location, qreal size, qreal devicePixelRatio)
 {
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
     const int pixels = int(std::ceil(size * ratio));

@@ -15,8 +15,7 @@ class Workspace;
 namespace AppIcon {
 
 // The icon of the application whose entry is at `location`.
-QPixmap image(const Workspace& workspace, const QUrl& location, qreal size,
-              qreal devicePixelRatio);
+QPixmap image(const Workspace& workspace, const QUrl& location, qreal size, qreal devicePixelRatio);
 // The same at the application's device pixel ratio (QGuiApplication::devicePixelRatio()).
 QPixmap image(const Workspace& workspace, const QUrl& location, qreal size);
 
