@@ -42,6 +42,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<Store> makeStore();
+    // Starts the fake program `name` with `arguments` and waits until it has recorded its start.
+    QProcess* startFake(const QString& name, const QStringList& arguments);
     void openAndWait(const QUrl& url, const QString& browserID, std::optional<QString>* error);
 
     XdgFixture m_xdg;
@@ -267,13 +269,23 @@ void TestFreedesktop::openFailure()
     QVERIFY(!error->isEmpty());
 }
 
+QProcess* TestFreedesktop::startFake(const QString& name, const QStringList& arguments)
+{
+    const qsizetype before = m_xdg.argumentsOf(name).size();
+    auto* process = new QProcess;
+    m_processes.append(process);
+    process->start(m_xdg.program(name), arguments);
+    if (!process->waitForStarted())
+        return nullptr;
+    for (int i = 0; i < 500 && m_xdg.argumentsOf(name).size() == before; ++i)
+        QTest::qWait(10);
+    return m_xdg.argumentsOf(name).size() > before ? process : nullptr;
+}
+
 void TestFreedesktop::identityByExecutable()
 {
-    auto* chat = new QProcess;
-    m_processes.append(chat);
-    chat->start(m_xdg.program(u"chat"_s), {u"--stay"_s});
-    QVERIFY(chat->waitForStarted());
-    QTRY_COMPARE(m_xdg.argumentsOf(u"chat"_s).size(), 1);
+    const QProcess* chat = startFake(u"chat"_s, {u"--stay"_s});
+    QVERIFY(chat);
 
     const std::optional<RunningApplication> app =
         m_workspace->runningApplication(chat->processId());
@@ -286,11 +298,8 @@ void TestFreedesktop::identityByExecutable()
                                  u"/org.example.Chat.desktop"_s)));
     QCOMPARE(app->activationPolicy, RunningApplication::ActivationPolicy::Regular);
 
-    auto* tray = new QProcess;
-    m_processes.append(tray);
-    tray->start(m_xdg.program(u"tray"_s), {u"--stay"_s});
-    QVERIFY(tray->waitForStarted());
-    QTRY_COMPARE(m_xdg.argumentsOf(u"tray"_s).size(), 1);
+    const QProcess* tray = startFake(u"tray"_s, {u"--stay"_s});
+    QVERIFY(tray);
     const std::optional<RunningApplication> helper =
         m_workspace->runningApplication(tray->processId());
     QVERIFY(helper);
@@ -310,12 +319,8 @@ void TestFreedesktop::identityPastHelpers()
     file.write("sleep 60\n");
     file.close();
 
-    auto* chat = new QProcess;
-    m_processes.append(chat);
-    const qsizetype before = m_xdg.argumentsOf(u"chat"_s).size();
-    chat->start(m_xdg.program(u"chat"_s), {u"--spawn"_s, u"/bin/sh"_s, script});
-    QVERIFY(chat->waitForStarted());
-    QTRY_COMPARE(m_xdg.argumentsOf(u"chat"_s).size(), before + 1);
+    const QProcess* chat = startFake(u"chat"_s, {u"--spawn"_s, u"/bin/sh"_s, script});
+    QVERIFY(chat);
     const qint64 helperPid = m_xdg.launches().last().value(u"child"_s).toInteger();
     QVERIFY(helperPid > 0);
     // Wait until the child runs the shell, not the fork of the fake program.

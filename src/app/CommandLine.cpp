@@ -63,6 +63,10 @@ private:
     int status();
     int makeDefault();
     std::optional<QUrl> applicationLocation(const QString& text) const;
+    // "set RULE BROWSER-ID" (two arguments) or "remove RULE" (one) on the rule found, if any.
+    template <typename Rule>
+    int setOrRemove(const std::optional<Rule>& rule, const QStringList& arguments,
+                    const QString& kind);
 
     Store& m_store;
     QTextStream& m_out;
@@ -207,19 +211,26 @@ int Runner::site(const QStringList& arguments)
                 return normalized && r.domain() == *normalized;
             });
         }
-        if (found == rules.cend())
-            return fail(kNothing, u"no site rule for "_s + rest.at(0));
-        const SiteRule rule = *found;
-        if (verb == u"remove"_s) {
-            m_store.remove(rule);
-            return kOK;
-        }
-        if (!knownBrowser(rest.at(1)))
-            return kUsage;
-        m_store.setBrowser(rest.at(1), rule);
-        return kOK;
+        return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), rest,
+                           u"site"_s);
     }
     return usage();
+}
+
+template <typename Rule>
+int Runner::setOrRemove(const std::optional<Rule>& rule, const QStringList& arguments,
+                        const QString& kind)
+{
+    if (!rule)
+        return fail(kNothing, u"no "_s + kind + u" rule for "_s + arguments.at(0));
+    if (arguments.size() == 1) {
+        m_store.remove(*rule);
+        return kOK;
+    }
+    if (!knownBrowser(arguments.at(1)))
+        return kUsage;
+    m_store.setBrowser(arguments.at(1), *rule);
+    return kOK;
 }
 
 std::optional<QUrl> Runner::applicationLocation(const QString& text) const
@@ -267,17 +278,8 @@ int Runner::app(const QStringList& arguments)
         const auto found = std::find_if(rules.cbegin(), rules.cend(), [&](const AppRule& r) {
             return r.bundleID() == rest.at(0);
         });
-        if (found == rules.cend())
-            return fail(kNothing, u"no app rule for "_s + rest.at(0));
-        const AppRule rule = *found;
-        if (verb == u"remove"_s) {
-            m_store.remove(rule);
-            return kOK;
-        }
-        if (!knownBrowser(rest.at(1)))
-            return kUsage;
-        m_store.setBrowser(rest.at(1), rule);
-        return kOK;
+        return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), rest,
+                           u"app"_s);
     }
     return usage();
 }

@@ -123,6 +123,9 @@ void Store::setIsDefaultBrowser(bool isDefault)
 void Store::setRules(const QList<AppRule>& rules)
 {
     m_rules = rules;
+    m_ruleIndex.clear();
+    for (qsizetype i = m_rules.size() - 1; i >= 0; --i)
+        m_ruleIndex.insert(m_rules.at(i).bundleID(), i);
     Q_EMIT rulesChanged();
     saveRules();
 }
@@ -130,6 +133,9 @@ void Store::setRules(const QList<AppRule>& rules)
 void Store::setSiteRules(const QList<SiteRule>& siteRules)
 {
     m_siteRules = siteRules;
+    m_siteRuleIndex.clear();
+    for (qsizetype i = m_siteRules.size() - 1; i >= 0; --i)
+        m_siteRuleIndex.insert(m_siteRules.at(i).domain(), i);
     Q_EMIT siteRulesChanged();
     saveSiteRules();
 }
@@ -161,37 +167,43 @@ std::optional<Browser> Store::browser(const std::optional<QString>& id) const
 
 RouteDecision Store::route(const QUrl& url, const std::optional<QString>& sourceBundleID) const
 {
+    // A rule for D matches the host itself and every host ending in "." + D: look up the host
+    // and each suffix after a dot, longest first; the first found is the longest match.
     const QString host = matchingHost(url);
-    if (!host.isEmpty()) {
-        const SiteRule* winner = nullptr;
-        for (const SiteRule& rule : m_siteRules) {
-            const QString& domain = rule.domain();
-            const bool matches =
-                host == domain || (host.size() > domain.size() && host.endsWith(domain) &&
-                                   host.at(host.size() - domain.size() - 1) == u'.');
-            if (matches && (!winner || domain.size() > winner->domain().size()))
-                winner = &rule;
+    for (qsizetype start = 0; start < host.size();) {
+        const QString suffix = QString::fromRawData(host.constData() + start, host.size() - start);
+        if (const auto found = m_siteRuleIndex.constFind(suffix); found != m_siteRuleIndex.cend()) {
+            const SiteRule& winner = m_siteRules.at(*found);
+            if (std::optional<Browser> chosen = browser(winner.browserID()))
+                return {std::move(chosen), RouteDecision::Reason::SiteRule, winner.domain()};
+            break;
         }
-        if (winner) {
-            if (std::optional<Browser> chosen = browser(winner->browserID()))
-                return {std::move(chosen), RouteDecision::Reason::SiteRule, winner->domain()};
-        }
+        const qsizetype dot = host.indexOf(u'.', start);
+        if (dot < 0)
+            break;
+        start = dot + 1;
     }
     return routeFrom(sourceBundleID);
 }
 
 RouteDecision Store::routeFrom(const std::optional<QString>& sourceBundleID) const
 {
+    // A rule for B matches B itself and every source beginning with B + ".": look up the source
+    // and each prefix before a dot; the earliest rule in the list wins.
     if (sourceBundleID) {
         const QString& source = *sourceBundleID;
-        const auto rule = std::find_if(m_rules.cbegin(), m_rules.cend(), [&](const AppRule& r) {
-            const QString& id = r.bundleID();
-            return source == id || (source.size() > id.size() && source.startsWith(id) &&
-                                    source.at(id.size()) == u'.');
-        });
-        if (rule != m_rules.cend()) {
-            if (std::optional<Browser> chosen = browser(rule->browserID()))
-                return {std::move(chosen), RouteDecision::Reason::AppRule, rule->bundleID()};
+        qsizetype first = -1;
+        for (qsizetype end = source.size(); end >= 0; end = source.lastIndexOf(u'.', end - 1)) {
+            const QString prefix = QString::fromRawData(source.constData(), end);
+            if (const auto found = m_ruleIndex.constFind(prefix); found != m_ruleIndex.cend())
+                first = first < 0 ? *found : std::min(first, *found);
+            if (end == 0)
+                break;
+        }
+        if (first >= 0) {
+            const AppRule& rule = m_rules.at(first);
+            if (std::optional<Browser> chosen = browser(rule.browserID()))
+                return {std::move(chosen), RouteDecision::Reason::AppRule, rule.bundleID()};
         }
     }
     if (std::optional<Browser> fallback = browser(m_defaultBrowserID))

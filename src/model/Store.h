@@ -6,6 +6,7 @@
 #include "model/RouteDecision.h"
 #include "model/SiteRule.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -106,4 +107,9 @@ private:
     std::optional<QString> m_defaultBrowserID;
     QList<AppRule> m_rules;
     QList<SiteRule> m_siteRules;
+    // Routing indexes, rebuilt with each list: a rule's domain (app ID) -> the index of the first
+    // rule with it, so a decision looks up the host's suffixes (the source's prefixes) instead of
+    // reading every rule.
+    QHash<QString, qsizetype> m_siteRuleIndex;
+    QHash<QString, qsizetype> m_ruleIndex;
 };

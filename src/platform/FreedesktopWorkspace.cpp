@@ -8,6 +8,7 @@
 #include "platform/ProcessInfo.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <gio/gdesktopappinfo.h>
@@ -142,22 +143,39 @@ std::optional<QUrl> FreedesktopWorkspace::defaultApplicationToOpen(const QUrl& u
     return locationOf(*entry);
 }
 
-std::optional<ApplicationInfo> FreedesktopWorkspace::applicationInfo(const QUrl& location) const
+std::optional<FreedesktopWorkspace::EntryFacts>
+FreedesktopWorkspace::factsAt(const QUrl& location) const
 {
     if (!location.isLocalFile())
         return std::nullopt;
-    const std::optional<DesktopEntry> entry = DesktopEntry::atPath(location.toLocalFile());
-    if (!entry)
+    const QString path = location.toLocalFile();
+    const QFileInfo file(path);
+    if (!file.isFile())
         return std::nullopt;
-    return ApplicationInfo{entry->id(), entry->displayName()};
+    const QDateTime modified = file.lastModified();
+    const QMutexLocker lock(&m_mutex);
+    if (const auto known = m_entries.constFind(path);
+        known != m_entries.cend() && known->modified == modified && known->size == file.size())
+        return *known;
+    EntryFacts facts{modified, file.size(), std::nullopt, QString()};
+    if (const std::optional<DesktopEntry> entry = DesktopEntry::atPath(path)) {
+        facts.info = ApplicationInfo{entry->id(), entry->displayName()};
+        facts.icon = entry->icon();
+    }
+    m_entries.insert(path, facts);
+    return facts;
+}
+
+std::optional<ApplicationInfo> FreedesktopWorkspace::applicationInfo(const QUrl& location) const
+{
+    const std::optional<EntryFacts> facts = factsAt(location);
+    return facts ? facts->info : std::nullopt;
 }
 
 QString FreedesktopWorkspace::iconName(const QUrl& location) const
 {
-    if (!location.isLocalFile())
-        return {};
-    const std::optional<DesktopEntry> entry = DesktopEntry::atPath(location.toLocalFile());
-    return entry ? entry->icon() : QString();
+    const std::optional<EntryFacts> facts = factsAt(location);
+    return facts ? facts->icon : QString();
 }
 
 QList<QUrl> FreedesktopWorkspace::installedApplications() const

@@ -3,6 +3,10 @@
 #include "app/Workspace.h"
 #include "platform/SourceCapture.h"
 
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+
 // The Workspace of a freedesktop session, over GIO (desktop entries, mimeapps.list and
 // mimeinfo.cache, launching) and /proc (running applications).
 //
@@ -42,5 +46,17 @@ public:
     std::optional<RunningApplication> resolve(const SourceCapture& source) const;
 
 private:
+    // What applicationInfo() and iconName() read of an entry file, kept while the file's size
+    // and modification time stay the same.
+    struct EntryFacts {
+        QDateTime modified;
+        qint64 size = 0;
+        std::optional<ApplicationInfo> info;
+        QString icon;
+    };
+    std::optional<EntryFacts> factsAt(const QUrl& location) const;
+
     QString m_executable;
+    mutable QMutex m_mutex;
+    mutable QHash<QString, EntryFacts> m_entries;
 };
