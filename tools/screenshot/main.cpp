@@ -1,0 +1,143 @@
+// Renders the settings window offscreen to PNG files, for checking its look by eye:
+//   corvane_screenshot OUTPUT_FOLDER
+// Uses a fake workspace with a few browsers and applications; nothing of the user's is read.
+
+#include "FakeWorkspace.h"
+#include "StoreFixture.h"
+
+#include "ui/BrowserPicker.h"
+#include "ui/ContentView.h"
+#include "ui/DefaultBrowserSection.h"
+#include "ui/LightAppearance.h"
+#include "ui/Translations.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The window size the application shell gives the settings window.
+constexpr QSize kWindowSize{560, 660};
+
+struct Demo : StoreFixture {
+    Demo()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const QUrl firefox = workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+        const QUrl chrome = workspace.addBrowser(u"google-chrome"_s, u"Google Chrome"_s);
+        const QUrl web = workspace.addBrowser(u"org.gnome.Epiphany"_s, u"Web"_s);
+        workspace.addBrowser(u"chromium"_s, u"Chromium"_s); // no icon: the generic one
+        workspace.icons.insert(firefox, u"web-browser"_s);
+        workspace.icons.insert(chrome, u"applications-internet"_s);
+        workspace.icons.insert(web, u"help-browser"_s);
+        settings->setValue(u"defaultBrowserID"_s, u"firefox"_s);
+    }
+};
+
+// A plain top-level of the settings window's size around the content.
+struct Host {
+    explicit Host(Store& store)
+    {
+        window.setWindowTitle(u"Corvane"_s);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        content = new ContentView(store, &window);
+        layout->addWidget(content);
+        window.resize(kWindowSize);
+        window.show();
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    QImage image() { return window.grab().toImage(); }
+
+    QWidget window;
+    ContentView* content = nullptr;
+};
+
+// `popup` drawn over `base` below `anchor`, as the pop-up opens on a screen large enough for it
+// (the offscreen screen is small and would push it aside).
+QImage withPopup(const QImage& base, QWidget& host, QWidget& anchor, QWidget& popup)
+{
+    QImage result = base;
+    QPainter painter(&result);
+    QPoint at = anchor.mapTo(&host, QPoint(0, anchor.height()));
+    at.setX(std::min(at.x(), host.width() - popup.width()));
+    painter.drawPixmap(at, popup.grab());
+    return result;
+}
+
+bool save(const QImage& image, const QDir& folder, const QString& name)
+{
+    const QString path = folder.filePath(name);
+    const bool ok = image.save(path);
+    QTextStream(ok ? stdout : stderr)
+        << (ok ? u"wrote "_s : u"could not write "_s) << path << u'\n';
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
+        qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        QTextStream(stderr) << u"usage: corvane_screenshot OUTPUT_FOLDER\n"_s;
+        return 2;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(u"."_s)) {
+        QTextStream(stderr) << u"cannot create "_s << folder.path() << u'\n';
+        return 1;
+    }
+    LightAppearance::install(app);
+    Translations::install(app);
+    // The offscreen platform has no desktop theme: look icons up where the desktop keeps them.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor"_s) {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& data :
+             QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+            paths.append(data + u"/icons"_s);
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(u"Adwaita"_s);
+    }
+
+    bool ok = true;
+    {
+        Demo demo;
+        Host host(demo.open());
+        ok &= save(host.image(), folder, u"banner.png"_s);
+
+        BrowserPicker* picker = host.content->defaultBrowserSection()->picker();
+        QMenu* menu = picker->rebuildMenu();
+        menu->popup(picker->mapToGlobal(QPoint(0, picker->height())));
+        Host::settle();
+        ok &= save(withPopup(host.image(), host.window, *picker, *menu), folder,
+                   u"picker-menu.png"_s);
+        menu->hide();
+    }
+    {
+        Demo demo;
+        demo.workspace.defaultHandler = demo.workspace.ownURL;
+        Host host(demo.open());
+        ok &= save(host.image(), folder, u"default.png"_s);
+    }
+    return ok ? 0 : 1;
+}
