@@ -308,14 +308,16 @@ void TestWindow::columnScrollsAtMinimumSize()
 {
     Window window;
     ContentView& view = window.show();
-    QCOMPARE(view.minimumSizeHint().expandedTo(view.minimumSize()),
-             ContentView::kMinimumSize.expandedTo(view.minimumSizeHint()));
-    view.resize(ContentView::kMinimumSize);
+    // It does not shrink below the minimum...
+    view.resize(300, 300);
+    QCoreApplication::processEvents();
+    QCOMPARE(view.size(), ContentView::kMinimumSize);
     QCoreApplication::processEvents();
     QWidget* column = view.scrollArea()->widget();
-    const int overflow =
-        column->minimumSizeHint().height() - view.scrollArea()->viewport()->height();
-    QCOMPARE(view.scrollArea()->verticalScrollBar()->maximum(), std::max(0, overflow));
+    // The column keeps its height and scrolls instead.
+    QTRY_VERIFY(view.scrollArea()->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(view.scrollArea()->verticalScrollBar()->maximum(),
+             column->height() - view.scrollArea()->viewport()->height());
     QCOMPARE(view.size(), ContentView::kMinimumSize);
     // The column keeps its paddings: the header starts 44 from the top, 32 from the left.
     const QRect first = column->childrenRect();

@@ -5,8 +5,9 @@
 class ActivityFooter;
 class DefaultBrowserSection;
 class QScrollArea;
-class QVBoxLayout;
+class RulesSection;
 class SetupBanner;
+class SiteRulesSection;
 class Store;
 
 // The settings window's content: a vertically scrolling column on the canvas colour holding the
@@ -22,6 +23,8 @@ public:
     QScrollArea* scrollArea() const { return m_scrollArea; }
     SetupBanner* banner() const { return m_banner; }
     DefaultBrowserSection* defaultBrowserSection() const { return m_defaultBrowser; }
+    RulesSection* rulesSection() const { return m_rules; }
+    SiteRulesSection* siteRulesSection() const { return m_siteRules; }
     ActivityFooter* footer() const { return m_footer; }
 
     // The column's paddings and spacing, and the least size before it scrolls.
@@ -36,5 +39,7 @@ private:
     QScrollArea* m_scrollArea;
     SetupBanner* m_banner;
     DefaultBrowserSection* m_defaultBrowser;
+    RulesSection* m_rules;
+    SiteRulesSection* m_siteRules;
     ActivityFooter* m_footer;
 };

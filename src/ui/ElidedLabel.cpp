@@ -3,8 +3,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-ElidedLabel::ElidedLabel(const QFont& font, const QColor& colour, QWidget* parent)
-    : QWidget(parent), m_colour(colour)
+ElidedLabel::ElidedLabel(const QFont& font, const QColor& colour, QWidget* parent,
+                         Qt::TextElideMode mode)
+    : QWidget(parent), m_colour(colour), m_mode(mode)
 {
     setFont(font);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -19,9 +20,17 @@ void ElidedLabel::setText(const QString& text)
     update();
 }
 
+void ElidedLabel::setColour(const QColor& colour)
+{
+    if (colour == m_colour)
+        return;
+    m_colour = colour;
+    update();
+}
+
 QString ElidedLabel::displayedText() const
 {
-    return fontMetrics().elidedText(m_text, Qt::ElideMiddle, width());
+    return fontMetrics().elidedText(m_text, m_mode, width());
 }
 
 QSize ElidedLabel::sizeHint() const

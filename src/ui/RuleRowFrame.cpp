@@ -1,0 +1,51 @@
+#include "ui/RuleRowFrame.h"
+
+#include "ui/BrowserPicker.h"
+#include "ui/ElidedLabel.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/RemoveButton.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+RuleRowFrame::RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode titleElision,
+                           QWidget* parent)
+    : QWidget(parent), m_store(store), m_picker(new BrowserPicker(store, this)),
+      m_remove(new RemoveButton(this)),
+      m_title(new ElidedLabel(Fonts::ui(13, QFont::Medium), Palette::ink(), this, titleElision)),
+      m_subtitle(new ElidedLabel(Fonts::ui(11), Palette::muted(), this, Qt::ElideRight))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(12);
+    badge->setParent(this);
+    badge->setFixedSize(kBadgeSize, kBadgeSize);
+    layout->addWidget(badge, 0, Qt::AlignVCenter);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(1);
+    text->addWidget(m_title);
+    text->addWidget(m_subtitle);
+    // The text column takes the free space, which pushes picker and button to the trailing edge.
+    layout->addLayout(text, 1);
+    layout->addWidget(m_picker, 0, Qt::AlignVCenter);
+    layout->addWidget(m_remove, 0, Qt::AlignVCenter);
+}
+
+bool RuleRowFrame::isHovering() const
+{
+    return m_remove->isHovering();
+}
+
+void RuleRowFrame::enterEvent(QEnterEvent* event)
+{
+    m_remove->setHovering(true);
+    QWidget::enterEvent(event);
+}
+
+void RuleRowFrame::leaveEvent(QEvent* event)
+{
+    m_remove->setHovering(false);
+    QWidget::leaveEvent(event);
+}

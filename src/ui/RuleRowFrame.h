@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class BrowserPicker;
+class ElidedLabel;
+class RemoveButton;
+class Store;
+
+// What an app-rule row and a site-rule row share: the leading 30-px badge, the name over a
+// subtitle, a browser picker and a remove button, 12 px apart, padded 14 px left and right and
+// 10 px top and bottom. The whole padded rectangle is the hover area that raises the remove
+// button.
+class RuleRowFrame : public QWidget {
+    Q_OBJECT
+
+public:
+    BrowserPicker* picker() const { return m_picker; }
+    RemoveButton* removeButton() const { return m_remove; }
+    ElidedLabel* titleLabel() const { return m_title; }
+    ElidedLabel* subtitleLabel() const { return m_subtitle; }
+    bool isHovering() const;
+
+    static constexpr int kBadgeSize = 30;
+
+protected:
+    RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode titleElision, QWidget* parent);
+
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+    Store& m_store;
+
+private:
+    BrowserPicker* m_picker;
+    RemoveButton* m_remove;
+    ElidedLabel* m_title;
+    ElidedLabel* m_subtitle;
+};
