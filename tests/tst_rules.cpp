@@ -1,3 +1,4 @@
+#include "MenuRows.h"
 #include "StoreFixture.h"
 
 #include "ui/AddAppMenu.h"
@@ -90,23 +91,6 @@ struct Window : StoreFixture {
     QUrl notes;
     std::unique_ptr<ContentView> view;
 };
-
-QStringList menuTexts(const QMenu* menu)
-{
-    QStringList texts;
-    for (const QAction* action : menu->actions())
-        texts.append(action->isSeparator() && action->text().isEmpty() ? u"-"_s : action->text());
-    return texts;
-}
-
-QAction* rowTagged(QMenu* menu, const QString& tag)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->data().toString() == tag)
-            return action;
-    }
-    return nullptr;
-}
 
 void settle()
 {
@@ -270,7 +254,7 @@ void TestRules::missingBrowser()
     QCOMPARE(row->picker()->text(), u"Choose…"_s);
 
     // Re-pointed through its picker: stored at once, and the same row turns back.
-    rowTagged(row->picker()->rebuildMenu(), u"chromium"_s)->trigger();
+    MenuRows::tagged(row->picker()->rebuildMenu(), u"chromium"_s)->trigger();
     QCOMPARE(kind == Kind::App ? window.store->rules().first().browserID()
                                : window.store->siteRules().first().browserID(),
              u"chromium"_s);
@@ -373,11 +357,11 @@ void TestRules::addAppMenu()
     QCOMPARE(menu->text(), u"Add App"_s);
     QMenu* built = menu->rebuildMenu();
     if (!withCandidates) {
-        QCOMPARE(menuTexts(built), QStringList{u"Choose from Applications…"_s});
+        QCOMPARE(MenuRows::texts(built), QStringList{u"Choose from Applications…"_s});
         return;
     }
-    QCOMPARE(menuTexts(built), (QStringList{u"Running apps"_s, u"App"_s, u"Notes"_s, u"-"_s,
-                                            u"Choose from Applications…"_s}));
+    QCOMPARE(MenuRows::texts(built), (QStringList{u"Running apps"_s, u"App"_s, u"Notes"_s, u"-"_s,
+                                                  u"Choose from Applications…"_s}));
     QVERIFY(built->actions().first()->isSeparator()); // a section heading
     for (const int i : {1, 2}) {
         const QAction* item = built->actions().at(i);
@@ -391,7 +375,7 @@ void TestRules::addAppMenu()
     QCOMPARE(window.store->rules().last().bundleID(), u"org.example.Notes"_s);
     QCOMPARE(window.list(Kind::App)->count(), 1);
     // Offered no more once it has a rule.
-    QCOMPARE(menuTexts(menu->rebuildMenu()),
+    QCOMPARE(MenuRows::texts(menu->rebuildMenu()),
              (QStringList{u"Running apps"_s, u"App"_s, u"-"_s, u"Choose from Applications…"_s}));
 }
 

@@ -1,3 +1,4 @@
+#include "MenuRows.h"
 #include "StoreFixture.h"
 
 #include "ui/ActivityFooter.h"
@@ -44,23 +45,6 @@ struct Window : StoreFixture {
     QUrl chromium;
     std::unique_ptr<ContentView> view;
 };
-
-QStringList rowTexts(QMenu* menu)
-{
-    QStringList texts;
-    for (const QAction* action : menu->actions())
-        texts.append(action->text());
-    return texts;
-}
-
-QAction* rowTagged(QMenu* menu, const QString& tag)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->data().toString() == tag)
-            return action;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -206,13 +190,13 @@ void TestWindow::pickerRows()
     QCOMPARE(picker.text(), face);
     QCOMPARE(picker.icon().isNull(), face == u"Choose…"_s);
     QMenu* menu = picker.rebuildMenu();
-    QCOMPARE(rowTexts(menu), rows);
+    QCOMPARE(MenuRows::texts(menu), rows);
     // The selected row is the one tagged with the selection: the placeholder when it is there.
     const QList<QAction*> actions = menu->actions();
     QCOMPARE(std::count_if(actions.cbegin(), actions.cend(),
                            [](const QAction* a) { return a->isChecked(); }),
              1);
-    QCOMPARE(rowTagged(menu, selection)->isChecked(), true);
+    QCOMPARE(MenuRows::tagged(menu, selection)->isChecked(), true);
     for (const QAction* action : actions) {
         const bool isBrowser = fixture.store->browser(action->data().toString()).has_value();
         QCOMPARE(!action->icon().isNull(), isBrowser && action->text() != u"Choose…"_s);
@@ -248,7 +232,7 @@ void TestWindow::defaultRowStoresTheChoiceAtOnce()
     picker->rebuildMenu()->actions().first()->trigger();
     QCOMPARE(window.store->defaultBrowserID(), u"gone"_s);
 
-    rowTagged(picker->rebuildMenu(), u"chromium"_s)->trigger();
+    MenuRows::tagged(picker->rebuildMenu(), u"chromium"_s)->trigger();
     QCOMPARE(window.store->defaultBrowserID(), u"chromium"_s);
     QCOMPARE(window.stored(u"defaultBrowserID"_s).toString(), u"chromium"_s);
     QCOMPARE(picker->text(), u"Chromium"_s);
@@ -269,7 +253,8 @@ void TestWindow::pickerFollowsStoreRefresh()
     window.workspace.addBrowser(u"epiphany"_s, u"Web"_s);
     window.store->refresh();
     QCOMPARE(picker->text(), u"Choose…"_s);
-    QCOMPARE(rowTexts(picker->rebuildMenu()), (QStringList{u"Choose…"_s, u"Chromium"_s, u"Web"_s}));
+    QCOMPARE(MenuRows::texts(picker->rebuildMenu()),
+             (QStringList{u"Choose…"_s, u"Chromium"_s, u"Web"_s}));
     QCOMPARE(window.store->defaultBrowserID(), u"firefox"_s);
 }
 

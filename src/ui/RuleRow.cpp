@@ -1,9 +1,6 @@
 #include "ui/RuleRow.h"
 
 #include "ui/AppIcon.h"
-#include "ui/BrowserPicker.h"
-#include "ui/ElidedLabel.h"
-#include "ui/RemoveButton.h"
 
 #include "model/Store.h"
 
@@ -23,13 +20,11 @@ QLabel* iconOf(const Store& store, const AppRule& rule)
 } // namespace
 
 RuleRow::RuleRow(Store& store, const AppRule& rule, QWidget* parent)
-    : RuleRowFrame(store, iconOf(store, rule), Qt::ElideRight, parent), m_rule(rule)
+    : RuleRowFrame(store, iconOf(store, rule), Qt::ElideRight, tr("Opens links in"),
+                   tr("Browser not found, using default"), parent),
+      m_rule(rule)
 {
-    connect(&m_store, &Store::browsersChanged, this, &RuleRow::showSubtitle);
-    connect(picker(), &BrowserPicker::chosen, this,
-            [this](const QString& browserID) { m_store.setBrowser(browserID, m_rule); });
-    connect(removeButton(), &RemoveButton::clicked, this, [this] { m_store.remove(m_rule); });
-    showRule();
+    showRule(m_rule.name());
 }
 
 void RuleRow::setRule(const AppRule& rule)
@@ -37,19 +32,20 @@ void RuleRow::setRule(const AppRule& rule)
     if (rule == m_rule)
         return;
     m_rule = rule;
-    showRule();
+    showRule(m_rule.name());
 }
 
-void RuleRow::showRule()
+QString RuleRow::ruleBrowserID() const
 {
-    titleLabel()->setText(m_rule.name());
-    picker()->setSelection(m_rule.browserID());
-    showSubtitle();
+    return m_rule.browserID();
 }
 
-void RuleRow::showSubtitle()
+void RuleRow::chooseBrowser(const QString& browserID)
 {
-    subtitleLabel()->setText(m_store.browser(m_rule.browserID())
-                                 ? tr("Opens links in")
-                                 : tr("Browser not found, using default"));
+    m_store.setBrowser(browserID, m_rule);
+}
+
+void RuleRow::removeRule()
+{
+    m_store.remove(m_rule);
 }

@@ -18,8 +18,9 @@ public:
     void setRule(const AppRule& rule);
 
 private:
-    void showRule();
-    void showSubtitle();
+    QString ruleBrowserID() const override;
+    void chooseBrowser(const QString& browserID) override;
+    void removeRule() override;
 
     AppRule m_rule;
 };

@@ -6,13 +6,15 @@
 #include "ui/Palette.h"
 #include "ui/RemoveButton.h"
 
+#include "model/Store.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 RuleRowFrame::RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode titleElision,
-                           QWidget* parent)
-    : QWidget(parent), m_store(store), m_picker(new BrowserPicker(store, this)),
-      m_remove(new RemoveButton(this)),
+                           const QString& found, const QString& missing, QWidget* parent)
+    : QWidget(parent), m_store(store), m_found(found), m_missing(missing),
+      m_picker(new BrowserPicker(store, this)), m_remove(new RemoveButton(this)),
       m_title(new ElidedLabel(Fonts::ui(13, QFont::Medium), Palette::ink(), this, titleElision)),
       m_subtitle(new ElidedLabel(Fonts::ui(11), Palette::muted(), this, Qt::ElideRight))
 {
@@ -31,6 +33,22 @@ RuleRowFrame::RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode title
     layout->addLayout(text, 1);
     layout->addWidget(m_picker, 0, Qt::AlignVCenter);
     layout->addWidget(m_remove, 0, Qt::AlignVCenter);
+
+    connect(&m_store, &Store::browsersChanged, this, &RuleRowFrame::showSubtitle);
+    connect(m_picker, &BrowserPicker::chosen, this, &RuleRowFrame::chooseBrowser);
+    connect(m_remove, &RemoveButton::clicked, this, &RuleRowFrame::removeRule);
+}
+
+void RuleRowFrame::showRule(const QString& title)
+{
+    m_title->setText(title);
+    m_picker->setSelection(ruleBrowserID());
+    showSubtitle();
+}
+
+void RuleRowFrame::showSubtitle()
+{
+    m_subtitle->setText(m_store.browser(ruleBrowserID()) ? m_found : m_missing);
 }
 
 bool RuleRowFrame::isHovering() const

@@ -1,9 +1,6 @@
 #include "ui/SiteRuleRow.h"
 
-#include "ui/BrowserPicker.h"
-#include "ui/ElidedLabel.h"
 #include "ui/Palette.h"
-#include "ui/RemoveButton.h"
 #include "ui/SymbolView.h"
 
 #include "model/Store.h"
@@ -22,13 +19,11 @@ SymbolView* globeBadge()
 } // namespace
 
 SiteRuleRow::SiteRuleRow(Store& store, const SiteRule& rule, QWidget* parent)
-    : RuleRowFrame(store, globeBadge(), Qt::ElideMiddle, parent), m_rule(rule)
+    : RuleRowFrame(store, globeBadge(), Qt::ElideMiddle, tr("Always opens in"),
+                   tr("Browser not found, using other rules"), parent),
+      m_rule(rule)
 {
-    connect(&m_store, &Store::browsersChanged, this, &SiteRuleRow::showSubtitle);
-    connect(picker(), &BrowserPicker::chosen, this,
-            [this](const QString& browserID) { m_store.setBrowser(browserID, m_rule); });
-    connect(removeButton(), &RemoveButton::clicked, this, [this] { m_store.remove(m_rule); });
-    showRule();
+    showRule(m_rule.domain());
 }
 
 void SiteRuleRow::setRule(const SiteRule& rule)
@@ -36,19 +31,20 @@ void SiteRuleRow::setRule(const SiteRule& rule)
     if (rule == m_rule)
         return;
     m_rule = rule;
-    showRule();
+    showRule(m_rule.domain());
 }
 
-void SiteRuleRow::showRule()
+QString SiteRuleRow::ruleBrowserID() const
 {
-    titleLabel()->setText(m_rule.domain());
-    picker()->setSelection(m_rule.browserID());
-    showSubtitle();
+    return m_rule.browserID();
 }
 
-void SiteRuleRow::showSubtitle()
+void SiteRuleRow::chooseBrowser(const QString& browserID)
 {
-    subtitleLabel()->setText(m_store.browser(m_rule.browserID())
-                                 ? tr("Always opens in")
-                                 : tr("Browser not found, using other rules"));
+    m_store.setBrowser(browserID, m_rule);
+}
+
+void SiteRuleRow::removeRule()
+{
+    m_store.remove(m_rule);
 }
