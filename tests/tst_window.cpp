@@ -2,6 +2,7 @@
 #include "StoreFixture.h"
 
 #include "ui/ActivityFooter.h"
+#include "ui/AppIcon.h"
 #include "ui/BrowserPicker.h"
 #include "ui/ContentView.h"
 #include "ui/DefaultBrowserSection.h"
@@ -12,6 +13,7 @@
 #include "ui/SectionBlock.h"
 #include "ui/SetupBanner.h"
 #include "ui/StatusDot.h"
+#include "ui/Symbol.h"
 #include "ui/TextLabel.h"
 
 #include <QApplication>
@@ -70,6 +72,9 @@ private Q_SLOTS:
     void columnScrollsAtMinimumSize();
     void sectionBlock();
     void pillDimsWhilePressed();
+    void symbolsAreTinted();
+    void appIcon_data();
+    void appIcon();
 };
 
 void TestWindow::bannerFollowsDefaultStatus()
@@ -370,6 +375,69 @@ void TestWindow::pillDimsWhilePressed()
     QVERIFY(qAbs(pressed.red() - mix(accent.red(), behind.red())) <= 2);
     QVERIFY(qAbs(pressed.green() - mix(accent.green(), behind.green())) <= 2);
     QVERIFY(qAbs(pressed.blue() - mix(accent.blue(), behind.blue())) <= 2);
+}
+
+void TestWindow::symbolsAreTinted()
+{
+    for (const QString& name :
+         {u"arrow.triangle.branch"_s, u"globe"_s, u"xmark.circle.fill"_s,
+          u"exclamationmark.circle.fill"_s, u"square.stack.3d.up"_s, u"plus"_s}) {
+        QVERIFY2(Symbol::exists(name), qPrintable(name));
+        const QImage image =
+            Symbol::pixmap(name, 20, QFont::Medium, Palette::accent(), 2.0).toImage();
+        QCOMPARE(image.size(), QSize(40, 40));
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() == 255) {
+                    ++opaque;
+                    QCOMPARE(pixel.rgb(), Palette::accent().rgb());
+                }
+            }
+        }
+        QVERIFY2(opaque > 20, qPrintable(name));
+    }
+    QVERIFY(!Symbol::exists(u"no.such.symbol"_s));
+    QVERIFY(!Symbol::icon(u"arrow.triangle.branch"_s, Palette::ink()).isNull());
+}
+
+void TestWindow::appIcon_data()
+{
+    QTest::addColumn<QString>("iconName"); // "FILE": an image file of the test's own
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("image file") << u"FILE"_s << true;
+    QTest::newRow("no icon named") << QString() << false;
+    QTest::newRow("missing file") << u"/no/such/icon.png"_s << false;
+    QTest::newRow("unknown theme name") << u"corvane-test-no-such-icon"_s << false;
+}
+
+void TestWindow::appIcon()
+{
+    QFETCH(QString, iconName);
+    QFETCH(bool, fromFile);
+    StoreFixture fixture;
+    const QUrl app = fixture.workspace.addApplication(u"org.example.App"_s, u"App"_s);
+    if (iconName == u"FILE"_s) {
+        QImage square(64, 64, QImage::Format_ARGB32);
+        square.fill(Qt::red);
+        iconName = fixture.dir.filePath(u"icon.png"_s);
+        QVERIFY(square.save(iconName));
+    }
+    fixture.workspace.icons.insert(app, iconName);
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QPixmap image = AppIcon::image(fixture.workspace, app, 30, ratio);
+        QCOMPARE(image.deviceIndependentSize(), QSizeF(30, 30));
+        QCOMPARE(image.devicePixelRatio(), ratio);
+        const QImage pixels = image.toImage();
+        // The file's image fills the whole square; anything else still draws something.
+        if (fromFile) {
+            QCOMPARE(pixels.pixelColor(0, 0), QColor(Qt::red));
+            QCOMPARE(pixels.pixelColor(pixels.width() - 1, pixels.height() - 1), QColor(Qt::red));
+        } else {
+            QVERIFY(pixels.pixelColor(pixels.width() / 2, pixels.height() / 2).alpha() > 0);
+        }
+    }
 }
 
 QTEST_MAIN(TestWindow)
