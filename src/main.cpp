@@ -14,6 +14,8 @@
 #include "app/Router.h"
 #include "model/Store.h"
 #include "platform/FreedesktopWorkspace.h"
+#include "ui/LightAppearance.h"
+#include "ui/Translations.h"
 
 #include <QApplication>
 #include <QAtomicInt>
@@ -43,6 +45,8 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Corvane"_s);
     QApplication::setDesktopFileName(u"org.corvane.Corvane"_s);
+    LightAppearance::install(app);
+    Translations::install(app);
     FreedesktopWorkspace workspace;
     Store::setSharedWorkspace(workspace);
 

@@ -1,6 +1,4 @@
 #include "FakeWorkspace.h"
-#include "model/AppRule.h"
-#include "model/Browser.h"
 #include "ui/AppIcon.h"
 
 #include <QGuiApplication>
@@ -52,15 +50,12 @@ void TestAppIcon::sizes_data()
 void TestAppIcon::sizes()
 {
     QFETCH(qreal, ratio);
-    for (const qreal size : {16.0, 18.0, 30.0}) {
+    // The menus' 16, the pickers' 18 and the rule rows' 30.
+    for (const int size : {16, 18, 30}) {
         const QPixmap image = AppIcon::image(m_workspace, m_red, size, ratio);
         QCOMPARE(image.deviceIndependentSize(), QSizeF(size, size));
         QCOMPARE(image.devicePixelRatio(), ratio);
     }
-    const Browser browser(u"red"_s, u"Red"_s, m_red);
-    QCOMPARE(AppIcon::icon(m_workspace, browser).deviceIndependentSize(), QSizeF(18, 18));
-    const AppRule rule(u"red"_s, u"Red"_s, m_red.toLocalFile(), u"x"_s);
-    QCOMPARE(AppIcon::icon(m_workspace, rule).deviceIndependentSize(), QSizeF(30, 30));
 }
 
 void TestAppIcon::fromFile()

@@ -1,7 +1,10 @@
 #include "app/SettingsWindow.h"
 
+#include "ui/ContentView.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QKeySequence>
 #include <QVBoxLayout>
 
@@ -28,14 +31,16 @@ void addEditAction(QWidget* window, const QString& title, const QKeySequence& ke
 
 SettingsWindow::SettingsWindow(Store& store, QWidget* parent) : QWidget(parent, Qt::Window)
 {
-    Q_UNUSED(store);
     setWindowTitle(u"Corvane"_s);
+    setWindowIcon(QIcon(u":/icons/org.corvane.Corvane.svg"_s));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMinimumSize(kMinimumSize);
     resize(kSize);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_content = new ContentView(store, this);
+    layout->addWidget(m_content);
 
     auto* quit = new QAction(u"Quit Corvane"_s, this);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

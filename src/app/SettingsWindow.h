@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ContentView;
 class Store;
 
 // The one settings window: created on first use and kept after closing, so its state survives.
@@ -15,4 +16,9 @@ public:
     static constexpr QSize kMinimumSize{500, 520};
 
     explicit SettingsWindow(Store& store, QWidget* parent = nullptr);
+
+    ContentView* content() const { return m_content; }
+
+private:
+    ContentView* m_content = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/Updater.h"
+#include "ui/Palette.h"
+#include "ui/Symbol.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -35,7 +37,8 @@ QMenu* build(AppDelegate& delegate, QObject* parent)
 
 QIcon statusIcon()
 {
-    return QIcon(u":/icons/org.corvane.Corvane.svg"_s);
+    // The program's blue reads on light and dark panels alike.
+    return Symbol::icon(u"arrow.triangle.branch"_s, Palette::accent());
 }
 
 } // namespace StatusMenu

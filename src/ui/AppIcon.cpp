@@ -1,90 +1,73 @@
 #include "ui/AppIcon.h"
 
 #include "app/Workspace.h"
-#include "model/AppRule.h"
-#include "model/Browser.h"
+#include "ui/ContinuousRect.h"
+#include "ui/Palette.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QIcon>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
+namespace AppIcon {
+
 namespace {
 
-QIcon resolve(const QString& name)
+QIcon lookUp(const QString& name)
 {
-    if (name.startsWith(u'/')) {
-        if (QFileInfo(name).isFile()) {
-            QIcon icon(name);
-            if (!icon.availableSizes().isEmpty() || !icon.pixmap(QSize(16, 16)).isNull())
-                return icon;
-        }
-        return {};
-    }
     if (name.isEmpty())
         return {};
+    if (QDir::isAbsolutePath(name))
+        return QFileInfo(name).isFile() ? QIcon(name) : QIcon();
     return QIcon::fromTheme(name);
 }
 
-// The generic application icon when the theme has none: a neutral rounded square.
-void drawGeneric(QPainter& painter, qreal size)
+// A plain rounded tile with a window outline, when the theme has nothing to show.
+void paintGeneric(QPainter& painter, int size)
 {
-    const qreal inset = size / 8;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(inset, inset, size - 2 * inset, size - 2 * inset), size / 6,
-                        size / 6);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(path, QColor(0x8e, 0x8e, 0x93));
-    painter.fillRect(QRectF(inset, inset, size - 2 * inset, size / 5), QColor(0x63, 0x63, 0x66));
+    const qreal inset = size * 0.08;
+    const QRectF tile(inset, inset, size - 2 * inset, size - 2 * inset);
+    painter.fillPath(ContinuousRect::path(tile, tile.width() * 0.22), Palette::muted());
+    const qreal margin = tile.width() * 0.22;
+    const QRectF window = tile.adjusted(margin, margin * 1.1, -margin, -margin);
+    painter.setPen(QPen(Palette::canvas(), std::max<qreal>(1.0, size / 16.0)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(window, size * 0.04, size * 0.04);
+    painter.drawLine(QPointF(window.left(), window.top() + window.height() * 0.28),
+                     QPointF(window.right(), window.top() + window.height() * 0.28));
 }
 
 } // namespace
 
-namespace AppIcon {
-
-QPixmap image(const Workspace& workspace, const QUrl& location, qreal size, qreal devicePixelRatio)
+QPixmap image(const Workspace& workspace, const QUrl& location, int size, qreal devicePixelRatio)
 {
-    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
-    const int pixels = int(std::ceil(size * ratio));
-    QPixmap result(pixels, pixels);
-    result.setDevicePixelRatio(ratio);
+    const int side = static_cast<int>(std::ceil(size * devicePixelRatio));
+    QPixmap result(side, side);
+    result.setDevicePixelRatio(devicePixelRatio);
     result.fill(Qt::transparent);
+    QPainter painter(&result);
 
-    QIcon icon = resolve(workspace.iconName(location));
+    QIcon icon = lookUp(workspace.iconName(location));
     if (icon.isNull())
         icon = QIcon::fromTheme(u"application-x-executable"_s);
-
-    QPainter painter(&result);
-    const QRectF square(0, 0, size, size);
-    const QPixmap drawn =
-        icon.isNull() ? QPixmap() : icon.pixmap(QSize(pixels, pixels) / ratio, ratio);
-    if (drawn.isNull()) {
-        drawGeneric(painter, size);
-    } else {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(square, drawn, QRectF(drawn.rect()));
+    if (icon.isNull()) {
+        paintGeneric(painter, size);
+        return result;
     }
+    // Scaled into the whole square, whatever size the theme offers.
+    const QPixmap drawn = icon.pixmap(QSize(size, size), devicePixelRatio);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRectF(0, 0, size, size), drawn, QRectF(drawn.rect()));
     return result;
 }
 
-QPixmap image(const Workspace& workspace, const QUrl& location, qreal size)
+QIcon icon(const Workspace& workspace, const QUrl& location, int size, qreal devicePixelRatio)
 {
-    return image(workspace, location, size, qApp->devicePixelRatio());
-}
-
-QPixmap icon(const Workspace& workspace, const Browser& browser)
-{
-    return image(workspace, browser.url(), 18);
-}
-
-QPixmap icon(const Workspace& workspace, const AppRule& rule)
-{
-    return image(workspace, QUrl::fromLocalFile(rule.path()), 30);
+    return QIcon(image(workspace, location, size, devicePixelRatio));
 }
 
 } // namespace AppIcon

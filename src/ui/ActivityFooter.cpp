@@ -1,0 +1,44 @@
+#include "ui/ActivityFooter.h"
+
+#include "ui/ElidedLabel.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/StatusDot.h"
+
+#include "model/Store.h"
+
+#include <QHBoxLayout>
+
+ActivityFooter::ActivityFooter(Store& store, QWidget* parent)
+    : QWidget(parent), m_store(store), m_dot(new StatusDot(6, this)),
+      m_label(new ElidedLabel(Fonts::ui(11), Palette::muted(), this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addStretch(1);
+    layout->addWidget(m_dot, 0, Qt::AlignVCenter);
+    layout->addWidget(m_label, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    connect(&m_store, &Store::isDefaultBrowserChanged, this, &ActivityFooter::showState);
+    showState();
+}
+
+QColor ActivityFooter::readyColour()
+{
+    // The system green (52, 199, 89) at 75 %.
+    return QColor(52, 199, 89, qRound(255 * 0.75));
+}
+
+QColor ActivityFooter::waitingColour()
+{
+    return Palette::withOpacity(Palette::muted(), 0.4);
+}
+
+void ActivityFooter::showState()
+{
+    const bool ready = m_store.isDefaultBrowser();
+    m_dot->setColour(ready ? readyColour() : waitingColour());
+    m_label->setText(ready ? tr("Ready. Links are routed as you click them.")
+                           : tr("Waiting to become the default browser."));
+}

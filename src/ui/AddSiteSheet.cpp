@@ -1,0 +1,183 @@
+#include "ui/AddSiteSheet.h"
+
+#include "ui/BrowserPicker.h"
+#include "ui/FieldFrame.h"
+#include "ui/Fonts.h"
+#include "ui/LightAppearance.h"
+#include "ui/Palette.h"
+#include "ui/ShadowSurface.h"
+#include "ui/SiteExamples.h"
+#include "ui/TextLabel.h"
+
+#include "model/Store.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool isTrimmed(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
+AddSiteSheet::AddSiteSheet(Store& store, QWidget* parent)
+    : QDialog(parent), m_store(store), m_field(new QLineEdit), m_picker(new BrowserPicker(store)),
+      m_cancelButton(new QPushButton(tr("Cancel"))), m_addButton(new QPushButton(tr("Add")))
+{
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(tr("Add a site"));
+    LightAppearance::apply(this);
+    setFont(Fonts::ui(Fonts::kControlSize));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* surface = new ShadowSurface(Palette::card(), this);
+    outer->addWidget(surface);
+
+    auto* layout = new QVBoxLayout(surface);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(4);
+    heading->addWidget(
+        new TextLabel(tr("Add a site"), Fonts::ui(17, QFont::DemiBold), Palette::ink(), surface));
+    auto* detail =
+        new TextLabel(tr("Links to this site open in the browser you pick, from any app."),
+                      Fonts::ui(12), Palette::muted(), surface);
+    detail->setWordWrap(true);
+    heading->addWidget(detail);
+    layout->addLayout(heading);
+
+    m_field->setFrame(false);
+    m_field->setFont(Fonts::ui(13));
+    m_field->setPlaceholderText(SiteExamples::domain());
+    QPalette fieldPalette = m_field->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(fieldPalette);
+    m_field->installEventFilter(this);
+    layout->addWidget(new FieldFrame(m_field, surface));
+
+    auto* browserRow = new QHBoxLayout;
+    browserRow->addWidget(new TextLabel(tr("Open in"), Fonts::ui(13), Palette::ink(), surface));
+    browserRow->addStretch(1);
+    browserRow->addWidget(m_picker);
+    layout->addLayout(browserRow);
+
+    m_message = new TextLabel(
+        tr("Enter a site like %1 or %2.").arg(SiteExamples::domain(), SiteExamples::subdomain()),
+        Fonts::ui(12), QColor::fromRgbF(0.85f, 0.25f, 0.2f), surface);
+    m_message->setWordWrap(true);
+    m_message->hide();
+    layout->addWidget(m_message);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_addButton);
+    layout->addLayout(buttons);
+    m_cancelButton->setAutoDefault(false);
+    m_addButton->setDefault(true);
+
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_addButton, &QPushButton::clicked, this, &AddSiteSheet::add);
+    connect(m_field, &QLineEdit::textChanged, this, [this] {
+        setInvalid(false);
+        updateAddButton();
+    });
+    connect(m_picker, &BrowserPicker::chosen, this, [this](const QString& browserID) {
+        m_browserID = browserID;
+        m_picker->setSelection(browserID);
+        updateAddButton();
+    });
+    connect(&m_store, &Store::browsersChanged, this, &AddSiteSheet::updateAddButton);
+
+    updateAddButton();
+    fitHeight();
+}
+
+QString AddSiteSheet::trimmedSpaces(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimmed(text.at(begin)))
+        ++begin;
+    while (end > begin && isTrimmed(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void AddSiteSheet::showEvent(QShowEvent* event)
+{
+    if (!m_shown) {
+        m_shown = true;
+        chooseInitialBrowser();
+        m_field->setFocus();
+    }
+    QDialog::showEvent(event);
+}
+
+void AddSiteSheet::chooseInitialBrowser()
+{
+    if (m_browserID.isEmpty()) {
+        if (const std::optional<QString>& id = m_store.defaultBrowserID())
+            m_browserID = *id;
+        else if (!m_store.browsers().isEmpty())
+            m_browserID = m_store.browsers().first().id();
+    }
+    m_picker->setSelection(m_browserID);
+    updateAddButton();
+}
+
+bool AddSiteSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return in the field always submits it, whether or not the Add button is enabled; the key
+    // goes no further, so the default button does not run a second time.
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            add();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AddSiteSheet::add()
+{
+    if (m_store.addSiteRule(m_field->text(), m_browserID))
+        accept();
+    else
+        setInvalid(true);
+}
+
+void AddSiteSheet::setInvalid(bool invalid)
+{
+    if (invalid == m_invalid)
+        return;
+    m_invalid = invalid;
+    m_message->setVisible(invalid);
+    fitHeight();
+}
+
+void AddSiteSheet::updateAddButton()
+{
+    m_addButton->setEnabled(!trimmedSpaces(m_field->text()).isEmpty() &&
+                            m_store.browser(m_browserID).has_value());
+}
+
+void AddSiteSheet::fitHeight()
+{
+    // Exactly 400 wide; as tall as the content at that width.
+    QLayout* content = layout();
+    content->activate();
+    const int height = content->hasHeightForWidth() ? content->totalHeightForWidth(kWidth)
+                                                    : content->totalSizeHint().height();
+    setFixedSize(kWidth, height);
+}

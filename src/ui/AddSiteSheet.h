@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+
+class BrowserPicker;
+class QLineEdit;
+class QPushButton;
+class Store;
+class TextLabel;
+
+// The form in which the user types a site and picks the browser for it, shown modal to the
+// settings window, 400 px wide. Its fields start afresh with each sheet. The Store decides
+// whether the text is a site: an accepted entry closes the sheet, a rejected one shows a message
+// until the text is next edited. Escape or "Cancel" close it without storing anything.
+class AddSiteSheet final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit AddSiteSheet(Store& store, QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return m_field; }
+    BrowserPicker* picker() const { return m_picker; }
+    QPushButton* addButton() const { return m_addButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
+    TextLabel* message() const { return m_message; }
+
+    const QString& browserID() const { return m_browserID; }
+    bool isInvalid() const { return m_invalid; }
+
+    // Hands the text as typed and the chosen browser to the Store; closes on success.
+    void add();
+
+    // `text` without leading and trailing spaces and tabs (Unicode space separators and the tab
+    // character; line breaks stay).
+    static QString trimmedSpaces(const QString& text);
+
+    static constexpr int kWidth = 400;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void chooseInitialBrowser();
+    void setInvalid(bool invalid);
+    void updateAddButton();
+    void fitHeight();
+
+    Store& m_store;
+    QLineEdit* m_field;
+    BrowserPicker* m_picker;
+    TextLabel* m_message;
+    QPushButton* m_cancelButton;
+    QPushButton* m_addButton;
+    QString m_browserID;
+    bool m_invalid = false;
+    bool m_shown = false;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+class ActivityFooter;
+class DefaultBrowserSection;
+class QScrollArea;
+class RulesSection;
+class SetupBanner;
+class SiteRulesSection;
+class Store;
+
+// The settings window's content: a vertically scrolling column on the canvas colour holding the
+// header, the set-up banner (only while Corvane is not the default browser), the default-browser
+// section, the app and site rules sections and the status footer. It always looks light, and it
+// refreshes the Store each time the application becomes active.
+class ContentView final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ContentView(Store& store, QWidget* parent = nullptr);
+
+    QScrollArea* scrollArea() const { return m_scrollArea; }
+    SetupBanner* banner() const { return m_banner; }
+    DefaultBrowserSection* defaultBrowserSection() const { return m_defaultBrowser; }
+    RulesSection* rulesSection() const { return m_rules; }
+    SiteRulesSection* siteRulesSection() const { return m_siteRules; }
+    ActivityFooter* footer() const { return m_footer; }
+
+    // The column's paddings and spacing, and the least size before it scrolls.
+    static constexpr int kSidePadding = 32;
+    static constexpr int kTopPadding = 44;
+    static constexpr int kBottomPadding = 28;
+    static constexpr int kSpacing = 26;
+    static constexpr QSize kMinimumSize{500, 520};
+
+private:
+    Store& m_store;
+    QScrollArea* m_scrollArea;
+    SetupBanner* m_banner;
+    DefaultBrowserSection* m_defaultBrowser;
+    RulesSection* m_rules;
+    SiteRulesSection* m_siteRules;
+    ActivityFooter* m_footer;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+// One line of plain text that never wraps: when it does not fit, characters go from its middle
+// (or where `mode` says).
+class ElidedLabel final : public QWidget {
+    Q_OBJECT
+
+public:
+    ElidedLabel(const QFont& font, const QColor& colour, QWidget* parent = nullptr,
+                Qt::TextElideMode mode = Qt::ElideMiddle);
+
+    void setText(const QString& text);
+    const QString& text() const { return m_text; }
+    // The text as it is drawn at the current width.
+    QString displayedText() const;
+    const QColor& colour() const { return m_colour; }
+    void setColour(const QColor& colour);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QColor m_colour;
+    Qt::TextElideMode m_mode;
+};

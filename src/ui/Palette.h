@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+
+// The settings window's six colours. They are constants: none of them follows the desktop's
+// light or dark theme. Each is built once, on first use, and shared from then on.
+namespace Palette {
+
+// Window background; the discs behind row icons; the add-site field's background.
+const QColor& canvas();
+// Fill of every card.
+const QColor& card();
+// Card borders, separators between rows, the add-site field's border.
+const QColor& hairline();
+// Primary text: names, headings.
+const QColor& ink();
+// Secondary text, section titles, footnotes, secondary icons.
+const QColor& muted();
+// The program's blue: pill buttons, the header tile, the set-up banner, highlights.
+const QColor& accent();
+
+// `colour` at `opacity` times its own opacity.
+QColor withOpacity(const QColor& colour, qreal opacity);
+
+} // namespace Palette

@@ -1,0 +1,68 @@
+#include "ui/PillButtonStyle.h"
+
+#include "ui/ContinuousRect.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kHorizontalPadding = 12;
+constexpr int kVerticalPadding = 6;
+
+} // namespace
+
+PillButtonStyle::PillButtonStyle() : QProxyStyle(QStyleFactory::create(u"Fusion"_s)) {}
+
+void PillButtonStyle::apply(QAbstractButton* button)
+{
+    auto* style = new PillButtonStyle;
+    style->setParent(button);
+    button->setStyle(style);
+}
+
+void PillButtonStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    widget->setFont(Fonts::ui(12, QFont::DemiBold));
+    widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize PillButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                        const QSize& size, const QWidget* widget) const
+{
+    if (type != CT_PushButton)
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    const QFontMetrics metrics = widget ? widget->fontMetrics() : option->fontMetrics;
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    const QString text = button ? button->text : QString();
+    return {metrics.size(Qt::TextShowMnemonic, text).width() + 2 * kHorizontalPadding,
+            metrics.height() + 2 * kVerticalPadding};
+}
+
+void PillButtonStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                  QPainter* painter, const QWidget* widget) const
+{
+    if (element != CE_PushButton) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    const bool pressed = option->state & State_Sunken;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(ContinuousRect::capsule(option->rect),
+                      Palette::withOpacity(Palette::accent(), fillOpacity(pressed)));
+    painter->setPen(Qt::white);
+    if (widget)
+        painter->setFont(widget->font());
+    if (button)
+        painter->drawText(option->rect, Qt::AlignCenter | Qt::TextShowMnemonic, button->text);
+    painter->restore();
+}

@@ -1,0 +1,51 @@
+#include "ui/RuleRow.h"
+
+#include "ui/AppIcon.h"
+
+#include "model/Store.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+
+namespace {
+
+QLabel* iconOf(const Store& store, const AppRule& rule)
+{
+    auto* icon = new QLabel;
+    icon->setPixmap(AppIcon::image(store.workspace(), QUrl::fromLocalFile(rule.path()),
+                                   RuleRowFrame::kBadgeSize, qGuiApp->devicePixelRatio()));
+    return icon;
+}
+
+} // namespace
+
+RuleRow::RuleRow(Store& store, const AppRule& rule, QWidget* parent)
+    : RuleRowFrame(store, iconOf(store, rule), Qt::ElideRight, tr("Opens links in"),
+                   tr("Browser not found, using default"), parent),
+      m_rule(rule)
+{
+    showRule(m_rule.name());
+}
+
+void RuleRow::setRule(const AppRule& rule)
+{
+    if (rule == m_rule)
+        return;
+    m_rule = rule;
+    showRule(m_rule.name());
+}
+
+QString RuleRow::ruleBrowserID() const
+{
+    return m_rule.browserID();
+}
+
+void RuleRow::chooseBrowser(const QString& browserID)
+{
+    m_store.setBrowser(browserID, m_rule);
+}
+
+void RuleRow::removeRule()
+{
+    m_store.remove(m_rule);
+}

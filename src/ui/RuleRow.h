@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/RuleRowFrame.h"
+
+#include "model/AppRule.h"
+
+// One app rule: the application's icon and name, "Opens links in" (or "Browser not found, using
+// default" while the rule's browser is not installed), its browser picker and remove button.
+// Holds a copy of its rule; every change goes through the Store.
+class RuleRow final : public RuleRowFrame {
+    Q_OBJECT
+
+public:
+    RuleRow(Store& store, const AppRule& rule, QWidget* parent = nullptr);
+
+    const AppRule& rule() const { return m_rule; }
+    // Shows another state of the same rule (a new browser); nothing happens when it is the same.
+    void setRule(const AppRule& rule);
+
+private:
+    QString ruleBrowserID() const override;
+    void chooseBrowser(const QString& browserID) override;
+    void removeRule() override;
+
+    AppRule m_rule;
+};

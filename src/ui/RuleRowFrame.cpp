@@ -1,0 +1,69 @@
+#include "ui/RuleRowFrame.h"
+
+#include "ui/BrowserPicker.h"
+#include "ui/ElidedLabel.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/RemoveButton.h"
+
+#include "model/Store.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+RuleRowFrame::RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode titleElision,
+                           const QString& found, const QString& missing, QWidget* parent)
+    : QWidget(parent), m_store(store), m_found(found), m_missing(missing),
+      m_picker(new BrowserPicker(store, this)), m_remove(new RemoveButton(this)),
+      m_title(new ElidedLabel(Fonts::ui(13, QFont::Medium), Palette::ink(), this, titleElision)),
+      m_subtitle(new ElidedLabel(Fonts::ui(11), Palette::muted(), this, Qt::ElideRight))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(12);
+    badge->setParent(this);
+    badge->setFixedSize(kBadgeSize, kBadgeSize);
+    layout->addWidget(badge, 0, Qt::AlignVCenter);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(1);
+    text->addWidget(m_title);
+    text->addWidget(m_subtitle);
+    // The text column takes the free space, which pushes picker and button to the trailing edge.
+    layout->addLayout(text, 1);
+    layout->addWidget(m_picker, 0, Qt::AlignVCenter);
+    layout->addWidget(m_remove, 0, Qt::AlignVCenter);
+
+    connect(&m_store, &Store::browsersChanged, this, &RuleRowFrame::showSubtitle);
+    connect(m_picker, &BrowserPicker::chosen, this, &RuleRowFrame::chooseBrowser);
+    connect(m_remove, &RemoveButton::clicked, this, &RuleRowFrame::removeRule);
+}
+
+void RuleRowFrame::showRule(const QString& title)
+{
+    m_title->setText(title);
+    m_picker->setSelection(ruleBrowserID());
+    showSubtitle();
+}
+
+void RuleRowFrame::showSubtitle()
+{
+    m_subtitle->setText(m_store.browser(ruleBrowserID()) ? m_found : m_missing);
+}
+
+bool RuleRowFrame::isHovering() const
+{
+    return m_remove->isHovering();
+}
+
+void RuleRowFrame::enterEvent(QEnterEvent* event)
+{
+    m_remove->setHovering(true);
+    QWidget::enterEvent(event);
+}
+
+void RuleRowFrame::leaveEvent(QEvent* event)
+{
+    m_remove->setHovering(false);
+    QWidget::leaveEvent(event);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+class BrowserPicker;
+class ElidedLabel;
+class RemoveButton;
+class Store;
+
+// What an app-rule row and a site-rule row share: the leading 30-px badge, the name over a
+// subtitle, a browser picker and a remove button, 12 px apart, padded 14 px left and right and
+// 10 px top and bottom. The whole padded rectangle is the hover area that raises the remove
+// button. The subtitle tells whether the rule's browser is installed, again whenever the Store's
+// browser list changes; the picker and the button act on the rule through the subclass.
+class RuleRowFrame : public QWidget {
+    Q_OBJECT
+
+public:
+    BrowserPicker* picker() const { return m_picker; }
+    RemoveButton* removeButton() const { return m_remove; }
+    ElidedLabel* titleLabel() const { return m_title; }
+    ElidedLabel* subtitleLabel() const { return m_subtitle; }
+    bool isHovering() const;
+
+    static constexpr int kBadgeSize = 30;
+
+protected:
+    // `found` and `missing` are the subtitles for an installed and a missing browser.
+    RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode titleElision, const QString& found,
+                 const QString& missing, QWidget* parent);
+
+    // The rule as the row shows it.
+    virtual QString ruleBrowserID() const = 0;
+    virtual void chooseBrowser(const QString& browserID) = 0;
+    virtual void removeRule() = 0;
+
+    // Shows the rule: its name, its browser and the subtitle.
+    void showRule(const QString& title);
+
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+    Store& m_store;
+
+private:
+    void showSubtitle();
+
+    QString m_found;
+    QString m_missing;
+    BrowserPicker* m_picker;
+    RemoveButton* m_remove;
+    ElidedLabel* m_title;
+    ElidedLabel* m_subtitle;
+};

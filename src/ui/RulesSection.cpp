@@ -1,0 +1,49 @@
+#include "ui/RulesSection.h"
+
+#include "ui/AddAppMenu.h"
+#include "ui/Card.h"
+#include "ui/EmptyRules.h"
+#include "ui/RowList.h"
+#include "ui/RuleRow.h"
+#include "ui/SectionBlock.h"
+
+#include "model/Store.h"
+
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+RulesSection::RulesSection(Store& store, QWidget* parent)
+    : QWidget(parent), m_store(store), m_addApp(new AddAppMenu(store)),
+      m_empty(new EmptyRules(u"square.stack.3d.up"_s, tr("No rules yet"),
+                             tr("Add an app, like Slack, and choose where its links open."))),
+      m_list(new RowList(kDividerInset)), m_card(new Card(m_empty))
+{
+    m_block = new SectionBlock(
+        tr("App rules"),
+        tr("Links clicked in these apps skip the default and open in the browser you pick."),
+        m_addApp, m_card, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_block);
+    // The view not shown belongs to this section, not to the card.
+    m_list->setParent(this);
+    m_list->hide();
+
+    connect(&m_store, &Store::rulesChanged, this, &RulesSection::showRules);
+    showRules();
+}
+
+void RulesSection::showRules()
+{
+    const QList<AppRule>& rules = m_store.rules();
+    QStringList identities;
+    identities.reserve(rules.size());
+    for (const AppRule& rule : rules)
+        identities.append(rule.id());
+    m_list->sync(
+        RowList::uniqueKeys(identities),
+        [&](int i) -> QWidget* { return new RuleRow(m_store, rules.at(i)); },
+        [&](QWidget* row, int i) { static_cast<RuleRow*>(row)->setRule(rules.at(i)); });
+    m_card->setContent(rules.isEmpty() ? static_cast<QWidget*>(m_empty) : m_list);
+}

@@ -1,0 +1,36 @@
+#include "ui/ShadowCaster.h"
+
+#include "ui/ShadowSurface.h"
+
+#include <QEvent>
+
+ShadowCaster::ShadowCaster(QWidget* parent) : QWidget(parent) {}
+
+bool ShadowCaster::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        updateSurface();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void ShadowCaster::updateSurface()
+{
+    ShadowSurface* surface = nullptr;
+    for (QWidget* w = parentWidget(); w && !surface; w = w->parentWidget())
+        surface = qobject_cast<ShadowSurface*>(w);
+    if (!surface)
+        return;
+    // Both where the shadow was and where it is now.
+    const QRect now =
+        dropShadow().bounds().translated(mapTo(surface, QPoint(0, 0))).toAlignedRect();
+    surface->update(m_painted | now);
+    m_painted = now;
+}

@@ -1,0 +1,50 @@
+#include "ui/SiteRuleRow.h"
+
+#include "ui/Palette.h"
+#include "ui/SymbolView.h"
+
+#include "model/Store.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+SymbolView* globeBadge()
+{
+    auto* globe = new SymbolView(u"globe"_s, 14, QFont::Medium, Palette::muted());
+    globe->setDisc(RuleRowFrame::kBadgeSize, Palette::canvas());
+    return globe;
+}
+
+} // namespace
+
+SiteRuleRow::SiteRuleRow(Store& store, const SiteRule& rule, QWidget* parent)
+    : RuleRowFrame(store, globeBadge(), Qt::ElideMiddle, tr("Always opens in"),
+                   tr("Browser not found, using other rules"), parent),
+      m_rule(rule)
+{
+    showRule(m_rule.domain());
+}
+
+void SiteRuleRow::setRule(const SiteRule& rule)
+{
+    if (rule == m_rule)
+        return;
+    m_rule = rule;
+    showRule(m_rule.domain());
+}
+
+QString SiteRuleRow::ruleBrowserID() const
+{
+    return m_rule.browserID();
+}
+
+void SiteRuleRow::chooseBrowser(const QString& browserID)
+{
+    m_store.setBrowser(browserID, m_rule);
+}
+
+void SiteRuleRow::removeRule()
+{
+    m_store.remove(m_rule);
+}

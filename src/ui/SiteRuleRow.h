@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/RuleRowFrame.h"
+
+#include "model/SiteRule.h"
+
+// One site rule: the globe badge and the domain, "Always opens in" (or "Browser not found, using
+// other rules" while the rule's browser is not installed), its browser picker and remove button.
+// Holds a copy of its rule; every change goes through the Store.
+class SiteRuleRow final : public RuleRowFrame {
+    Q_OBJECT
+
+public:
+    SiteRuleRow(Store& store, const SiteRule& rule, QWidget* parent = nullptr);
+
+    const SiteRule& rule() const { return m_rule; }
+    // Shows another state of the same rule; nothing happens when it is the same.
+    void setRule(const SiteRule& rule);
+
+private:
+    QString ruleBrowserID() const override;
+    void chooseBrowser(const QString& browserID) override;
+    void removeRule() override;
+
+    SiteRule m_rule;
+};

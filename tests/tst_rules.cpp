@@ -1,0 +1,600 @@
+#include "MenuRows.h"
+#include "StoreFixture.h"
+
+#include "ui/AddAppMenu.h"
+#include "ui/AddSiteSheet.h"
+#include "ui/ApplicationChooser.h"
+#include "ui/BrowserPicker.h"
+#include "ui/Card.h"
+#include "ui/ContentView.h"
+#include "ui/Divider.h"
+#include "ui/ElidedLabel.h"
+#include "ui/EmptyRules.h"
+#include "ui/RemoveButton.h"
+#include "ui/RowList.h"
+#include "ui/RuleRow.h"
+#include "ui/RulesSection.h"
+#include "ui/SiteRuleRow.h"
+#include "ui/SiteRulesSection.h"
+#include "ui/TextLabel.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+using Policy = RunningApplication::ActivationPolicy;
+
+namespace {
+
+enum class Kind { App, Site };
+
+// A window over a fake workspace with two browsers (Firefox the default) and three applications.
+struct Window : StoreFixture {
+    Window()
+    {
+        workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+        workspace.addBrowser(u"chromium"_s, u"Chromium"_s);
+        settings->setValue(u"defaultBrowserID"_s, u"firefox"_s);
+        chat = workspace.addApplication(u"com.example.chat"_s, u"Chat"_s);
+        mail = workspace.addApplication(u"org.example.Mail"_s, u"Mail"_s);
+        notes = workspace.addApplication(u"org.example.Notes"_s, u"Notes"_s);
+    }
+    ContentView& show()
+    {
+        if (!store)
+            open();
+        view = std::make_unique<ContentView>(*store);
+        view->resize(560, 660);
+        view->show();
+        return *view;
+    }
+    // `count` rules of one kind, all for Firefox.
+    void addRules(Kind kind, int count)
+    {
+        const QList<QUrl> apps{chat, mail, notes};
+        for (int i = 0; i < count; ++i) {
+            if (kind == Kind::App)
+                store->addRule(apps.at(i));
+            else
+                store->addSiteRule(u"site%1.example"_s.arg(i), u"firefox"_s);
+        }
+    }
+    Card* card(Kind kind) const
+    {
+        return kind == Kind::App ? view->rulesSection()->card() : view->siteRulesSection()->card();
+    }
+    RowList* list(Kind kind) const
+    {
+        return kind == Kind::App ? view->rulesSection()->list() : view->siteRulesSection()->list();
+    }
+    QWidget* placeholder(Kind kind) const
+    {
+        return kind == Kind::App ? view->rulesSection()->placeholder()
+                                 : view->siteRulesSection()->placeholder();
+    }
+    RuleRowFrame* row(Kind kind, int index) const
+    {
+        return static_cast<RuleRowFrame*>(list(kind)->row(index));
+    }
+
+    QUrl chat;
+    QUrl mail;
+    QUrl notes;
+    std::unique_ptr<ContentView> view;
+};
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Runs `act` on the first visible top-level of type T once the event loop next turns: for dialogs
+// that run their own loop.
+template <typename T> void whenShown(std::function<void(T*)> act)
+{
+    QTimer::singleShot(0, qApp, [act] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<T*>(widget); found && found->isVisible()) {
+                act(found);
+                return;
+            }
+        }
+        QFAIL("no dialog shown");
+    });
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestRules final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void placeholderOrList_data();
+    void placeholderOrList();
+    void dividers_data();
+    void dividers();
+    void missingBrowser_data();
+    void missingBrowser();
+    void rowsKeepTheirIdentity();
+    void removeButtonFollowsThePointer();
+    void columnScrollsWithRules();
+
+    void addAppMenu_data();
+    void addAppMenu();
+    void chooserAddsEachNewApplication();
+    void chooserCancelled();
+
+    void freshSheet_data();
+    void freshSheet();
+    void addButtonEnabling_data();
+    void addButtonEnabling();
+    void returnRunsAddEvenWhileDisabled();
+    void existingDomainIsRePointed();
+    void validSiteForMissingBrowser();
+    void escapeStoresNothing();
+    void addSiteButtonPresentsAFreshSheet();
+};
+
+void TestRules::placeholderOrList_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("app rules") << Kind::App << u"No rules yet"_s
+                               << u"Add an app, like Slack, and choose where its links open."_s;
+    QTest::newRow("site rules")
+        << Kind::Site << u"No site rules yet"_s
+        << u"Add a site, like github.com, to always open it in one browser."_s;
+}
+
+void TestRules::placeholderOrList()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, hint);
+    Window window;
+    window.show();
+    const auto* placeholder = static_cast<EmptyRules*>(window.placeholder(kind));
+    QCOMPARE(window.card(kind)->content(), placeholder);
+    QVERIFY(placeholder->isVisible());
+    QCOMPARE(placeholder->titleLabel()->text(), title);
+    QCOMPARE(placeholder->hintLabel()->text(), hint);
+
+    window.addRules(kind, 1);
+    QCOMPARE(window.card(kind)->content(), window.list(kind));
+    QVERIFY(!placeholder->isVisible());
+    QCOMPARE(window.list(kind)->count(), 1);
+
+    // Removing the last rule brings the placeholder back.
+    QTest::mouseClick(window.row(kind, 0)->removeButton(), Qt::LeftButton);
+    settle();
+    QCOMPARE(window.list(kind)->count(), 0);
+    QCOMPARE(window.card(kind)->content(), placeholder);
+    QVERIFY(placeholder->isVisible());
+    QVERIFY(kind == Kind::App ? window.store->rules().isEmpty()
+                              : window.store->siteRules().isEmpty());
+}
+
+void TestRules::dividers_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("count");
+    QTest::newRow("one app rule") << Kind::App << 1;
+    QTest::newRow("three app rules") << Kind::App << 3;
+    QTest::newRow("one site rule") << Kind::Site << 1;
+    QTest::newRow("three site rules") << Kind::Site << 3;
+}
+
+void TestRules::dividers()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, count);
+    Window window;
+    window.show();
+    window.addRules(kind, count);
+    QCoreApplication::processEvents();
+    RowList* list = window.list(kind);
+    QCOMPARE(list->count(), count);
+    QVERIFY(!list->divider(0)->isVisible());
+    for (int i = 1; i < count; ++i) {
+        Divider* divider = list->divider(i);
+        QVERIFY(divider->isVisible());
+        QCOMPARE(divider->inset(), 56);
+        QCOMPARE(divider->height(), 1);
+        QCOMPARE(divider->width(), list->width());
+        // Right above its row, right below the previous one.
+        QCOMPARE(divider->geometry().bottom() + 1, list->row(i)->geometry().top());
+        QCOMPARE(list->row(i - 1)->geometry().bottom() + 1, divider->geometry().top());
+    }
+    // The row's first text starts where the dividers do.
+    QCOMPARE(window.row(kind, 0)->titleLabel()->geometry().left(), 56);
+}
+
+void TestRules::missingBrowser_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("app rule") << Kind::App << u"Opens links in"_s
+                              << u"Browser not found, using default"_s;
+    QTest::newRow("site rule") << Kind::Site << u"Always opens in"_s
+                               << u"Browser not found, using other rules"_s;
+}
+
+void TestRules::missingBrowser()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, found);
+    QFETCH(QString, missing);
+    Window window;
+    window.show();
+    window.addRules(kind, 1);
+    RuleRowFrame* row = window.row(kind, 0);
+    QCOMPARE(row->subtitleLabel()->text(), found);
+    QCOMPARE(row->picker()->text(), u"Firefox"_s);
+
+    // Firefox is uninstalled; the next scan shows the rule as it is, with its picker on "Choose…".
+    window.workspace.handlers.removeAll(FakeWorkspace::locationFor(u"firefox"_s));
+    window.store->refresh();
+    QCOMPARE(row->subtitleLabel()->text(), missing);
+    QCOMPARE(row->picker()->text(), u"Choose…"_s);
+
+    // Re-pointed through its picker: stored at once, and the same row turns back.
+    MenuRows::tagged(row->picker()->rebuildMenu(), u"chromium"_s)->trigger();
+    QCOMPARE(kind == Kind::App ? window.store->rules().first().browserID()
+                               : window.store->siteRules().first().browserID(),
+             u"chromium"_s);
+    QCOMPARE(window.row(kind, 0), row);
+    QCOMPARE(row->subtitleLabel()->text(), found);
+    QCOMPARE(row->picker()->text(), u"Chromium"_s);
+}
+
+void TestRules::rowsKeepTheirIdentity()
+{
+    Window window;
+    window.show();
+    for (int i = 0; i < 200; ++i)
+        window.store->addSiteRule(u"site%1.example"_s.arg(i), u"firefox"_s);
+    RowList* list = window.list(Kind::Site);
+    QList<QWidget*> rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows.append(list->row(i));
+
+    auto* target = static_cast<SiteRuleRow*>(rows.at(120));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(target, &enter);
+    window.store->setBrowser(u"chromium"_s, target->rule());
+    QCOMPARE(list->count(), 200);
+    for (int i = 0; i < list->count(); ++i)
+        QCOMPARE(list->row(i), rows.at(i));
+    QCOMPARE(target->picker()->text(), u"Chromium"_s);
+    QVERIFY(target->isHovering()); // the row, and its hover state, survive the edit
+
+    // A rule in the middle goes: only its row does; the next row loses nothing but a neighbour.
+    window.store->remove(static_cast<SiteRuleRow*>(rows.at(0))->rule());
+    settle();
+    QCOMPARE(list->count(), 199);
+    QCOMPARE(list->row(0), rows.at(1));
+    QVERIFY(!list->divider(0)->isVisible());
+    QVERIFY(list->divider(1)->isVisible());
+
+    // Duplicates read back from storage get rows of their own.
+    const SiteRule twin = window.store->siteRules().first();
+    window.settings->setValue(u"siteRules"_s, SiteRule::encodeList({twin, twin}));
+    window.view.reset();
+    window.open();
+    window.show();
+    QCOMPARE(window.list(Kind::Site)->count(), 2);
+}
+
+void TestRules::removeButtonFollowsThePointer()
+{
+    Window window;
+    window.show();
+    window.addRules(Kind::App, 2);
+    RuleRowFrame* first = window.row(Kind::App, 0);
+    RuleRowFrame* second = window.row(Kind::App, 1);
+    QCOMPARE(first->removeButton()->symbolOpacity(), 0.35);
+    QCOMPARE(first->removeButton()->toolTip(), u"Remove rule"_s);
+
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(first, &enter);
+    QCOMPARE(first->removeButton()->symbolOpacity(), 0.9);
+    QCOMPARE(second->removeButton()->symbolOpacity(), 0.35);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(first, &leave);
+    QCOMPARE(first->removeButton()->symbolOpacity(), 0.35);
+}
+
+void TestRules::columnScrollsWithRules()
+{
+    Window window;
+    ContentView& view = window.show();
+    view.resize(ContentView::kMinimumSize);
+    QCoreApplication::processEvents();
+    // Even with both lists empty the column is taller than the smallest window.
+    QTRY_VERIFY(view.scrollArea()->verticalScrollBar()->maximum() > 0);
+    const int empty = view.scrollArea()->verticalScrollBar()->maximum();
+    window.addRules(Kind::Site, 3);
+    QTRY_VERIFY(view.scrollArea()->verticalScrollBar()->maximum() > empty);
+    QCOMPARE(view.size(), ContentView::kMinimumSize);
+}
+
+void TestRules::addAppMenu_data()
+{
+    QTest::addColumn<bool>("withCandidates");
+    QTest::newRow("running apps") << true;
+    QTest::newRow("none running") << false;
+}
+
+void TestRules::addAppMenu()
+{
+    QFETCH(bool, withCandidates);
+    Window window;
+    if (withCandidates) {
+        window.workspace.running = {
+            {11, u"org.example.Notes"_s, window.notes, u"Notes"_s, Policy::Regular},
+            {12, u"com.example.chat"_s, window.chat, std::nullopt, Policy::Regular},
+            {13, u"org.example.Mail"_s, window.mail, u"Mail"_s, Policy::Accessory},
+        };
+    }
+    window.show();
+    AddAppMenu* menu = window.view->rulesSection()->addAppMenu();
+    QCOMPARE(menu->text(), u"Add App"_s);
+    QMenu* built = menu->rebuildMenu();
+    if (!withCandidates) {
+        QCOMPARE(MenuRows::texts(built), QStringList{u"Choose from Applications…"_s});
+        return;
+    }
+    QCOMPARE(MenuRows::texts(built), (QStringList{u"Running apps"_s, u"App"_s, u"Notes"_s, u"-"_s,
+                                                  u"Choose from Applications…"_s}));
+    QVERIFY(built->actions().first()->isSeparator()); // a section heading
+    for (const int i : {1, 2}) {
+        const QAction* item = built->actions().at(i);
+        QCOMPARE(item->icon().availableSizes().value(0),
+                 QSize(AddAppMenu::kIconSize, AddAppMenu::kIconSize) * menu->devicePixelRatioF());
+    }
+    QCOMPARE(built->actions().at(1)->data().toLongLong(), 12);
+
+    built->actions().at(2)->trigger();
+    QCOMPARE(window.store->rules().size(), 1);
+    QCOMPARE(window.store->rules().last().bundleID(), u"org.example.Notes"_s);
+    QCOMPARE(window.list(Kind::App)->count(), 1);
+    // Offered no more once it has a rule.
+    QCOMPARE(MenuRows::texts(menu->rebuildMenu()),
+             (QStringList{u"Running apps"_s, u"App"_s, u"-"_s, u"Choose from Applications…"_s}));
+}
+
+void TestRules::chooserAddsEachNewApplication()
+{
+    Window window;
+    window.workspace.installed = {window.notes, window.mail, window.chat};
+    window.show();
+    window.store->addRule(window.mail);
+
+    whenShown<ApplicationChooser>([](ApplicationChooser* chooser) {
+        QListWidget* list = chooser->list();
+        QCOMPARE(list->count(), 3);
+        // Sorted by name.
+        QCOMPARE(list->item(0)->text(), u"Chat"_s);
+        QCOMPARE(list->item(1)->text(), u"Mail"_s);
+        QCOMPARE(list->item(2)->text(), u"Notes"_s);
+        QPushButton* add = nullptr;
+        for (QAbstractButton* button : chooser->buttons()->buttons()) {
+            if (button->text() == u"Add"_s)
+                add = static_cast<QPushButton*>(button);
+        }
+        QVERIFY(add && !add->isEnabled());
+        list->selectAll();
+        QVERIFY(add->isEnabled());
+        add->click();
+    });
+    window.view->rulesSection()->addAppMenu()->rebuildMenu()->actions().last()->trigger();
+
+    QStringList ids;
+    for (const AppRule& rule : window.store->rules())
+        ids.append(rule.bundleID());
+    QCOMPARE(ids,
+             (QStringList{u"org.example.Mail"_s, u"com.example.chat"_s, u"org.example.Notes"_s}));
+    QCOMPARE(window.list(Kind::App)->count(), 3);
+}
+
+void TestRules::chooserCancelled()
+{
+    Window window;
+    window.workspace.installed = {window.notes};
+    window.show();
+    whenShown<ApplicationChooser>([](ApplicationChooser* chooser) {
+        chooser->list()->selectAll();
+        chooser->reject();
+    });
+    window.view->rulesSection()->addAppMenu()->chooseApp();
+    QVERIFY(window.store->rules().isEmpty());
+}
+
+void TestRules::freshSheet_data()
+{
+    QTest::addColumn<QVariant>("storedDefault"); // invalid: none stored
+    QTest::addColumn<bool>("withBrowsers");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("face");
+    QTest::newRow("default browser")
+        << QVariant(u"chromium"_s) << true << u"chromium"_s << u"Chromium"_s;
+    QTest::newRow("default uninstalled")
+        << QVariant(u"opera"_s) << true << u"opera"_s << u"Choose…"_s;
+    QTest::newRow("no browser at all") << QVariant() << false << QString() << u"Choose…"_s;
+}
+
+void TestRules::freshSheet()
+{
+    QFETCH(QVariant, storedDefault);
+    QFETCH(bool, withBrowsers);
+    QFETCH(QString, selection);
+    QFETCH(QString, face);
+    StoreFixture fixture;
+    if (withBrowsers) {
+        fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+        fixture.workspace.addBrowser(u"chromium"_s, u"Chromium"_s);
+    }
+    if (storedDefault.isValid())
+        fixture.settings->setValue(u"defaultBrowserID"_s, storedDefault);
+    AddSiteSheet sheet(fixture.open());
+    sheet.show();
+    QCOMPARE(sheet.width(), AddSiteSheet::kWidth);
+    QVERIFY(sheet.field()->text().isEmpty());
+    QCOMPARE(sheet.field()->placeholderText(), u"github.com"_s);
+    QVERIFY(!sheet.message()->isVisible());
+    QCOMPARE(sheet.browserID(), selection);
+    QCOMPARE(sheet.picker()->text(), face);
+    QVERIFY(!sheet.addButton()->isEnabled());
+    // Typing a site enables Add only for an installed browser.
+    sheet.field()->setText(u"github.com"_s);
+    QCOMPARE(sheet.addButton()->isEnabled(), face != u"Choose…"_s);
+    QCOMPARE(sheet.message()->text(), u"Enter a site like github.com or docs.google.com."_s);
+}
+
+void TestRules::addButtonEnabling_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("spaces") << u"   "_s << false;
+    QTest::newRow("tab and Unicode spaces") << u"\t\u00a0\u2003\u3000"_s << false;
+    QTest::newRow("line break") << u"\n"_s << true;
+    QTest::newRow("capitals, trailing space") << u"GitHub.COM "_s << true;
+    QTest::newRow("not a site") << u"%%%"_s << true; // the Store decides on Add
+}
+
+void TestRules::addButtonEnabling()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    Window window;
+    AddSiteSheet sheet(window.open());
+    sheet.show();
+    sheet.field()->setText(text);
+    QCOMPARE(sheet.addButton()->isEnabled(), enabled);
+    QCOMPARE(AddSiteSheet::trimmedSpaces(u" \t a b\u2009"_s), u"a b"_s);
+    QCOMPARE(AddSiteSheet::trimmedSpaces(u"\na\r\n"_s), u"\na\r\n"_s);
+}
+
+void TestRules::returnRunsAddEvenWhileDisabled()
+{
+    Window window;
+    AddSiteSheet sheet(window.open());
+    sheet.show();
+    QTest::keyClicks(sheet.field(), u"  "_s);
+    QVERIFY(!sheet.addButton()->isEnabled());
+    QTest::keyClick(sheet.field(), Qt::Key_Return);
+    QVERIFY(sheet.isInvalid());
+    QVERIFY(sheet.message()->isVisible());
+    QVERIFY(sheet.isVisible());
+    QCOMPARE(sheet.field()->text(), u"  "_s);
+    QVERIFY(window.store->siteRules().isEmpty());
+    // The sheet grew to show the message, and stays 400 wide.
+    QCOMPARE(sheet.width(), AddSiteSheet::kWidth);
+    QVERIFY(sheet.height() >= sheet.message()->geometry().bottom());
+
+    QTest::keyClicks(sheet.field(), u"x"_s);
+    QVERIFY(!sheet.isInvalid());
+    QVERIFY(!sheet.message()->isVisible());
+}
+
+void TestRules::existingDomainIsRePointed()
+{
+    Window window;
+    window.show();
+    window.store->addSiteRule(u"github.com"_s, u"chromium"_s);
+    const QUuid id = window.store->siteRules().first().id();
+    QWidget* row = window.list(Kind::Site)->row(0);
+
+    AddSiteSheet sheet(*window.store, window.view.get());
+    sheet.show();
+    QCOMPARE(sheet.browserID(), u"firefox"_s);
+    QTest::keyClicks(sheet.field(), u"GitHub.com "_s);
+    QVERIFY(sheet.addButton()->isEnabled());
+    QTest::keyClick(sheet.field(), Qt::Key_Return);
+    QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    QVERIFY(!sheet.isVisible());
+    QCOMPARE(window.store->siteRules().size(), 1);
+    QCOMPARE(window.store->siteRules().first().id(), id);
+    QCOMPARE(window.store->siteRules().first().browserID(), u"firefox"_s);
+    QCOMPARE(window.list(Kind::Site)->count(), 1);
+    QCOMPARE(window.list(Kind::Site)->row(0), row);
+    QCOMPARE(static_cast<SiteRuleRow*>(row)->picker()->text(), u"Firefox"_s);
+}
+
+void TestRules::validSiteForMissingBrowser()
+{
+    Window window;
+    window.settings->setValue(u"defaultBrowserID"_s, u"opera"_s);
+    window.show();
+    AddSiteSheet sheet(*window.store, window.view.get());
+    sheet.show();
+    QTest::keyClicks(sheet.field(), u"example.org"_s);
+    QVERIFY(!sheet.addButton()->isEnabled());
+    QTest::keyClick(sheet.field(), Qt::Key_Return);
+    QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    QCOMPARE(window.store->siteRules().first().browserID(), u"opera"_s);
+    QCOMPARE(window.row(Kind::Site, 0)->subtitleLabel()->text(),
+             u"Browser not found, using other rules"_s);
+}
+
+void TestRules::escapeStoresNothing()
+{
+    Window window;
+    AddSiteSheet sheet(window.open());
+    sheet.show();
+    QTest::keyClicks(sheet.field(), u"example.org"_s);
+    QTest::keyClick(sheet.field(), Qt::Key_Escape);
+    QCOMPARE(sheet.result(), int(QDialog::Rejected));
+    QVERIFY(!sheet.isVisible());
+    QVERIFY(window.store->siteRules().isEmpty());
+    QVERIFY(!window.stored(u"siteRules"_s).isValid());
+}
+
+void TestRules::addSiteButtonPresentsAFreshSheet()
+{
+    Window window;
+    window.show();
+    SiteRulesSection* section = window.view->siteRulesSection();
+    QCOMPARE(section->addButton()->text(), u"Add Site"_s);
+    QVERIFY(!section->isAdding());
+
+    QTest::mouseClick(section->addButton(), Qt::LeftButton);
+    QVERIFY(section->isAdding());
+    AddSiteSheet* sheet = section->sheet();
+    QVERIFY(sheet->isVisible());
+    QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+    QCOMPARE(sheet->parentWidget(), window.view->window());
+    QTest::keyClicks(sheet->field(), u"example.org"_s);
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    QVERIFY(!section->isAdding());
+    settle();
+    QVERIFY(window.store->siteRules().isEmpty());
+
+    QTest::mouseClick(section->addButton(), Qt::LeftButton);
+    QVERIFY(section->sheet()->field()->text().isEmpty());
+    QTest::keyClicks(section->sheet()->field(), u"Example.org"_s);
+    QTest::mouseClick(section->sheet()->addButton(), Qt::LeftButton);
+    QVERIFY(!section->isAdding());
+    QCOMPARE(window.store->siteRules().first().domain(), u"example.org"_s);
+    QCOMPARE(window.list(Kind::Site)->count(), 1);
+}
+
+QTEST_MAIN(TestRules)
+#include "tst_rules.moc"

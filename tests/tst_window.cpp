@@ -1,0 +1,444 @@
+#include "MenuRows.h"
+#include "StoreFixture.h"
+
+#include "ui/ActivityFooter.h"
+#include "ui/AppIcon.h"
+#include "ui/BrowserPicker.h"
+#include "ui/ContentView.h"
+#include "ui/DefaultBrowserSection.h"
+#include "ui/ElidedLabel.h"
+#include "ui/LightAppearance.h"
+#include "ui/Palette.h"
+#include "ui/PillButtonStyle.h"
+#include "ui/SectionBlock.h"
+#include "ui/SetupBanner.h"
+#include "ui/StatusDot.h"
+#include "ui/Symbol.h"
+#include "ui/TextLabel.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A fixture with two browsers, Firefox as the stored default.
+struct Window : StoreFixture {
+    Window()
+    {
+        firefox = workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+        chromium = workspace.addBrowser(u"chromium"_s, u"Chromium"_s);
+        settings->setValue(u"defaultBrowserID"_s, u"firefox"_s);
+    }
+    ContentView& show()
+    {
+        view = std::make_unique<ContentView>(open());
+        view->resize(560, 660);
+        view->show();
+        return *view;
+    }
+    QUrl firefox;
+    QUrl chromium;
+    std::unique_ptr<ContentView> view;
+};
+
+} // namespace
+
+class TestWindow final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void bannerFollowsDefaultStatus();
+    void makeDefaultAsksTheWorkspace();
+    void footer_data();
+    void footer();
+    void footerElidesInTheMiddle();
+
+    void pickerRows_data();
+    void pickerRows();
+    void placeholderHandsBackTheOldValue();
+    void defaultRowStoresTheChoiceAtOnce();
+    void pickerFollowsStoreRefresh();
+
+    void darkDesktopPaletteChangesNothing();
+    void columnScrollsAtMinimumSize();
+    void sectionBlock();
+    void pillDimsWhilePressed();
+    void symbolsAreTinted();
+    void appIcon_data();
+    void appIcon();
+};
+
+void TestWindow::bannerFollowsDefaultStatus()
+{
+    Window window;
+    ContentView& view = window.show();
+    QVERIFY(view.banner()->isVisible());
+
+    // Made default elsewhere, then the application becomes active again.
+    window.workspace.defaultHandler = window.workspace.ownURL;
+    QSignalSpy refreshed(window.store.get(), &Store::isDefaultBrowserChanged);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    QCOMPARE(refreshed.size(), 1);
+    QVERIFY(window.store->isDefaultBrowser());
+    QVERIFY(!view.banner()->isVisible());
+
+    // Other state changes do not refresh.
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+    QCOMPARE(refreshed.size(), 1);
+
+    window.workspace.defaultHandler = window.firefox;
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    QVERIFY(view.banner()->isVisible());
+}
+
+void TestWindow::makeDefaultAsksTheWorkspace()
+{
+    Window window;
+    ContentView& view = window.show();
+    QPushButton* button = view.banner()->makeDefaultButton();
+    QCOMPARE(button->text(), u"Make Default"_s);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(window.workspace.defaultRequests, (QStringList{u"http"_s, u"https"_s}));
+    // The banner goes once the completion's refresh has run on the main thread.
+    QTRY_VERIFY(!view.banner()->isVisible());
+}
+
+void TestWindow::footer_data()
+{
+    QTest::addColumn<bool>("isDefault");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("dot");
+    QTest::newRow("default") << true << u"Ready. Links are routed as you click them."_s
+                             << QColor(52, 199, 89, 191);
+    QTest::newRow("not default") << false << u"Waiting to become the default browser."_s
+                                 << Palette::withOpacity(Palette::muted(), 0.4);
+}
+
+void TestWindow::footer()
+{
+    QFETCH(bool, isDefault);
+    QFETCH(QString, text);
+    QFETCH(QColor, dot);
+    Window window;
+    if (isDefault)
+        window.workspace.defaultHandler = window.workspace.ownURL;
+    const ActivityFooter* footer = window.show().footer();
+    QCOMPARE(footer->label()->text(), text);
+    QCOMPARE(footer->label()->displayedText(), text);
+    QCOMPARE(footer->label()->colour(), Palette::muted());
+    QCOMPARE(footer->label()->font().pixelSize(), 11);
+    QCOMPARE(footer->dot()->colour(), dot);
+    QCOMPARE(footer->dot()->size(), QSize(6, 6));
+    // Centred in the column.
+    const int left = footer->dot()->geometry().left();
+    const int right = footer->width() - footer->label()->geometry().right() - 1;
+    QVERIFY2(qAbs(left - right) <= 1, qPrintable(u"%1 vs %2"_s.arg(left).arg(right)));
+}
+
+void TestWindow::footerElidesInTheMiddle()
+{
+    Window window;
+    ActivityFooter* footer = window.show().footer();
+    const QString full = footer->label()->text();
+    footer->setParent(nullptr);
+    footer->resize(120, footer->sizeHint().height());
+    footer->show();
+    QCoreApplication::processEvents();
+    const QString shown = footer->label()->displayedText();
+    QVERIFY(shown.size() < full.size());
+    QVERIFY(shown.contains(u'…'));
+    QVERIFY(full.startsWith(shown.section(u'…', 0, 0)));
+    QVERIFY(full.endsWith(shown.section(u'…', 1)));
+    QCOMPARE(footer->label()->height(), footer->label()->fontMetrics().height()); // one line
+    delete footer;
+}
+
+void TestWindow::pickerRows_data()
+{
+    QTest::addColumn<bool>("withBrowsers");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("face");
+    const QStringList both{u"Chromium"_s, u"Firefox"_s};
+    QTest::newRow("installed") << true << u"firefox"_s << both << u"Firefox"_s;
+    QTest::newRow("empty") << true << QString() << QStringList{u"Choose…"_s} + both << u"Choose…"_s;
+    QTest::newRow("not installed")
+        << true << u"opera"_s << QStringList{u"Choose…"_s} + both << u"Choose…"_s;
+    QTest::newRow("other letter case")
+        << true << u"Firefox"_s << QStringList{u"Choose…"_s} + both << u"Choose…"_s;
+    QTest::newRow("no browsers") << false << u"firefox"_s << QStringList{u"Choose…"_s}
+                                 << u"Choose…"_s;
+}
+
+void TestWindow::pickerRows()
+{
+    QFETCH(bool, withBrowsers);
+    QFETCH(QString, selection);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, face);
+    StoreFixture fixture;
+    if (withBrowsers) {
+        fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+        fixture.workspace.addBrowser(u"chromium"_s, u"Chromium"_s);
+    }
+    BrowserPicker picker(fixture.open());
+    picker.setSelection(selection);
+    QCOMPARE(picker.text(), face);
+    QCOMPARE(picker.icon().isNull(), face == u"Choose…"_s);
+    QMenu* menu = picker.rebuildMenu();
+    QCOMPARE(MenuRows::texts(menu), rows);
+    // The selected row is the one tagged with the selection: the placeholder when it is there.
+    const QList<QAction*> actions = menu->actions();
+    QCOMPARE(std::count_if(actions.cbegin(), actions.cend(),
+                           [](const QAction* a) { return a->isChecked(); }),
+             1);
+    QCOMPARE(MenuRows::tagged(menu, selection)->isChecked(), true);
+    for (const QAction* action : actions) {
+        const bool isBrowser = fixture.store->browser(action->data().toString()).has_value();
+        QCOMPARE(!action->icon().isNull(), isBrowser && action->text() != u"Choose…"_s);
+        if (isBrowser && action->text() != u"Choose…"_s)
+            QCOMPARE(action->icon().availableSizes().value(0),
+                     QSize(BrowserPicker::kIconSize, BrowserPicker::kIconSize) *
+                         picker.devicePixelRatioF());
+    }
+    QCOMPARE(picker.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+}
+
+void TestWindow::placeholderHandsBackTheOldValue()
+{
+    Window window;
+    BrowserPicker picker(window.open());
+    picker.setSelection(u"opera"_s);
+    QSignalSpy chosen(&picker, &BrowserPicker::chosen);
+    picker.rebuildMenu()->actions().first()->trigger();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toString(), u"opera"_s);
+}
+
+void TestWindow::defaultRowStoresTheChoiceAtOnce()
+{
+    Window window;
+    window.settings->setValue(u"defaultBrowserID"_s, u"gone"_s);
+    ContentView& view = window.show();
+    BrowserPicker* picker = view.defaultBrowserSection()->picker();
+    QCOMPARE(picker->text(), u"Choose…"_s);
+    QCOMPARE(window.store->defaultBrowserID(), u"gone"_s); // not replaced by showing it
+
+    // "Choose…" keeps the stored value.
+    picker->rebuildMenu()->actions().first()->trigger();
+    QCOMPARE(window.store->defaultBrowserID(), u"gone"_s);
+
+    MenuRows::tagged(picker->rebuildMenu(), u"chromium"_s)->trigger();
+    QCOMPARE(window.store->defaultBrowserID(), u"chromium"_s);
+    QCOMPARE(window.stored(u"defaultBrowserID"_s).toString(), u"chromium"_s);
+    QCOMPARE(picker->text(), u"Chromium"_s);
+
+    // A fresh window over the same settings shows the same choice.
+    window.view.reset();
+    QCOMPARE(window.show().defaultBrowserSection()->picker()->text(), u"Chromium"_s);
+}
+
+void TestWindow::pickerFollowsStoreRefresh()
+{
+    Window window;
+    ContentView& view = window.show();
+    BrowserPicker* picker = view.defaultBrowserSection()->picker();
+    QCOMPARE(picker->text(), u"Firefox"_s);
+
+    window.workspace.handlers.removeAll(window.firefox);
+    window.workspace.addBrowser(u"epiphany"_s, u"Web"_s);
+    window.store->refresh();
+    QCOMPARE(picker->text(), u"Choose…"_s);
+    QCOMPARE(MenuRows::texts(picker->rebuildMenu()),
+             (QStringList{u"Choose…"_s, u"Chromium"_s, u"Web"_s}));
+    QCOMPARE(window.store->defaultBrowserID(), u"firefox"_s);
+}
+
+void TestWindow::darkDesktopPaletteChangesNothing()
+{
+    const QPalette original = QApplication::palette();
+    Window window;
+    ContentView& view = window.show();
+    const QColor canvas = Palette::canvas();
+    const QPalette before = view.palette();
+    const QColor footnote = view.defaultBrowserSection()->block()->footnoteLabel()->colour();
+
+    QPalette dark(QColor(40, 40, 40), QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Base, Qt::black);
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(Palette::canvas(), canvas);
+    QCOMPARE(&Palette::canvas(), &Palette::canvas()); // built once
+    for (const QPalette::ColorRole role :
+         {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text, QPalette::Button,
+          QPalette::ButtonText, QPalette::Highlight}) {
+        QCOMPARE(view.palette().color(role), before.color(role));
+        QCOMPARE(view.defaultBrowserSection()->picker()->palette().color(role), before.color(role));
+    }
+    QCOMPARE(view.palette().color(QPalette::Window),
+             LightAppearance::palette().color(QPalette::Window));
+    QCOMPARE(view.defaultBrowserSection()->block()->footnoteLabel()->colour(), footnote);
+    QCOMPARE(view.footer()->dot()->colour(), ActivityFooter::waitingColour());
+    QApplication::setPalette(original);
+}
+
+void TestWindow::columnScrollsAtMinimumSize()
+{
+    Window window;
+    ContentView& view = window.show();
+    // It does not shrink below the minimum...
+    view.resize(300, 300);
+    QCoreApplication::processEvents();
+    QCOMPARE(view.size(), ContentView::kMinimumSize);
+    QCoreApplication::processEvents();
+    QWidget* column = view.scrollArea()->widget();
+    // The column keeps its height and scrolls instead.
+    QTRY_VERIFY(view.scrollArea()->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(view.scrollArea()->verticalScrollBar()->maximum(),
+             column->height() - view.scrollArea()->viewport()->height());
+    QCOMPARE(view.size(), ContentView::kMinimumSize);
+    // The column keeps its paddings: the header starts 44 from the top, 32 from the left.
+    const QRect first = column->childrenRect();
+    QCOMPARE(first.left(), ContentView::kSidePadding);
+    QCOMPARE(first.top(), ContentView::kTopPadding);
+
+    view.resize(560, 2000);
+    QTRY_COMPARE(view.scrollArea()->verticalScrollBar()->maximum(), 0);
+}
+
+void TestWindow::sectionBlock()
+{
+    auto* accessory = new QPushButton(u"Add"_s);
+    SectionBlock block(u"Site rules"_s, std::nullopt, accessory, new QWidget);
+    QCOMPARE(block.title(), u"Site rules"_s);
+    QCOMPARE(block.displayedTitle(), u"SITE RULES"_s);
+    QCOMPARE(block.footnoteLabel(), nullptr);
+    block.resize(400, block.sizeHint().height());
+    block.show();
+    QCoreApplication::processEvents();
+
+    const auto* title = block.findChild<TextLabel*>();
+    QCOMPARE(title->text(), u"SITE RULES"_s);
+    QCOMPARE(title->font().pixelSize(), 11);
+    QCOMPARE(title->font().weight(), QFont::DemiBold);
+    QVERIFY(qAbs(title->font().letterSpacing() - 0.6) < 0.02); // kept in 1/64 px
+    QCOMPARE(title->colour(), Palette::muted());
+    // Title and accessory text on one baseline; inset 4 on both sides.
+    const QPoint titleTop = title->mapTo(&block, QPoint(0, 0));
+    const QPoint accessoryTop = accessory->mapTo(&block, QPoint(0, 0));
+    const int titleBaseline = titleTop.y() + (title->height() - title->fontMetrics().height()) / 2 +
+                              title->fontMetrics().ascent();
+    const int accessoryBaseline = accessoryTop.y() +
+                                  (accessory->height() - accessory->fontMetrics().height()) / 2 +
+                                  accessory->fontMetrics().ascent();
+    QCOMPARE(titleBaseline, accessoryBaseline);
+    QCOMPARE(titleTop.x(), 4);
+    QCOMPARE(accessoryTop.x() + accessory->width(), block.width() - 4);
+}
+
+void TestWindow::pillDimsWhilePressed()
+{
+    QPushButton button(u"Make Default"_s);
+    PillButtonStyle::apply(&button);
+    button.show();
+    QCOMPARE(button.font().pixelSize(), 12);
+    QCOMPARE(button.font().weight(), QFont::DemiBold);
+    const QFontMetrics metrics = button.fontMetrics();
+    QCOMPARE(button.sizeHint(),
+             QSize(metrics.horizontalAdvance(button.text()) + 24, metrics.height() + 12));
+
+    const auto fillAt = [&button] {
+        return button.grab().toImage().pixelColor(4, button.height() / 2); // left of the label
+    };
+    const QColor released = fillAt();
+    button.setDown(true);
+    const QColor pressed = fillAt();
+    button.setDown(false);
+    QCOMPARE(fillAt(), released);
+    QCOMPARE(released.rgb(), Palette::accent().rgb());
+    // 80 % of the accent over what lies behind the button.
+    const QColor behind = button.palette().color(QPalette::Window);
+    const auto mix = [](int fill, int back) { return qRound(0.8 * fill + 0.2 * back); };
+    const QColor accent = Palette::accent();
+    QVERIFY(qAbs(pressed.red() - mix(accent.red(), behind.red())) <= 2);
+    QVERIFY(qAbs(pressed.green() - mix(accent.green(), behind.green())) <= 2);
+    QVERIFY(qAbs(pressed.blue() - mix(accent.blue(), behind.blue())) <= 2);
+}
+
+void TestWindow::symbolsAreTinted()
+{
+    for (const QString& name :
+         {u"arrow.triangle.branch"_s, u"globe"_s, u"xmark.circle.fill"_s,
+          u"exclamationmark.circle.fill"_s, u"square.stack.3d.up"_s, u"plus"_s}) {
+        QVERIFY2(Symbol::exists(name), qPrintable(name));
+        const QImage image =
+            Symbol::pixmap(name, 20, QFont::Medium, Palette::accent(), 2.0).toImage();
+        QCOMPARE(image.size(), QSize(40, 40));
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() == 255) {
+                    ++opaque;
+                    QCOMPARE(pixel.rgb(), Palette::accent().rgb());
+                }
+            }
+        }
+        QVERIFY2(opaque > 20, qPrintable(name));
+    }
+    QVERIFY(!Symbol::exists(u"no.such.symbol"_s));
+    QVERIFY(!Symbol::icon(u"arrow.triangle.branch"_s, Palette::ink()).isNull());
+}
+
+void TestWindow::appIcon_data()
+{
+    QTest::addColumn<QString>("iconName"); // "FILE": an image file of the test's own
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("image file") << u"FILE"_s << true;
+    QTest::newRow("no icon named") << QString() << false;
+    QTest::newRow("missing file") << u"/no/such/icon.png"_s << false;
+    QTest::newRow("unknown theme name") << u"corvane-test-no-such-icon"_s << false;
+}
+
+void TestWindow::appIcon()
+{
+    QFETCH(QString, iconName);
+    QFETCH(bool, fromFile);
+    StoreFixture fixture;
+    const QUrl app = fixture.workspace.addApplication(u"org.example.App"_s, u"App"_s);
+    if (iconName == u"FILE"_s) {
+        QImage square(64, 64, QImage::Format_ARGB32);
+        square.fill(Qt::red);
+        iconName = fixture.dir.filePath(u"icon.png"_s);
+        QVERIFY(square.save(iconName));
+    }
+    fixture.workspace.icons.insert(app, iconName);
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QPixmap image = AppIcon::image(fixture.workspace, app, 30, ratio);
+        QCOMPARE(image.deviceIndependentSize(), QSizeF(30, 30));
+        QCOMPARE(image.devicePixelRatio(), ratio);
+        const QImage pixels = image.toImage();
+        // The file's image fills the whole square; anything else still draws something.
+        if (fromFile) {
+            QCOMPARE(pixels.pixelColor(0, 0), QColor(Qt::red));
+            QCOMPARE(pixels.pixelColor(pixels.width() - 1, pixels.height() - 1), QColor(Qt::red));
+        } else {
+            QVERIFY(pixels.pixelColor(pixels.width() / 2, pixels.height() / 2).alpha() > 0);
+        }
+    }
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"

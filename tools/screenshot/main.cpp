@@ -1,0 +1,238 @@
+// Renders the settings window offscreen to PNG files, for checking its look by eye:
+//   corvane_screenshot OUTPUT_FOLDER
+// Uses a fake workspace with a few browsers and applications; nothing of the user's is read.
+
+#include "FakeWorkspace.h"
+#include "StoreFixture.h"
+
+#include "ui/AddAppMenu.h"
+#include "ui/AddSiteSheet.h"
+#include "ui/BrowserPicker.h"
+#include "ui/ContentView.h"
+#include "ui/DefaultBrowserSection.h"
+#include "ui/LightAppearance.h"
+#include "ui/RulesSection.h"
+#include "ui/SiteRulesSection.h"
+#include "ui/Translations.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The window size the application shell gives the settings window.
+constexpr QSize kWindowSize{560, 660};
+
+struct Demo : StoreFixture {
+    Demo()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const QUrl firefox = workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+        const QUrl chrome = workspace.addBrowser(u"google-chrome"_s, u"Google Chrome"_s);
+        const QUrl web = workspace.addBrowser(u"org.gnome.Epiphany"_s, u"Web"_s);
+        workspace.addBrowser(u"chromium"_s, u"Chromium"_s); // no icon: the generic one
+        workspace.icons.insert(firefox, u"web-browser"_s);
+        workspace.icons.insert(chrome, u"applications-internet"_s);
+        workspace.icons.insert(web, u"help-browser"_s);
+        settings->setValue(u"defaultBrowserID"_s, u"firefox"_s);
+
+        slack = workspace.addApplication(u"com.slack.Slack"_s, u"Slack"_s);
+        terminal = workspace.addApplication(u"org.gnome.Terminal"_s, u"Terminal"_s);
+        editor = workspace.addApplication(u"org.gnome.TextEditor"_s, u"Text Editor"_s);
+        calculator = workspace.addApplication(u"org.gnome.Calculator"_s, u"Calculator"_s);
+        const QUrl tool = workspace.addApplication(u"org.example.Tool"_s, QString());
+        workspace.icons.insert(terminal, u"utilities-terminal"_s);
+        workspace.icons.insert(editor, u"accessories-text-editor"_s);
+        workspace.icons.insert(calculator, u"accessories-calculator"_s);
+        workspace.installed = {slack, terminal, editor, calculator};
+        using Policy = RunningApplication::ActivationPolicy;
+        workspace.running = {
+            {101, u"org.gnome.Calculator"_s, calculator, u"Calculator"_s, Policy::Regular},
+            {102, u"org.example.Tool"_s, tool, std::nullopt, Policy::Regular},
+            {103, u"org.gnome.TextEditor"_s, editor, u"Text Editor"_s, Policy::Regular},
+            {104, u"firefox"_s, FakeWorkspace::locationFor(u"firefox"_s), u"Firefox"_s,
+             Policy::Regular},
+        };
+    }
+    // Three app rules and three site rules, one of them for a browser that has gone.
+    void addRules()
+    {
+        store->addRule(slack);
+        store->addRule(terminal);
+        store->setBrowser(u"google-chrome"_s, store->rules().at(1));
+        store->addRule(editor);
+        store->addSiteRule(u"github.com"_s, u"google-chrome"_s);
+        store->addSiteRule(u"docs.google.com"_s, u"org.gnome.Epiphany"_s);
+        store->addSiteRule(u"intranet.example.org"_s, u"opera"_s);
+    }
+    QUrl slack, terminal, editor, calculator;
+};
+
+// A plain top-level of the settings window's size around the content.
+struct Host {
+    explicit Host(Store& store)
+    {
+        window.setWindowTitle(u"Corvane"_s);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        content = new ContentView(store, &window);
+        layout->addWidget(content);
+        window.resize(kWindowSize);
+        window.show();
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    QImage image() { return window.grab().toImage(); }
+    // The whole column, as a window tall enough not to scroll would show it.
+    QImage fullImage()
+    {
+        const QSize size = window.size();
+        window.resize(size.width(), content->scrollArea()->widget()->sizeHint().height());
+        settle();
+        QImage result = image();
+        window.resize(size);
+        settle();
+        return result;
+    }
+
+    QWidget window;
+    ContentView* content = nullptr;
+};
+
+// A sheet drawn over the top middle of the window, as the desktop places a dialog modal to it.
+QImage withSheet(const QImage& base, QWidget& host, QWidget& sheet)
+{
+    QImage result = base;
+    QPainter painter(&result);
+    painter.fillRect(QRect(QPoint(0, 0), host.size()), QColor(0, 0, 0, 40));
+    const QPoint at((host.width() - sheet.width()) / 2, 36);
+    painter.setPen(QColor(0, 0, 0, 60));
+    painter.drawRect(QRect(at, sheet.size()).adjusted(-1, -1, 0, 0));
+    painter.drawPixmap(at, sheet.grab());
+    return result;
+}
+
+// `popup` drawn over `base` below `anchor`, as the pop-up opens on a screen large enough for it
+// (the offscreen screen is small and would push it aside).
+QImage withPopup(const QImage& base, QWidget& host, QWidget& anchor, QWidget& popup)
+{
+    QImage result = base;
+    QPainter painter(&result);
+    QPoint at = anchor.mapTo(&host, QPoint(0, anchor.height()));
+    at.setX(std::min(at.x(), host.width() - popup.width()));
+    painter.drawPixmap(at, popup.grab());
+    return result;
+}
+
+bool save(const QImage& image, const QDir& folder, const QString& name)
+{
+    const QString path = folder.filePath(name);
+    const bool ok = image.save(path);
+    QTextStream(ok ? stdout : stderr)
+        << (ok ? u"wrote "_s : u"could not write "_s) << path << u'\n';
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
+        qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        QTextStream(stderr) << u"usage: corvane_screenshot OUTPUT_FOLDER\n"_s;
+        return 2;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(u"."_s)) {
+        QTextStream(stderr) << u"cannot create "_s << folder.path() << u'\n';
+        return 1;
+    }
+    LightAppearance::install(app);
+    Translations::install(app);
+    // The offscreen platform has no desktop theme: look icons up where the desktop keeps them.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor"_s) {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& data :
+             QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+            paths.append(data + u"/icons"_s);
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(u"Adwaita"_s);
+    }
+
+    bool ok = true;
+    {
+        Demo demo;
+        Host host(demo.open());
+        ok &= save(host.image(), folder, u"banner.png"_s);
+
+        BrowserPicker* picker = host.content->defaultBrowserSection()->picker();
+        QMenu* menu = picker->rebuildMenu();
+        menu->popup(picker->mapToGlobal(QPoint(0, picker->height())));
+        Host::settle();
+        ok &= save(withPopup(host.image(), host.window, *picker, *menu), folder,
+                   u"picker-menu.png"_s);
+        menu->hide();
+    }
+    {
+        Demo demo;
+        demo.workspace.defaultHandler = demo.workspace.ownURL;
+        Host host(demo.open());
+        ok &= save(host.image(), folder, u"default.png"_s);
+        ok &= save(host.fullImage(), folder, u"empty-rules.png"_s);
+
+        AddAppMenu* addApp = host.content->rulesSection()->addAppMenu();
+        QMenu* menu = addApp->rebuildMenu();
+        host.content->scrollArea()->ensureWidgetVisible(addApp, 0, 250);
+        Host::settle();
+        menu->popup(addApp->mapToGlobal(QPoint(0, addApp->height())));
+        Host::settle();
+        ok &= save(withPopup(host.image(), host.window, *addApp, *menu), folder,
+                   u"add-app-menu.png"_s);
+        menu->hide();
+        host.content->scrollArea()->verticalScrollBar()->setValue(0);
+
+        SiteRulesSection* sites = host.content->siteRulesSection();
+        sites->addButton()->click();
+        Host::settle();
+        AddSiteSheet* sheet = sites->sheet();
+        ok &= save(withSheet(host.image(), host.window, *sheet), folder, u"add-site-fresh.png"_s);
+        sheet->field()->setText(u"   "_s);
+        sheet->add();
+        Host::settle();
+        ok &=
+            save(withSheet(host.image(), host.window, *sheet), folder, u"add-site-rejected.png"_s);
+        sheet->reject();
+        Host::settle();
+    }
+    {
+        Demo demo;
+        demo.workspace.defaultHandler = demo.workspace.ownURL;
+        demo.open();
+        demo.addRules();
+        Host host(*demo.store);
+        ok &= save(host.image(), folder, u"rules.png"_s);
+        ok &= save(host.fullImage(), folder, u"rules-full.png"_s);
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,183 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>ActivityFooter</name>
+    <message>
+        <source>Ready. Links are routed as you click them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting to become the default browser.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AddAppMenu</name>
+    <message>
+        <source>Add App</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Running apps</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose from Applications…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AddSiteSheet</name>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Links to this site open in the browser you pick, from any app.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a site like %1 or %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ApplicationChooser</name>
+    <message>
+        <source>Applications</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BrowserPicker</name>
+    <message>
+        <source>Choose…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DefaultBrowserSection</name>
+    <message>
+        <source>All other apps</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default browser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Used for links from any app without its own rule.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Header</name>
+    <message>
+        <source>Open every link in the right browser.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RemoveButton</name>
+    <message>
+        <source>Remove rule</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RuleRow</name>
+    <message>
+        <source>Opens links in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browser not found, using default</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RulesSection</name>
+    <message>
+        <source>No rules yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add an app, like Slack, and choose where its links open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>App rules</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Links clicked in these apps skip the default and open in the browser you pick.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SetupBanner</name>
+    <message>
+        <source>Make Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Corvane isn&apos;t your default browser yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Links only get routed once your desktop sends them here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SiteRuleRow</name>
+    <message>
+        <source>Always opens in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browser not found, using other rules</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SiteRulesSection</name>
+    <message>
+        <source>Add Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No site rules yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a site, like %1, to always open it in one browser.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Site rules</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These win over app rules. A site also covers its subdomains.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
