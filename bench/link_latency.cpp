@@ -9,7 +9,8 @@
 // for that run's URL, so every case includes one start of the fake browser:
 //
 //   (a)  the browser launched through GIO by a small launcher process (corvane_gio_launch)
-//   (b)  `corvane -- URL` with the instance running
+//   (b)  `corvane -- URL` with the instance running, and for comparison the same Open call from
+//        gdbus (a small bus client)
 //   (c)  `corvane -- URL` with none running: D-Bus activation starts one for each run
 //   (d)  xdg-open's generic path, once with Corvane as the default browser and once with the
 //        fake browser as the default (a second tree)
@@ -281,6 +282,7 @@ private:
     QProcessEnvironment m_directEnvironment;
     QString m_browserEntry;
     QString m_xdgOpen;
+    QString m_gdbus;
     std::unique_ptr<LaunchLog> m_log;
     std::unique_ptr<LaunchLog> m_directLog;
     pid_t m_ownInstance = 0; // an instance started here rather than by the bus
@@ -299,7 +301,8 @@ LinkLatency::~LinkLatency()
 bool LinkLatency::setUp()
 {
     m_xdgOpen = QStandardPaths::findExecutable(u"xdg-open"_s);
-    if (!m_xdg.isValid() || !m_direct.isValid() || m_xdgOpen.isEmpty())
+    m_gdbus = QStandardPaths::findExecutable(u"gdbus"_s);
+    if (!m_xdg.isValid() || !m_direct.isValid() || m_xdgOpen.isEmpty() || m_gdbus.isEmpty())
         return false;
     const QString corvane = QStringLiteral(CORVANE_PROGRAM);
     m_browserEntry = m_xdg.addBrowser(u"firefox"_s, u"Firefox"_s);
@@ -497,6 +500,23 @@ int LinkLatency::run()
         u"b"_s, u"(b)  corvane URL, instance running"_s,
         [&](const QString& url) {
             return QStringList{corvane, u"--"_s, url};
+        },
+        m_environment, *m_log, running));
+    // The same call from a small bus client: what is left when the forwarder costs nothing.
+    latency.push_back(measure(
+        u"b2"_s, u"(b') gdbus call Open, instance running"_s,
+        [this](const QString& url) {
+            return QStringList{m_gdbus,
+                               u"call"_s,
+                               u"--session"_s,
+                               u"--dest"_s,
+                               QString::fromLatin1(kService),
+                               u"--object-path"_s,
+                               u"/org/corvane/Corvane"_s,
+                               u"--method"_s,
+                               u"org.freedesktop.Application.Open"_s,
+                               u"['"_s + url + u"']"_s,
+                               u"{}"_s};
         },
         m_environment, *m_log, running));
     latency.push_back(measure(
