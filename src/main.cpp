@@ -1,11 +1,12 @@
-// corvane: the system's default web browser that hands every link to the right real browser.
+// corvane-app: Corvane itself. The `corvane` program in front of it hands clicked links to the
+// running instance and becomes this program for everything else:
 //
-//   corvane -- URL...          the desktop entry's Exec: hands the links to the running instance
-//                              (D-Bus activation starts one when none runs) and exits at once;
-//                              routes them itself when there is no session bus or no answer
-//   corvane                    shows the settings window (of the running instance, or of a new one)
-//   corvane COMMAND ...        the command line (corvane --help)
-//   corvane --gapplication-service   the instance D-Bus activation starts
+//   corvane-app                      the instance, showing the settings window after a moment
+//                                    (or the window of the instance that already runs)
+//   corvane-app --gapplication-service   the instance D-Bus activation starts, for a link
+//   corvane-app --route-here -- URL...   routes links no instance took, in this process
+//   corvane-app [--] URL...          hands links to the running instance, or routes them here
+//   corvane-app COMMAND ...          the command line (corvane --help)
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/CommandService.h"
@@ -35,8 +36,10 @@ constexpr int kLocalLaunchTimeoutMs = 10000;
 
 LinkForwarder::Request requestFor(const QStringList& uris)
 {
-    return {uris, qEnvironmentVariable("XDG_ACTIVATION_TOKEN"),
-            qEnvironmentVariable("DESKTOP_STARTUP_ID")};
+    std::vector<std::string> texts;
+    for (const QString& uri : uris)
+        texts.push_back(uri.toStdString());
+    return LinkForwarder::fromEnvironment(std::move(texts));
 }
 
 // The instance: tray item, settings window, and the bus interface every link arrives on.
@@ -56,8 +59,9 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
         auto* commands = new CommandService(Store::shared(), &delegate);
         commands->registerOnSessionBus();
         if (!links->registerOnSessionBus()) {
-            // Another instance took the name first: it serves the session.
-            std::fputs("corvane: another instance is running\n", stderr);
+            // Another instance serves the session: show its window instead.
+            if (checkForWindow)
+                LinkForwarder::activate(requestFor({}));
             return 0;
         }
     }
@@ -119,8 +123,13 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
+    if (arguments.isEmpty())
+        return runInstance(argc, argv, true);
     if (arguments == QStringList{u"--gapplication-service"_s})
         return runInstance(argc, argv, false);
+    // The links `corvane -- URL...` could not hand to an instance.
+    if (arguments.size() > 2 && arguments.at(0) == u"--route-here"_s && arguments.at(1) == u"--"_s)
+        return routeHere(argc, argv, arguments.mid(2));
     if (arguments == QStringList{u"--help"_s} || arguments == QStringList{u"-h"_s}) {
         QTextStream(stdout) << u"Usage: corvane [-- URL...]\n\n"_s << CommandLine::help();
         return 0;
@@ -145,11 +154,6 @@ int main(int argc, char* argv[])
         uris = arguments;
     }
 
-    if (arguments.isEmpty()) {
-        if (LinkForwarder::activate(requestFor({})) == LinkForwarder::Result::Delivered)
-            return 0;
-        return runInstance(argc, argv, true);
-    }
     if (uris.isEmpty())
         return 0;
     if (LinkForwarder::open(requestFor(uris)) == LinkForwarder::Result::Delivered)

@@ -96,7 +96,7 @@ QList<std::pair<QUrl, QUrl>> TestLinkService::openedSince(qsizetype before)
 void TestLinkService::noInstance()
 {
     const Result result = forwardFromThread([] {
-        return LinkForwarder::open({{u"https://example.com/"_s}, {}, {}});
+        return LinkForwarder::open({{"https://example.com/"}, {}, {}});
     });
     QCOMPARE(result, Result::NoInstance);
 }
@@ -110,7 +110,7 @@ void TestLinkService::forwardedLinkComesFromTheForwarder()
     const qsizetype before = m_workspace.opened.size();
     const Result result = forwardFromThread([] {
         return LinkForwarder::open(
-            {{u"https://one.org/"_s, u"not a url"_s, u"https://two.org/"_s}, u"token-9"_s, {}});
+            {{"https://one.org/", "not a url", "https://two.org/"}, "token-9", {}});
     });
     QCOMPARE(result, Result::Delivered);
     QTRY_COMPARE(openedSince(before).size(), 2);
@@ -154,7 +154,7 @@ void TestLinkService::hungInstanceIsNoAnswer()
                                QDBusConnection::ExportScriptableSlots));
     QVERIFY(bus.registerService(QString::fromLatin1(BusNames::kService)));
     const Result result = forwardFromThread([] {
-        return LinkForwarder::open({{u"https://example.com/"_s}, {}, {}}, 300);
+        return LinkForwarder::open({{"https://example.com/"}, {}, {}}, 300);
     });
     QCOMPARE(result, Result::NoAnswer);
 }

@@ -1,23 +1,32 @@
 #include "app/BusPeer.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QVariantMap>
 
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace BusPeer {
 
 std::optional<qint64> sameUserSender(const QDBusConnection& connection, const QDBusMessage& call)
 {
-    QDBusConnectionInterface* bus = connection.interface();
-    if (!bus)
+    // One round trip to the bus for both the user and the process.
+    QDBusMessage query =
+        QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                       u"org.freedesktop.DBus"_s, u"GetConnectionCredentials"_s);
+    query << call.service();
+    const QDBusMessage reply = connection.call(query);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
-    const QString sender = call.service();
-    const QDBusReply<uint> uid = bus->serviceUid(sender);
-    if (!uid.isValid() || uid.value() != ::getuid())
+    const QVariantMap credentials =
+        qdbus_cast<QVariantMap>(reply.arguments().constFirst().value<QDBusArgument>());
+    const QVariant uid = credentials.value(u"UnixUserID"_s);
+    if (!uid.isValid() || uid.toUInt() != ::getuid())
         return std::nullopt;
-    const QDBusReply<uint> pid = bus->servicePid(sender);
-    return pid.isValid() ? qint64(pid.value()) : 0;
+    const QVariant pid = credentials.value(u"ProcessID"_s);
+    return pid.isValid() ? pid.toLongLong() : 0;
 }
 
 } // namespace BusPeer

@@ -4,6 +4,7 @@
 
 #include <dbus/dbus.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -24,11 +25,11 @@ using Connection = std::unique_ptr<DBusConnection, ConnectionDeleter>;
 using Message = std::unique_ptr<DBusMessage, MessageDeleter>;
 
 // One string entry of the a{sv} platform data.
-void appendStringEntry(DBusMessageIter* dict, const char* key, const QByteArray& value)
+void appendStringEntry(DBusMessageIter* dict, const char* key, const std::string& value)
 {
     DBusMessageIter entry;
     DBusMessageIter variant;
-    const char* text = value.constData();
+    const char* text = value.c_str();
     dbus_message_iter_open_container(dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
     dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
     dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, DBUS_TYPE_STRING_AS_STRING,
@@ -42,10 +43,10 @@ void appendPlatformData(DBusMessageIter* args, const LinkForwarder::Request& req
 {
     DBusMessageIter dict;
     dbus_message_iter_open_container(args, DBUS_TYPE_ARRAY, "{sv}", &dict);
-    if (!request.activationToken.isEmpty())
-        appendStringEntry(&dict, "activation-token", request.activationToken.toUtf8());
-    if (!request.startupID.isEmpty())
-        appendStringEntry(&dict, "desktop-startup-id", request.startupID.toUtf8());
+    if (!request.activationToken.empty())
+        appendStringEntry(&dict, "activation-token", request.activationToken);
+    if (!request.startupID.empty())
+        appendStringEntry(&dict, "desktop-startup-id", request.startupID);
     {
         DBusMessageIter entry;
         DBusMessageIter variant;
@@ -92,11 +93,20 @@ Message newCall(const char* method)
 
 } // namespace
 
-qint64 LinkForwarder::now()
+std::int64_t LinkForwarder::now()
 {
     timespec time{};
     clock_gettime(CLOCK_MONOTONIC, &time);
-    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+    return std::int64_t(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+LinkForwarder::Request LinkForwarder::fromEnvironment(std::vector<std::string> uris)
+{
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::string(value) : std::string();
+    };
+    return {std::move(uris), variable("XDG_ACTIVATION_TOKEN"), variable("DESKTOP_STARTUP_ID")};
 }
 
 LinkForwarder::Result LinkForwarder::open(const Request& request, int timeoutMs)
@@ -106,9 +116,11 @@ LinkForwarder::Result LinkForwarder::open(const Request& request, int timeoutMs)
     DBusMessageIter uris;
     dbus_message_iter_init_append(message.get(), &args);
     dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &uris);
-    for (const QString& uri : request.uris) {
-        const QByteArray bytes = uri.toUtf8();
-        const char* text = bytes.constData();
+    for (const std::string& uri : request.uris) {
+        // A D-Bus string must be UTF-8: text that is not is no link anyway.
+        if (!dbus_validate_utf8(uri.c_str(), nullptr))
+            continue;
+        const char* text = uri.c_str();
         dbus_message_iter_append_basic(&uris, DBUS_TYPE_STRING, &text);
     }
     dbus_message_iter_close_container(&args, &uris);

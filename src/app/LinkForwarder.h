@@ -1,14 +1,17 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // The client side of the single instance: hands links (or a request to show the window) to the
 // Corvane instance that owns org.corvane.Corvane on the session bus, starting one through D-Bus
 // activation when none runs.
 //
-// It speaks libdbus directly and needs no Qt application object, so `corvane URL` costs little
-// more than the bus round trip.
+// It speaks libdbus directly and uses nothing of Qt, so the `corvane -- URL` a desktop runs for
+// every clicked link costs little more than the bus round trip. The instance takes the calling
+// process for the source of the links and looks above it, while this process waits for the answer
+// and so keeps its parents alive.
 class LinkForwarder final {
 public:
     enum class Result {
@@ -18,13 +21,11 @@ public:
         NoAnswer,   // the instance did not answer in time, or refused
     };
 
-    // The instance takes the calling process for the source of the links and looks above it,
-    // while this process waits for the answer and so keeps its parents alive.
     struct Request {
-        QStringList uris;
+        std::vector<std::string> uris;
         // XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID as this process received them.
-        QString activationToken;
-        QString startupID;
+        std::string activationToken;
+        std::string startupID;
     };
 
     static constexpr int kTimeoutMs = 2000;
@@ -34,10 +35,12 @@ public:
     static constexpr const char* kSentAtKey = "org.corvane.sent-at";
     static constexpr const char* kExpiredError = "org.corvane.Corvane.Error.Expired";
     // The clock of kSentAtKey, in milliseconds: the same for every process of the machine.
-    static qint64 now();
+    static std::int64_t now();
 
     // org.freedesktop.Application.Open
     static Result open(const Request& request, int timeoutMs = kTimeoutMs);
     // org.freedesktop.Application.Activate
     static Result activate(const Request& request, int timeoutMs = kTimeoutMs);
+    // The request with the activation tokens of this process's environment.
+    static Request fromEnvironment(std::vector<std::string> uris);
 };

@@ -108,10 +108,18 @@ std::optional<QString> launch(const DesktopEntry& entry, const QByteArray& uri,
     return state.error;
 }
 
+// What a desktop entry of Corvane's own runs: the `corvane` link forwarder beside this program
+// when there is one, else this program.
+QString entryExecutable()
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString forwarder = QFileInfo(self).absolutePath() + u"/corvane"_s;
+    return QFileInfo(forwarder).isExecutable() ? forwarder : self;
+}
+
 } // namespace
 
-FreedesktopWorkspace::FreedesktopWorkspace() : m_executable(QCoreApplication::applicationFilePath())
-{}
+FreedesktopWorkspace::FreedesktopWorkspace() : m_executable(entryExecutable()) {}
 
 std::optional<QString> FreedesktopWorkspace::ownApplicationID() const
 {

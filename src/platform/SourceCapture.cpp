@@ -19,12 +19,13 @@ bool isSessionRoot(const ProcessInfo& process)
     return process.pid == 1 || QFileInfo(process.executable).fileName() == u"systemd"_s;
 }
 
-// A `corvane URL` process forwarding links it was started with passes them on like any launcher
-// helper: the source is above it.
+// A `corvane -- URL` process passes the links it was started with on like any launcher helper,
+// and so does this program when such a process became it to route them: the source is above.
 bool isCorvane(const ProcessInfo& process)
 {
     static const QString own = QFileInfo(u"/proc/self/exe"_s).symLinkTarget();
-    return !own.isEmpty() && process.executable == own;
+    return (!own.isEmpty() && process.executable == own) ||
+           QFileInfo(process.executable).fileName() == u"corvane"_s;
 }
 
 SourceCapture capture(qint64 start, qint64 evidence, const QString& ownID)

@@ -1,0 +1,74 @@
+// corvane: what a desktop runs for every clicked link (its entry's Exec is "corvane -- %U").
+//
+// It hands the links to the running instance over the session bus (D-Bus activation starts one
+// when none runs) and exits at once. It links no Qt: a link costs a process start and one bus
+// round trip. Everything else (the command line, the settings window, the instance itself, and
+// routing the links here when no instance answers) is corvane-app, which this program becomes.
+#include "app/LinkForwarder.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// corvane-app beside this program (a build tree), else where it is installed.
+std::string application()
+{
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+        std::string path(self, std::size_t(length));
+        path.resize(path.rfind('/') + 1);
+        path += "corvane-app";
+        if (::access(path.c_str(), X_OK) == 0)
+            return path;
+    }
+    return CORVANE_APP_PATH;
+}
+
+// Becomes corvane-app with `arguments`.
+int become(const std::vector<std::string>& arguments)
+{
+    const std::string program = application();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    std::fprintf(stderr, "corvane: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
+    return 127;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+
+    if (arguments.empty()) {
+        // Shows the running instance's window, or starts one that shows it.
+        if (LinkForwarder::activate(LinkForwarder::fromEnvironment({})) ==
+            LinkForwarder::Result::Delivered)
+            return 0;
+        return become({});
+    }
+    if (arguments.front() != "--")
+        return become(arguments);
+
+    std::vector<std::string> uris(arguments.begin() + 1, arguments.end());
+    if (uris.empty())
+        return 0;
+    if (LinkForwarder::open(LinkForwarder::fromEnvironment(uris)) ==
+        LinkForwarder::Result::Delivered)
+        return 0;
+    // No instance took them: route them in this process.
+    std::vector<std::string> routeHere{"--route-here", "--"};
+    routeHere.insert(routeHere.end(), uris.begin(), uris.end());
+    return become(routeHere);
+}
