@@ -110,7 +110,9 @@ std::optional<QString> launch(const DesktopEntry& entry, const QByteArray& uri,
 
 } // namespace
 
-FreedesktopWorkspace::FreedesktopWorkspace() : m_executable(QCoreApplication::applicationFilePath())
+FreedesktopWorkspace::FreedesktopWorkspace()
+    : m_executable(QCoreApplication::applicationFilePath()),
+      m_handlers(std::make_shared<HandlerCache>())
 {}
 
 std::optional<QString> FreedesktopWorkspace::ownApplicationID() const
@@ -128,14 +130,14 @@ QUrl FreedesktopWorkspace::ownApplicationURL() const
 QList<QUrl> FreedesktopWorkspace::applicationsToOpen(const QUrl& url) const
 {
     QList<QUrl> locations;
-    for (const DesktopEntry& entry : DesktopEntry::forType(contentTypeFor(url.scheme())))
+    for (const DesktopEntry& entry : m_handlers->forType(contentTypeFor(url.scheme())))
         locations.append(locationOf(entry));
     return locations;
 }
 
 std::optional<QUrl> FreedesktopWorkspace::defaultApplicationToOpen(const QUrl& url) const
 {
-    const std::optional<DesktopEntry> entry = DesktopEntry::defaultForScheme(url.scheme());
+    const std::optional<DesktopEntry> entry = m_handlers->defaultForScheme(url.scheme());
     if (!entry)
         return std::nullopt;
     if (isWebScheme(url.scheme()) && !DesktopBrowserSettings().agreeWith(*entry))
@@ -192,8 +194,10 @@ void FreedesktopWorkspace::setDefaultApplication(const QUrl& application, const 
                                                  Completion completion)
 {
     std::thread([path = application.toLocalFile(), scheme, executable = m_executable,
-                 completion = std::move(completion)] {
-        completion(makeDefault(path, scheme, executable));
+                 handlers = m_handlers, completion = std::move(completion)] {
+        const std::optional<QString> error = makeDefault(path, scheme, executable);
+        handlers->invalidate();
+        completion(error);
     }).detach();
 }
 
