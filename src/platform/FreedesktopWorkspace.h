@@ -20,7 +20,8 @@
 // - Making Corvane the default installs its user-level desktop entry first when no entry of its
 //   own is installed (OwnDesktopEntry), then writes mimeapps.list and the desktop's setting.
 // - Opening a URL launches the browser's entry through GIO with the URL as one argument; never
-//   a shell, never xdg-open.
+//   a shell, never xdg-open. A process GIO started is then placed in a systemd scope of its own
+//   where the user's systemd manager is reachable (SystemdScope).
 // - Running applications: the user's processes, each resolved by ApplicationResolver.
 //
 // GIO reads the XDG directories at its first use: set XDG_* before the first call.
