@@ -113,6 +113,7 @@ LaunchState launch(const DesktopEntry& entry, const QByteArray& uri, const QStri
                                  &launchFinished, &state);
     while (!state.done)
         g_main_context_iteration(context, TRUE);
+    g_signal_handlers_disconnect_by_data(launchContext.get(), &state);
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
     return state;
