@@ -19,6 +19,8 @@ private Q_SLOTS:
     void cgroup_data();
     void cgroup();
     void ownUnitRejected();
+    void launchScope_data();
+    void launchScope();
     void snap_data();
     void snap();
     void flatpak_data();
@@ -126,6 +128,43 @@ void TestAppIdentity::ownUnitRejected()
     QCOMPARE(AppIdentity::applicationIDFromCgroup(own, u"org.corvane.Corvane"_s), std::nullopt);
     QCOMPARE(AppIdentity::applicationIDFromCgroup(own, u"org.example.Other"_s),
              std::optional(u"org.corvane.Corvane"_s));
+}
+
+void TestAppIdentity::launchScope_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<qint64>("pid");
+    QTest::addColumn<std::optional<QString>>("expected");
+    const auto name = [](const QString& s) { return std::optional<QString>(s); };
+    const std::optional<QString> none;
+    QTest::newRow("plain") << u"firefox"_s << qint64(4242)
+                           << name(u"app-corvane-firefox-4242.scope"_s);
+    QTest::newRow("dotted") << u"org.mozilla.firefox"_s << qint64(7)
+                            << name(u"app-corvane-org.mozilla.firefox-7.scope"_s);
+    QTest::newRow("dashes") << u"google-chrome"_s << qint64(99)
+                            << name(u"app-corvane-google\\x2dchrome-99.scope"_s);
+    QTest::newRow("hex-looking id")
+        << u"cafe"_s << qint64(12) << name(u"app-corvane-cafe-12.scope"_s);
+    QTest::newRow("leading dot, space, backslash, utf-8")
+        << u".a b\\é"_s << qint64(5) << name(u"app-corvane-\\x2ea\\x20b\\x5c\\xc3\\xa9-5.scope"_s);
+    QTest::newRow("underscore and colon")
+        << u"org.example_App:1"_s << qint64(3) << name(u"app-corvane-org.example_App:1-3.scope"_s);
+    QTest::newRow("no id") << QString() << qint64(3) << none;
+    QTest::newRow("no pid") << u"firefox"_s << qint64(0) << none;
+    QTest::newRow("negative pid") << u"firefox"_s << qint64(-1) << none;
+    QTest::newRow("too long") << QString(240, u'a') << qint64(1) << none;
+}
+
+// The scope's name, read back as any other unit, names the launched application.
+void TestAppIdentity::launchScope()
+{
+    QFETCH(QString, id);
+    QFETCH(qint64, pid);
+    QFETCH(std::optional<QString>, expected);
+    const std::optional<QString> unit = AppIdentity::launchScopeName(id, pid);
+    QCOMPARE(unit, expected);
+    if (unit)
+        QCOMPARE(AppIdentity::applicationIDFromUnit(*unit), std::optional(id));
 }
 
 void TestAppIdentity::snap_data()

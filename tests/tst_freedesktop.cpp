@@ -32,6 +32,7 @@ private Q_SLOTS:
     void installedApplications();
     void defaultStatus_data();
     void defaultStatus();
+    void noticesChanges();
     void openURL_data();
     void openURL();
     void openFailure();
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void identityPastHelpers();
     void runningCandidates();
     void makeDefault();
+    void defaultAfterCompletion();
 
 private:
     std::unique_ptr<Store> makeStore();
@@ -217,6 +219,34 @@ void TestFreedesktop::defaultStatus()
     qputenv("XDG_CURRENT_DESKTOP", QByteArray());
 }
 
+// GIO's answers are kept between refreshes: every change of the tree must still show.
+void TestFreedesktop::noticesChanges()
+{
+    const std::unique_ptr<Store> store = makeStore();
+    const auto listed = [&] {
+        store->refresh();
+        return store->browser(u"opera"_s).has_value();
+    };
+    QVERIFY(!listed());
+
+    const QString entry = m_xdg.addBrowser(u"opera"_s, u"Opera"_s, XdgFixture::Location::User);
+    m_xdg.updateDatabase();
+    QTRY_VERIFY_WITH_TIMEOUT(listed(), 10000);
+
+    QVERIFY(QFile::remove(entry));
+    m_xdg.updateDatabase();
+    QTRY_VERIFY_WITH_TIMEOUT(!listed(), 10000);
+
+    const QByteArray firefox = "[Default Applications]\nx-scheme-handler/https=firefox.desktop\n";
+    m_xdg.setMimeApps(firefox);
+    QTRY_VERIFY_WITH_TIMEOUT((store->refresh(), !store->isDefaultBrowser()), 10000);
+    m_xdg.setMimeApps("[Default Applications]\n"
+                      "x-scheme-handler/https=org.corvane.Corvane.desktop\n");
+    QTRY_VERIFY_WITH_TIMEOUT((store->refresh(), store->isDefaultBrowser()), 10000);
+    m_xdg.setMimeApps(firefox);
+    QTRY_VERIFY_WITH_TIMEOUT((store->refresh(), !store->isDefaultBrowser()), 10000);
+}
+
 void TestFreedesktop::openURL_data()
 {
     QTest::addColumn<QString>("url");
@@ -354,6 +384,28 @@ void TestFreedesktop::makeDefault()
     const QByteArray written = m_xdg.mimeApps();
     QVERIFY(written.contains("x-scheme-handler/http=org.corvane.Corvane.desktop"));
     QVERIFY(written.contains("x-scheme-handler/https=org.corvane.Corvane.desktop"));
+}
+
+// The answer right after a change of Corvane's own is the new one, before GIO's monitor reports it.
+void TestFreedesktop::defaultAfterCompletion()
+{
+    const QUrl probe = Store::probeURL();
+    const auto location = [&](const QString& id) {
+        return QUrl::fromLocalFile(m_xdg.applicationsFolder(XdgFixture::Location::System) + u'/' +
+                                   id + u".desktop"_s);
+    };
+    for (const QString& id : {u"chromium"_s, u"arc"_s, u"chromium"_s, u"arc"_s}) {
+        QVERIFY(m_workspace->defaultApplicationToOpen(probe));
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        auto answer = std::make_shared<std::optional<QUrl>>();
+        m_workspace->setDefaultApplication(
+            location(id), u"https"_s, [this, probe, done, answer](const auto&) {
+                *answer = m_workspace->defaultApplicationToOpen(probe);
+                done->store(true);
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(done->load(), 10000);
+        QCOMPARE(*answer, std::optional(location(id)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFreedesktop)

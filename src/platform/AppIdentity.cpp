@@ -94,6 +94,36 @@ QString unescapeUnitName(const QString& unit)
     return QString::fromUtf8(result);
 }
 
+QString escapeUnitName(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QByteArray result;
+    result.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == ':' || c == '_' || (c == '.' && i > 0);
+        if (plain)
+            result.append(c);
+        else
+            result.append("\\x").append(QByteArray::number(uchar(c), 16).rightJustified(2, '0'));
+    }
+    return QString::fromLatin1(result);
+}
+
+std::optional<QString> launchScopeName(const QString& applicationID, qint64 pid)
+{
+    // systemd's limit on unit names, in bytes.
+    constexpr qsizetype kMaximumLength = 255;
+    if (applicationID.isEmpty() || pid <= 0)
+        return std::nullopt;
+    const QString name = u"app-corvane-"_s + escapeUnitName(applicationID) + u'-' +
+                         QString::number(pid) + u".scope"_s;
+    if (name.size() > kMaximumLength)
+        return std::nullopt;
+    return name;
+}
+
 std::optional<QString> applicationIDFromUnit(const QString& unit)
 {
     QString name = unit;

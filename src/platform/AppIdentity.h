@@ -15,6 +15,15 @@ namespace AppIdentity {
 // UTF-8). A malformed escape is kept as written.
 QString unescapeUnitName(const QString& unit);
 
+// Escapes `text` for use inside a systemd unit name as systemd does: every byte of its UTF-8 form
+// outside [A-Za-z0-9:_.], and a leading ".", becomes "\xNN" (lower-case hex).
+QString escapeUnitName(const QString& text);
+
+// The transient scope a launched application's process is placed in: "app-corvane-ID-PID.scope",
+// the ID escaped, so that applicationIDFromUnit() gives the ID back. Nothing when the ID is
+// empty, the process identifier is not above 0, or the name would be longer than systemd allows.
+std::optional<QString> launchScopeName(const QString& applicationID, qint64 pid);
+
 // The application ID a systemd user unit was started for, as desktops and launchers name them:
 // "app[-LAUNCHER]-ID[-RANDOM].scope" and "app[-LAUNCHER]-ID[@RANDOM].service". Dashes inside the
 // ID are escaped ("\x2d"), so plain dashes separate the parts; a launcher name has no dot. The

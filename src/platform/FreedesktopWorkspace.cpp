@@ -6,6 +6,7 @@
 #include "platform/GioPtr.h"
 #include "platform/OwnDesktopEntry.h"
 #include "platform/ProcessInfo.h"
+#include "platform/SystemdScope.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -70,7 +71,16 @@ std::optional<QString> makeDefault(const QString& path, const QString& scheme,
 struct LaunchState {
     bool done = false;
     std::optional<QString> error;
+    // The process GIO started, 0 when it started none (a D-Bus activated application).
+    qint64 pid = 0;
 };
+
+void launched(GAppLaunchContext*, GAppInfo*, GVariant* platformData, gpointer data)
+{
+    gint32 pid = 0;
+    if (g_variant_lookup(platformData, "pid", "i", &pid))
+        static_cast<LaunchState*>(data)->pid = pid;
+}
 
 void launchFinished(GObject* source, GAsyncResult* result, gpointer data)
 {
@@ -85,8 +95,7 @@ void launchFinished(GObject* source, GAsyncResult* result, gpointer data)
 
 // Launches `entry` with `uri` on the calling thread, iterating a main context of its own until
 // GIO reports the outcome.
-std::optional<QString> launch(const DesktopEntry& entry, const QByteArray& uri,
-                              const QString& token)
+LaunchState launch(const DesktopEntry& entry, const QByteArray& uri, const QString& token)
 {
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
@@ -99,13 +108,15 @@ std::optional<QString> launch(const DesktopEntry& entry, const QByteArray& uri,
     GList uris{};
     uris.data = const_cast<char*>(uri.constData());
     LaunchState state;
+    g_signal_connect(launchContext.get(), "launched", G_CALLBACK(&launched), &state);
     g_app_info_launch_uris_async(G_APP_INFO(entry.info()), &uris, launchContext.get(), nullptr,
                                  &launchFinished, &state);
     while (!state.done)
         g_main_context_iteration(context, TRUE);
+    g_signal_handlers_disconnect_by_data(launchContext.get(), &state);
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
-    return state.error;
+    return state;
 }
 
 // What a desktop entry of Corvane's own runs: the `corvane` link forwarder beside this program
@@ -119,7 +130,10 @@ QString entryExecutable()
 
 } // namespace
 
-FreedesktopWorkspace::FreedesktopWorkspace() : m_executable(entryExecutable()) {}
+FreedesktopWorkspace::FreedesktopWorkspace()
+    : m_executable(entryExecutable()), m_handlers(std::make_shared<HandlerCache>())
+{
+}
 
 std::optional<QString> FreedesktopWorkspace::ownApplicationID() const
 {
@@ -136,14 +150,14 @@ QUrl FreedesktopWorkspace::ownApplicationURL() const
 QList<QUrl> FreedesktopWorkspace::applicationsToOpen(const QUrl& url) const
 {
     QList<QUrl> locations;
-    for (const DesktopEntry& entry : DesktopEntry::forType(contentTypeFor(url.scheme())))
+    for (const DesktopEntry& entry : m_handlers->forType(contentTypeFor(url.scheme())))
         locations.append(locationOf(entry));
     return locations;
 }
 
 std::optional<QUrl> FreedesktopWorkspace::defaultApplicationToOpen(const QUrl& url) const
 {
-    const std::optional<DesktopEntry> entry = DesktopEntry::defaultForScheme(url.scheme());
+    const std::optional<DesktopEntry> entry = m_handlers->defaultForScheme(url.scheme());
     if (!entry)
         return std::nullopt;
     if (isWebScheme(url.scheme()) && !DesktopBrowserSettings().agreeWith(*entry))
@@ -200,8 +214,10 @@ void FreedesktopWorkspace::setDefaultApplication(const QUrl& application, const 
                                                  Completion completion)
 {
     std::thread([path = application.toLocalFile(), scheme, executable = m_executable,
-                 completion = std::move(completion)] {
-        completion(makeDefault(path, scheme, executable));
+                 handlers = m_handlers, completion = std::move(completion)] {
+        const std::optional<QString> error = makeDefault(path, scheme, executable);
+        handlers->invalidate();
+        completion(error);
     }).detach();
 }
 
@@ -219,7 +235,11 @@ void FreedesktopWorkspace::open(const QUrl& url, const QUrl& application,
         return;
     }
     std::thread([entry = *entry, uri, token = activationToken, completion = std::move(completion)] {
-        completion(launch(entry, uri, token));
+        const LaunchState outcome = launch(entry, uri, token);
+        completion(outcome.error);
+        // After the completion: the launch never waits for systemd.
+        if (!outcome.error && outcome.pid > 0)
+            SystemdScope::place(entry.id(), outcome.pid);
     }).detach();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/Workspace.h"
+#include "platform/HandlerCache.h"
 #include "platform/SourceCapture.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+
+#include <memory>
 
 // The Workspace of a freedesktop session, over GIO (desktop entries, mimeapps.list and
 // mimeinfo.cache, launching) and /proc (running applications).
@@ -13,10 +16,12 @@
 // - Applications able to open a scheme: GIO's handlers of "x-scheme-handler/SCHEME".
 // - The default one: GIO's default handler, named only when the running desktop's own setting
 //   (Plasma's BrowserApplication, XFCE's WebBrowser helper), where set, names the same.
+//   GIO's answers to both are kept until GIO reports a change (HandlerCache).
 // - Making Corvane the default installs its user-level desktop entry first when no entry of its
 //   own is installed (OwnDesktopEntry), then writes mimeapps.list and the desktop's setting.
 // - Opening a URL launches the browser's entry through GIO with the URL as one argument; never
-//   a shell, never xdg-open.
+//   a shell, never xdg-open. A process GIO started is then placed in a systemd scope of its own
+//   where the user's systemd manager is reachable (SystemdScope).
 // - Running applications: the user's processes, each resolved by ApplicationResolver.
 //
 // GIO reads the XDG directories at its first use: set XDG_* before the first call.
@@ -57,6 +62,8 @@ private:
     std::optional<EntryFacts> factsAt(const QUrl& location) const;
 
     QString m_executable;
+    // Shared with the threads that change the associations.
+    std::shared_ptr<HandlerCache> m_handlers;
     mutable QMutex m_mutex;
     mutable QHash<QString, EntryFacts> m_entries;
 };

@@ -1,0 +1,64 @@
+#include "platform/HandlerCache.h"
+
+#include <QMutexLocker>
+
+#include <gio/gio.h>
+
+HandlerCache::HandlerCache() : m_context(g_main_context_new())
+{
+    // GIO delivers the signal to the thread-default context of the thread that asks for the
+    // monitor: make it ours.
+    g_main_context_push_thread_default(m_context);
+    m_monitor = g_app_info_monitor_get();
+    g_main_context_pop_thread_default(m_context);
+    g_signal_connect(m_monitor, "changed", G_CALLBACK(&HandlerCache::changed), this);
+}
+
+HandlerCache::~HandlerCache()
+{
+    g_signal_handlers_disconnect_by_data(m_monitor, this);
+    g_object_unref(m_monitor);
+    g_main_context_unref(m_context);
+}
+
+void HandlerCache::changed(GAppInfoMonitor*, void* self)
+{
+    auto* cache = static_cast<HandlerCache*>(self);
+    cache->m_handlers.clear();
+    cache->m_defaults.clear();
+}
+
+void HandlerCache::dropIfChanged()
+{
+    while (g_main_context_iteration(m_context, FALSE)) {
+    }
+}
+
+QList<DesktopEntry> HandlerCache::forType(const QString& contentType)
+{
+    const QMutexLocker lock(&m_mutex);
+    dropIfChanged();
+    if (const auto known = m_handlers.constFind(contentType); known != m_handlers.cend())
+        return *known;
+    const QList<DesktopEntry> entries = DesktopEntry::forType(contentType);
+    m_handlers.insert(contentType, entries);
+    return entries;
+}
+
+std::optional<DesktopEntry> HandlerCache::defaultForScheme(const QString& scheme)
+{
+    const QMutexLocker lock(&m_mutex);
+    dropIfChanged();
+    if (const auto known = m_defaults.constFind(scheme); known != m_defaults.cend())
+        return *known;
+    const std::optional<DesktopEntry> entry = DesktopEntry::defaultForScheme(scheme);
+    m_defaults.insert(scheme, entry);
+    return entry;
+}
+
+void HandlerCache::invalidate()
+{
+    const QMutexLocker lock(&m_mutex);
+    m_handlers.clear();
+    m_defaults.clear();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/DesktopEntry.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <optional>
+
+typedef struct _GAppInfoMonitor GAppInfoMonitor;
+typedef struct _GMainContext GMainContext;
+
+// GIO's handlers of a content type and default handler of a URL scheme, kept until GIO reports
+// a change of the installed entries or of the associations (mimeapps.list, mimeinfo.cache).
+//
+// GIO re-reads every entry on each such query; its own knowledge of the tree is only renewed when
+// its file monitors report a change, and then it emits GAppInfoMonitor's "changed" signal. The
+// signal goes to a main context of this cache's own, which each query drains first (only that
+// signal is ever dispatched there). So an answer given here is never older than what GIO itself
+// knows, in any process and on any thread, whether or not an event loop runs.
+//
+// Thread-safe.
+class HandlerCache final {
+public:
+    HandlerCache();
+    ~HandlerCache();
+    HandlerCache(const HandlerCache&) = delete;
+    HandlerCache& operator=(const HandlerCache&) = delete;
+
+    // DesktopEntry::forType, from the cache.
+    QList<DesktopEntry> forType(const QString& contentType);
+    // DesktopEntry::defaultForScheme, from the cache.
+    std::optional<DesktopEntry> defaultForScheme(const QString& scheme);
+    // Drops every answer. For changes Corvane makes itself: GIO renews its own knowledge at once
+    // after writing mimeapps.list, before its monitor reports the change.
+    void invalidate();
+
+private:
+    // Dispatches the monitor's pending "changed" signal, which drops every answer. Called with
+    // m_mutex held.
+    void dropIfChanged();
+    static void changed(GAppInfoMonitor* monitor, void* self);
+
+    QMutex m_mutex;
+    GMainContext* m_context = nullptr;
+    GAppInfoMonitor* m_monitor = nullptr;
+    QHash<QString, QList<DesktopEntry>> m_handlers;
+    QHash<QString, std::optional<DesktopEntry>> m_defaults;
+};

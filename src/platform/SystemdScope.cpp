@@ -1,0 +1,64 @@
+#include "platform/SystemdScope.h"
+
+#include "platform/AppIdentity.h"
+#include "platform/GioPtr.h"
+#include "platform/ProcessInfo.h"
+
+#include <unistd.h>
+
+namespace SystemdScope {
+
+namespace {
+
+// How long systemd may take to answer; nobody waits for it but this thread.
+constexpr int kCallTimeoutMs = 5000;
+
+// A connection of its own: the shared one GIO hands out ends the process when the bus goes away.
+GObjectPtr<GDBusConnection> connectToSessionBus()
+{
+    const GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!address)
+        return nullptr;
+    const auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+    return GObjectPtr<GDBusConnection>(
+        g_dbus_connection_new_for_address_sync(address.get(), flags, nullptr, nullptr, nullptr));
+}
+
+} // namespace
+
+void place(const QString& applicationID, qint64 pid)
+{
+    const std::optional<QString> unit = AppIdentity::launchScopeName(applicationID, pid);
+    if (!unit)
+        return;
+    const std::optional<ProcessInfo> launched = ProcessInfo::read(pid);
+    const std::optional<ProcessInfo> own = ProcessInfo::read(::getpid());
+    if (!launched || !own || launched->cgroup.isEmpty() || launched->cgroup != own->cgroup)
+        return;
+    const GObjectPtr<GDBusConnection> bus = connectToSessionBus();
+    if (!bus)
+        return;
+
+    const QByteArray name = unit->toUtf8();
+    const auto processID = guint32(pid);
+    GVariantBuilder properties;
+    g_variant_builder_init(&properties, G_VARIANT_TYPE("a(sv)"));
+    g_variant_builder_add(&properties, "(sv)", "Description",
+                          g_variant_new_string("Application launched by Corvane"));
+    g_variant_builder_add(
+        &properties, "(sv)", "PIDs",
+        g_variant_new_fixed_array(G_VARIANT_TYPE_UINT32, &processID, 1, sizeof processID));
+    GVariantBuilder auxiliary;
+    g_variant_builder_init(&auxiliary, G_VARIANT_TYPE("a(sa(sv))"));
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.systemd1", "/org/freedesktop/systemd1",
+        "org.freedesktop.systemd1.Manager", "StartTransientUnit",
+        g_variant_new("(ssa(sv)a(sa(sv)))", name.constData(), "fail", &properties, &auxiliary),
+        G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, nullptr);
+    if (reply)
+        g_variant_unref(reply);
+    g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
+}
+
+} // namespace SystemdScope
