@@ -37,6 +37,7 @@ private Q_SLOTS:
     void openURL();
     void openFailure();
     void identityByExecutable();
+    void identityOfAnAppInstalledLater();
     void identityPastHelpers();
     void runningCandidates();
     void makeDefault();
@@ -338,6 +339,22 @@ void TestFreedesktop::identityByExecutable()
 
     QCOMPARE(m_workspace->runningApplication(0), std::nullopt);
     QCOMPARE(m_workspace->runningApplication(1), std::nullopt); // not this user's
+}
+
+void TestFreedesktop::identityOfAnAppInstalledLater()
+{
+    // What programs entries run is kept between links, but not past a change of the entries.
+    const QProcess* mail = startFake(u"mail"_s, {u"--stay"_s});
+    QVERIFY(mail);
+    const std::optional<RunningApplication> before =
+        m_workspace->runningApplication(mail->processId());
+    QVERIFY(before);
+    QCOMPARE(before->bundleIdentifier, std::nullopt);
+
+    m_xdg.addEntry(u"org.example.Mail"_s, u"Name=Mail\nExec="_s + m_xdg.program(u"mail"_s));
+    m_xdg.updateDatabase();
+    QTRY_COMPARE_WITH_TIMEOUT(m_workspace->runningApplication(mail->processId())->bundleIdentifier,
+                              std::optional(u"org.example.Mail"_s), 10000);
 }
 
 void TestFreedesktop::identityPastHelpers()

@@ -132,7 +132,17 @@ QString entryExecutable()
 
 FreedesktopWorkspace::FreedesktopWorkspace()
     : m_executable(entryExecutable()), m_handlers(std::make_shared<HandlerCache>())
+{}
+
+const ApplicationResolver& FreedesktopWorkspace::resolver() const
 {
+    // Its index of the programs entries run is kept until the installed entries change.
+    const quint64 generation = m_handlers->generation();
+    if (!m_resolver || generation != m_resolverGeneration) {
+        m_resolver.emplace(OwnDesktopEntry::id());
+        m_resolverGeneration = generation;
+    }
+    return *m_resolver;
 }
 
 std::optional<QString> FreedesktopWorkspace::ownApplicationID() const
@@ -245,7 +255,7 @@ void FreedesktopWorkspace::open(const QUrl& url, const QUrl& application,
 
 QList<RunningApplication> FreedesktopWorkspace::runningApplications() const
 {
-    const ApplicationResolver resolver(OwnDesktopEntry::id());
+    const ApplicationResolver& resolver = this->resolver();
     QList<RunningApplication> running;
     for (const qint64 pid : ProcessInfo::userProcesses()) {
         const std::optional<ProcessInfo> process = ProcessInfo::read(pid);
@@ -267,8 +277,7 @@ std::optional<RunningApplication> FreedesktopWorkspace::resolve(const SourceCapt
 {
     if (source.processID > 0) {
         if (const std::optional<ProcessInfo> process = ProcessInfo::read(source.processID)) {
-            const ApplicationResolver resolver(OwnDesktopEntry::id());
-            return ApplicationResolver::describe(process->pid, resolver.applicationID(*process));
+            return ApplicationResolver::describe(process->pid, resolver().applicationID(*process));
         }
         return std::nullopt;
     }

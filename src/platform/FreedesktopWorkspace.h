@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Workspace.h"
+#include "platform/ApplicationResolver.h"
 #include "platform/HandlerCache.h"
 #include "platform/SourceCapture.h"
 
@@ -64,6 +65,10 @@ private:
     QString m_executable;
     // Shared with the threads that change the associations.
     std::shared_ptr<HandlerCache> m_handlers;
+    // Running applications are resolved on the main thread only.
+    const ApplicationResolver& resolver() const;
+    mutable std::optional<ApplicationResolver> m_resolver;
+    mutable quint64 m_resolverGeneration = 0;
     mutable QMutex m_mutex;
     mutable QHash<QString, EntryFacts> m_entries;
 };

@@ -26,6 +26,7 @@ void HandlerCache::changed(GAppInfoMonitor*, void* self)
     auto* cache = static_cast<HandlerCache*>(self);
     cache->m_handlers.clear();
     cache->m_defaults.clear();
+    ++cache->m_generation;
 }
 
 void HandlerCache::dropIfChanged()
@@ -61,4 +62,12 @@ void HandlerCache::invalidate()
     const QMutexLocker lock(&m_mutex);
     m_handlers.clear();
     m_defaults.clear();
+    ++m_generation;
+}
+
+quint64 HandlerCache::generation()
+{
+    const QMutexLocker lock(&m_mutex);
+    dropIfChanged();
+    return m_generation;
 }

@@ -35,6 +35,9 @@ public:
     // Drops every answer. For changes Corvane makes itself: GIO renews its own knowledge at once
     // after writing mimeapps.list, before its monitor reports the change.
     void invalidate();
+    // Counts the changes seen so far: whatever else was worked out from the installed entries
+    // (the programs they run, say) is stale once this moves on.
+    quint64 generation();
 
 private:
     // Dispatches the monitor's pending "changed" signal, which drops every answer. Called with
@@ -47,4 +50,5 @@ private:
     GAppInfoMonitor* m_monitor = nullptr;
     QHash<QString, QList<DesktopEntry>> m_handlers;
     QHash<QString, std::optional<DesktopEntry>> m_defaults;
+    quint64 m_generation = 0;
 };
