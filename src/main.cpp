@@ -56,7 +56,7 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
     AppDelegate delegate(workspace);
     auto* links = new LinkService(delegate);
     if (QDBusConnection::sessionBus().isConnected()) {
-        auto* commands = new CommandService(Store::shared(), &delegate);
+        auto* commands = new CommandService(&delegate);
         commands->registerOnSessionBus();
         if (!links->registerOnSessionBus()) {
             // Another instance serves the session: show its window instead.

@@ -3,6 +3,7 @@
 #include "app/BusNames.h"
 #include "app/BusPeer.h"
 #include "app/CommandLine.h"
+#include "model/Store.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -17,7 +18,7 @@ constexpr int kCommandTimeoutMs = 30000;
 
 } // namespace
 
-CommandService::CommandService(Store& store, QObject* parent) : QObject(parent), m_store(store) {}
+CommandService::CommandService(QObject* parent) : QObject(parent) {}
 
 bool CommandService::registerOnSessionBus()
 {
@@ -34,7 +35,7 @@ int CommandService::Run(const QStringList& arguments, QString& output, QString& 
     }
     QTextStream out(&output);
     QTextStream err(&errors);
-    const int status = CommandLine::run(arguments, m_store, out, err);
+    const int status = CommandLine::run(arguments, Store::shared(), out, err);
     out.flush();
     err.flush();
     return status;

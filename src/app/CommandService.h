@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QStringList>
 
-class Store;
-
 // The command line's requests, answered by the running instance: while it lives, its Store is
 // the only writer of the settings. Callers that are not the session's own user are refused.
 class CommandService final : public QObject, protected QDBusContext {
@@ -13,7 +11,8 @@ class CommandService final : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.corvane.Corvane.CommandLine")
 
 public:
-    CommandService(Store& store, QObject* parent);
+    // Answers with the shared Store, created by the first request if nothing made it before.
+    explicit CommandService(QObject* parent);
 
     // Exports the interface on the session bus (the instance takes the bus name elsewhere).
     bool registerOnSessionBus();
@@ -25,7 +24,4 @@ public:
 
 public Q_SLOTS:
     Q_SCRIPTABLE int Run(const QStringList& arguments, QString& output, QString& errors);
-
-private:
-    Store& m_store;
 };
