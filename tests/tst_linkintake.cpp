@@ -27,6 +27,7 @@ private Q_SLOTS:
     void commandLineGoesThroughTheInstance();
     void burstOfLinks();
     void hungInstance();
+    void senderGoneBeforeTheInstanceLooks();
     void noSessionBus();
 
 private:
@@ -293,6 +294,20 @@ void TestLinkIntake::hungInstance()
     QTest::qWait(1000);
     QCOMPARE(receivers(url), QStringList{u"firefox"_s});
     QCOMPARE(instance(), pid);
+}
+
+void TestLinkIntake::senderGoneBeforeTheInstanceLooks()
+{
+    // An application that asks to open a link and exits at once: by the time the instance reads
+    // who sent the request, nobody is there. The link still opens (with no source).
+    startInstance();
+    const qint64 pid = instance();
+    ::kill(pid_t(pid), SIGSTOP);
+    const QString url = u"https://gone.example.org/"_s;
+    QCOMPARE(run(m_xdg.root() + u"/bin/gioapp"_s, {u"--exit-at-once"_s, url}, environment()).status,
+             0);
+    ::kill(pid_t(pid), SIGCONT);
+    QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{u"firefox"_s}, 10000);
 }
 
 void TestLinkIntake::noSessionBus()

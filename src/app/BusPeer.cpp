@@ -19,7 +19,7 @@ std::optional<qint64> sameUserSender(const QDBusConnection& connection, const QD
     query << call.service();
     const QDBusMessage reply = connection.call(query);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
+        return 0; // a session bus admits no other user: only the process is unknown
     const QVariantMap credentials =
         qdbus_cast<QVariantMap>(reply.arguments().constFirst().value<QDBusArgument>());
     const QVariant uid = credentials.value(u"UnixUserID"_s);
