@@ -80,11 +80,11 @@ int routeHere(int& argc, char** argv, const QStringList& uris)
         qEnvironmentVariable("XDG_ACTIVATION_TOKEN", qEnvironmentVariable("DESKTOP_STARTUP_ID"));
     auto pending = std::make_shared<QAtomicInt>(0);
     for (const QString& text : uris) {
-        const QUrl url(text);
-        if (!url.isValid() || url.isRelative())
+        const std::optional<QUrl> url = Router::link(text);
+        if (!url)
             continue;
         pending->ref();
-        Router::open(url, source, token, [pending] {
+        Router::open(*url, source, token, [pending] {
             if (!pending->deref())
                 QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                           Qt::QueuedConnection);
@@ -145,8 +145,7 @@ int main(int argc, char* argv[])
         uris = arguments.mid(separator + 1);
     } else {
         for (const QString& argument : std::as_const(arguments)) {
-            const QUrl url(argument);
-            if (!url.isValid() || url.isRelative()) {
+            if (!Router::link(argument)) {
                 QTextStream(stderr) << CommandLine::usage();
                 return 2;
             }

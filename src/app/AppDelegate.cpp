@@ -73,9 +73,7 @@ void AppDelegate::openLinks(const QStringList& texts,
 {
     m_launchedForLink = true;
     for (const QString& text : texts) {
-        const QUrl url(text);
-        if (!url.isValid() || url.isRelative())
-            continue;
-        Router::open(url, source, activationToken);
+        if (const std::optional<QUrl> url = Router::link(text))
+            Router::open(*url, source, activationToken);
     }
 }

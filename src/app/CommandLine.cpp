@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/Router.h"
 #include "app/Workspace.h"
 #include "model/Store.h"
 
@@ -135,11 +136,12 @@ int Runner::route(const QStringList& arguments)
     }
     if (positional.size() != 1)
         return usage();
-    const QUrl url(positional.first());
-    if (!url.isValid() || url.isRelative())
+    // Read as a link from any application is.
+    const std::optional<QUrl> url = Router::link(positional.first());
+    if (!url)
         return fail(kUsage, u"not an absolute URL: "_s + positional.first());
 
-    const RouteDecision decision = m_store.route(url, source);
+    const RouteDecision decision = m_store.route(*url, source);
     if (!decision.browser) {
         m_err << u"Corvane: no browser available\n"_s;
         return kNothing;

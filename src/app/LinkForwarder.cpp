@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -25,16 +26,16 @@ using Connection = std::unique_ptr<DBusConnection, ConnectionDeleter>;
 using Message = std::unique_ptr<DBusMessage, MessageDeleter>;
 
 // One string entry of the a{sv} platform data.
-void appendStringEntry(DBusMessageIter* dict, const char* key, const std::string& value)
+// One entry of the a{sv} platform data: `value` points at a value of the basic D-Bus `type`.
+void appendEntry(DBusMessageIter* dict, const char* key, int type, const void* value)
 {
+    const char signature[] = {char(type), '\0'};
     DBusMessageIter entry;
     DBusMessageIter variant;
-    const char* text = value.c_str();
     dbus_message_iter_open_container(dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
     dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
-    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, DBUS_TYPE_STRING_AS_STRING,
-                                     &variant);
-    dbus_message_iter_append_basic(&variant, DBUS_TYPE_STRING, &text);
+    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, signature, &variant);
+    dbus_message_iter_append_basic(&variant, type, value);
     dbus_message_iter_close_container(&entry, &variant);
     dbus_message_iter_close_container(dict, &entry);
 }
@@ -43,23 +44,15 @@ void appendPlatformData(DBusMessageIter* args, const LinkForwarder::Request& req
 {
     DBusMessageIter dict;
     dbus_message_iter_open_container(args, DBUS_TYPE_ARRAY, "{sv}", &dict);
-    if (!request.activationToken.empty())
-        appendStringEntry(&dict, "activation-token", request.activationToken);
-    if (!request.startupID.empty())
-        appendStringEntry(&dict, "desktop-startup-id", request.startupID);
-    {
-        DBusMessageIter entry;
-        DBusMessageIter variant;
-        const char* key = LinkForwarder::kSentAtKey;
-        const dbus_int64_t sentAt = LinkForwarder::now();
-        dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
-        dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
-        dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, DBUS_TYPE_INT64_AS_STRING,
-                                         &variant);
-        dbus_message_iter_append_basic(&variant, DBUS_TYPE_INT64, &sentAt);
-        dbus_message_iter_close_container(&entry, &variant);
-        dbus_message_iter_close_container(&dict, &entry);
+    for (const auto& [key, value] : {std::pair{"activation-token", &request.activationToken},
+                                     std::pair{"desktop-startup-id", &request.startupID}}) {
+        if (value->empty())
+            continue;
+        const char* text = value->c_str();
+        appendEntry(&dict, key, DBUS_TYPE_STRING, &text);
     }
+    const dbus_int64_t sentAt = LinkForwarder::now();
+    appendEntry(&dict, LinkForwarder::kSentAtKey, DBUS_TYPE_INT64, &sentAt);
     dbus_message_iter_close_container(args, &dict);
 }
 

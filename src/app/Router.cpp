@@ -8,10 +8,12 @@ using namespace Qt::StringLiterals;
 
 namespace Router {
 
-void open(const QUrl& url, const std::optional<RunningApplication>& from,
-          const QString& activationToken)
+std::optional<QUrl> link(const QString& text)
 {
-    open(Store::shared(), url, from, activationToken);
+    const QUrl url(text);
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    return url;
 }
 
 void open(const QUrl& url, const std::optional<RunningApplication>& from,
@@ -31,12 +33,11 @@ void open(Store& store, const QUrl& url, const std::optional<RunningApplication>
             done();
         return;
     }
-    // Handed on in its re-serialised form: an absolute URL starts with its scheme, so a browser
-    // can never read it as an option.
-    const QUrl link = QUrl::fromEncoded(url.toEncoded(), QUrl::StrictMode);
-    // The completion may run on any thread: it only uses its own copy of the browser's name.
+    // The workspace hands the browser the URL's encoded form, which starts with its scheme: a
+    // browser can never read it as an option. The completion may run on any thread: it only uses
+    // its own copy of the browser's name.
     store.workspace().open(
-        link, browser->url(), activationToken,
+        url, browser->url(), activationToken,
         [name = browser->name(), done = std::move(done)](const std::optional<QString>& error) {
             if (error)
                 SystemLog::write(u"Corvane: could not open link in "_s + name + u": "_s + *error);

@@ -14,16 +14,18 @@ class Store;
 // it there. Nothing is shown; a link that cannot be delivered leaves one line in the system log.
 namespace Router {
 
+// The link in text a desktop or an application handed over: an absolute URL, read as leniently
+// as a browser would; nothing for text that does not parse, which is dropped without a word.
+std::optional<QUrl> link(const QString& text);
+
 // Routes `url`, clicked in `from` when known, with the shared Store. `activationToken` is the
 // token the desktop gave Corvane for this request, passed on so the browser may come forward.
+// `done`, when given, runs once the launch has succeeded or failed (or at once when no browser
+// is available), on any thread.
 void open(const QUrl& url, const std::optional<RunningApplication>& from,
-          const QString& activationToken = QString());
-// The same with a given Store. `done`, when given, runs once the launch has succeeded or
-// failed (or at once when no browser is available), on any thread.
+          const QString& activationToken = QString(), std::function<void()> done = {});
+// The same with a given Store.
 void open(Store& store, const QUrl& url, const std::optional<RunningApplication>& from,
           const QString& activationToken = QString(), std::function<void()> done = {});
-// With the shared Store, and `done` as above.
-void open(const QUrl& url, const std::optional<RunningApplication>& from,
-          const QString& activationToken, std::function<void()> done);
 
 } // namespace Router

@@ -48,7 +48,8 @@ public:
     // once; `completion` runs once when the request is done, on any thread.
     virtual void setDefaultApplication(const QUrl& application, const QString& scheme,
                                        Completion completion) = 0;
-    // Opens `url` with the application at `application` and brings it to the front, passing on
+    // Opens `url` with the application at `application`, which gets it as one argument in its
+    // encoded form (QUrl::toEncoded), and brings it to the front, passing on
     // `activationToken` (the XDG activation token or startup ID Corvane was given, may be empty).
     // Returns at once; `completion` runs once when the launch succeeded or failed, on any thread.
     virtual void open(const QUrl& url, const QUrl& application, const QString& activationToken,

@@ -275,12 +275,9 @@ std::optional<RunningApplication> FreedesktopWorkspace::runningApplication(qint6
 
 std::optional<RunningApplication> FreedesktopWorkspace::resolve(const SourceCapture& source) const
 {
-    if (source.processID > 0) {
-        if (const std::optional<ProcessInfo> process = ProcessInfo::read(source.processID)) {
-            return ApplicationResolver::describe(process->pid, resolver().applicationID(*process));
-        }
-        return std::nullopt;
-    }
+    if (source.process)
+        return ApplicationResolver::describe(source.process->pid,
+                                             resolver().applicationID(*source.process));
     if (source.inheritedApplicationID)
         return ApplicationResolver::describe(0, source.inheritedApplicationID);
     return std::nullopt;

@@ -43,15 +43,13 @@ public:
     void open(const QUrl& url, const QUrl& application, const QString& activationToken,
               Completion completion) override;
     QList<RunningApplication> runningApplications() const override;
-    // Walks up from `pid` past launcher helpers (SourceCapture) and resolves the process found.
+    // Walks up from `pid` past launcher helpers (SourceCapture) and resolves the process found,
+    // or when the chain was broken the inherited application (then with process identifier 0).
+    // Nothing when the process has ended and nothing was inherited.
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;
 
-    // The running application of a source captured earlier: the captured process, or when the
-    // chain was broken the inherited application (then with process identifier 0). Nothing when
-    // the process has ended and nothing was inherited.
-    std::optional<RunningApplication> resolve(const SourceCapture& source) const;
-
 private:
+    std::optional<RunningApplication> resolve(const SourceCapture& source) const;
     // What applicationInfo() and iconName() read of an entry file, kept while the file's size
     // and modification time stay the same.
     struct EntryFacts {

@@ -5,8 +5,6 @@
 
 #include <QFileInfo>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,47 +26,44 @@ bool isCorvane(const ProcessInfo& process)
            QFileInfo(process.executable).fileName() == u"corvane"_s;
 }
 
-SourceCapture capture(qint64 start, qint64 evidence, const QString& ownID)
+// The first process at or above `pid` that is no launcher helper.
+std::optional<ProcessInfo> walk(qint64 pid)
 {
-    SourceCapture result;
-    result.processID = SourceCapture::firstNonHelper(start);
-    if (result.processID != 0)
-        return result;
-    if (const std::optional<ProcessInfo> process = ProcessInfo::read(evidence)) {
-        result.inheritedApplicationID =
-            AppIdentity::applicationIDFromCgroup(process->cgroup, ownID);
-        if (!result.inheritedApplicationID) {
-            const std::optional<QString> launched =
-                AppIdentity::applicationIDFromDesktopFile(process->launchedDesktopFile);
-            if (launched && *launched != ownID)
-                result.inheritedApplicationID = launched;
-        }
+    for (int depth = 0; depth < kMaximumDepth && pid > 1; ++depth) {
+        std::optional<ProcessInfo> process = ProcessInfo::read(pid);
+        if (!process || isSessionRoot(*process))
+            return std::nullopt;
+        if (!isCorvane(*process) &&
+            !AppIdentity::isLauncherHelper(process->executable, process->arguments))
+            return process;
+        pid = process->parentPid;
     }
-    return result;
+    return std::nullopt;
 }
 
 } // namespace
 
 qint64 SourceCapture::firstNonHelper(qint64 pid)
 {
-    for (int depth = 0; depth < kMaximumDepth && pid > 1; ++depth) {
-        const std::optional<ProcessInfo> process = ProcessInfo::read(pid);
-        if (!process || isSessionRoot(*process))
-            return 0;
-        if (!isCorvane(*process) &&
-            !AppIdentity::isLauncherHelper(process->executable, process->arguments))
-            return pid;
-        pid = process->parentPid;
-    }
-    return 0;
+    const std::optional<ProcessInfo> process = walk(pid);
+    return process ? process->pid : 0;
 }
 
 SourceCapture SourceCapture::fromProcess(qint64 pid, const QString& ownID)
 {
-    return capture(pid, pid, ownID);
-}
-
-SourceCapture SourceCapture::forThisProcess(const QString& ownID)
-{
-    return capture(::getppid(), ::getpid(), ownID);
+    SourceCapture result;
+    result.process = walk(pid);
+    if (result.process)
+        return result;
+    if (const std::optional<ProcessInfo> evidence = ProcessInfo::read(pid)) {
+        result.inheritedApplicationID =
+            AppIdentity::applicationIDFromCgroup(evidence->cgroup, ownID);
+        if (!result.inheritedApplicationID) {
+            const std::optional<QString> launched =
+                AppIdentity::applicationIDFromDesktopFile(evidence->launchedDesktopFile);
+            if (launched && *launched != ownID)
+                result.inheritedApplicationID = launched;
+        }
+    }
+    return result;
 }
