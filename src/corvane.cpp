@@ -4,7 +4,7 @@
 // when none runs) and exits at once. It links no Qt: a link costs a process start and one bus
 // round trip. Everything else (the command line, the settings window, the instance itself, and
 // routing the links here when no instance answers) is corvane-app, which this program becomes.
-#include "app/LinkForwarder.h"
+#include "intake/LinkForwarder.h"
 
 #include <cerrno>
 #include <climits>

@@ -7,16 +7,17 @@
 //   corvane-app --route-here -- URL...   routes links no instance took, in this process
 //   corvane-app [--] URL...          hands links to the running instance, or routes them here
 //   corvane-app COMMAND ...          the command line (corvane --help)
-#include "app/AppDelegate.h"
-#include "app/CommandLine.h"
-#include "app/CommandService.h"
-#include "app/LinkForwarder.h"
-#include "app/LinkService.h"
-#include "app/Router.h"
-#include "model/Store.h"
+#include "intake/CommandLine.h"
+#include "intake/CommandService.h"
+#include "intake/LinkForwarder.h"
+#include "intake/LinkService.h"
+#include "intake/Router.h"
+#include "model/StoreOwner.h"
 #include "platform/FreedesktopWorkspace.h"
+#include "shell/TrayHost.h"
 #include "ui/LightAppearance.h"
 #include "ui/Translations.h"
+#include "update/Updater.h"
 
 #include <QApplication>
 #include <QAtomicInt>
@@ -51,21 +52,24 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
     LightAppearance::install(app);
     Translations::install(app);
     FreedesktopWorkspace workspace;
-    Store::setSharedWorkspace(workspace);
+    // Made on the first link, window or command, not at start.
+    StoreOwner stores(workspace);
 
-    AppDelegate delegate(workspace);
-    auto* links = new LinkService(delegate);
+    TrayHost host(stores, Updater::shared());
+    LinkService links(workspace, stores);
+    QObject::connect(&links, &LinkService::linksReceived, &host, &TrayHost::noteLinksReceived);
+    QObject::connect(&links, &LinkService::activationRequested, &host, &TrayHost::showWindow);
+    CommandService commands(stores);
     if (QDBusConnection::sessionBus().isConnected()) {
-        auto* commands = new CommandService(&delegate);
-        commands->registerOnSessionBus();
-        if (!links->registerOnSessionBus()) {
+        commands.registerOnSessionBus();
+        if (!links.registerOnSessionBus()) {
             // Another instance serves the session: show its window instead.
             if (checkForWindow)
                 LinkForwarder::activate(requestFor({}));
             return 0;
         }
     }
-    delegate.applicationDidFinishLaunching(checkForWindow);
+    host.start(checkForWindow);
     return app.exec();
 }
 
@@ -74,17 +78,17 @@ int routeHere(int& argc, char** argv, const QStringList& uris)
 {
     QCoreApplication app(argc, argv);
     FreedesktopWorkspace workspace;
-    Store::setSharedWorkspace(workspace);
+    StoreOwner stores(workspace);
     const std::optional<RunningApplication> source = workspace.runningApplication(::getpid());
     const QString token =
         qEnvironmentVariable("XDG_ACTIVATION_TOKEN", qEnvironmentVariable("DESKTOP_STARTUP_ID"));
     auto pending = std::make_shared<QAtomicInt>(0);
     for (const QString& text : uris) {
-        const std::optional<QUrl> url = Router::link(text);
+        const std::optional<QUrl> url = Router::parseLink(text);
         if (!url)
             continue;
         pending->ref();
-        Router::open(*url, source, token, [pending] {
+        Router::open(stores.store(), *url, source, token, [pending] {
             if (!pending->deref())
                 QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                           Qt::QueuedConnection);
@@ -111,8 +115,8 @@ int runCommand(int& argc, char** argv, const QStringList& arguments)
         return *status;
     }
     FreedesktopWorkspace workspace;
-    Store::setSharedWorkspace(workspace);
-    return CommandLine::run(arguments, Store::shared(), out, err);
+    StoreOwner stores(workspace);
+    return CommandLine::run(arguments, stores.store(), out, err);
 }
 
 } // namespace
@@ -145,7 +149,7 @@ int main(int argc, char* argv[])
         uris = arguments.mid(separator + 1);
     } else {
         for (const QString& argument : std::as_const(arguments)) {
-            if (!Router::link(argument)) {
+            if (!Router::parseLink(argument)) {
                 QTextStream(stderr) << CommandLine::usage();
                 return 2;
             }

@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "intake/CommandLine.h"
 #include "StoreFixture.h"
 
 #include <QTest>
@@ -84,8 +84,8 @@ void TestCommandLine::route()
     Store& store = *m_fixture->store;
     QVERIFY(store.addSiteRule(u"example.com"_s, u"a"_s));
     QVERIFY(store.addSiteRule(u"docs.example.com"_s, u"b"_s));
-    store.addRule(FakeWorkspace::locationFor(u"org.example.Chat"_s));
-    store.setBrowser(u"b"_s, store.rules().first());
+    store.addAppRule(FakeWorkspace::locationFor(u"org.example.Chat"_s));
+    store.setBrowser(u"b"_s, store.appRules().first());
     const Result result = run(arguments);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.status, 0);
@@ -95,7 +95,7 @@ void TestCommandLine::route()
 void TestCommandLine::noBrowser()
 {
     Store& store = *m_fixture->store;
-    store.setDefaultBrowserID(u"gone"_s);
+    store.setDefaultBrowserId(u"gone"_s);
     QCOMPARE(run({u"route"_s, u"https://x.org"_s}).out, u"a\tAlpha\tfirst browser\n"_s);
 
     m_fixture->workspace.handlers.clear();
@@ -154,8 +154,8 @@ void TestCommandLine::usageErrors()
     QVERIFY2(result.err.startsWith(errorStart), qPrintable(result.err));
     QCOMPARE(result.err.count(u'\n'), 1);
     QVERIFY(m_fixture->store->siteRules().isEmpty());
-    QVERIFY(m_fixture->store->rules().isEmpty());
-    QCOMPARE(m_fixture->store->defaultBrowserID(), std::optional(u"a"_s));
+    QVERIFY(m_fixture->store->appRules().isEmpty());
+    QCOMPARE(m_fixture->store->defaultBrowserId(), std::optional(u"a"_s));
 }
 
 void TestCommandLine::listsAndDefault()
@@ -163,10 +163,10 @@ void TestCommandLine::listsAndDefault()
     QCOMPARE(run({u"browsers"_s}).out, u"a\tAlpha\nb\tBeta\n"_s);
     QCOMPARE(run({u"default"_s}).out, u"a\n"_s);
     QCOMPARE(run({u"default"_s, u"b"_s}).status, 0);
-    QCOMPARE(m_fixture->store->defaultBrowserID(), std::optional(u"b"_s));
+    QCOMPARE(m_fixture->store->defaultBrowserId(), std::optional(u"b"_s));
     QCOMPARE(m_fixture->stored(u"defaultBrowserID"_s).toString(), u"b"_s);
     QCOMPARE(run({u"default"_s}).out, u"b\n"_s);
-    m_fixture->store->setDefaultBrowserID(std::nullopt);
+    m_fixture->store->setDefaultBrowserId(std::nullopt);
     QCOMPARE(run({u"default"_s}).out, u"\n"_s);
 }
 
@@ -191,7 +191,7 @@ void TestCommandLine::siteRules()
     QCOMPARE(missing.status, 1);
     QVERIFY(missing.err.startsWith(u"corvane: no site rule"_s));
     QCOMPARE(run({u"site"_s, u"set"_s, u"docs.example.com"_s, u"gone"_s}).status, 2);
-    QCOMPARE(m_fixture->store->siteRules().first().browserID(), u"a"_s);
+    QCOMPARE(m_fixture->store->siteRules().first().browserId(), u"a"_s);
 }
 
 void TestCommandLine::appRules()
@@ -199,12 +199,12 @@ void TestCommandLine::appRules()
     const Result added = run({u"app"_s, u"add"_s, u"org.example.Chat.desktop"_s});
     QCOMPARE(added.status, 0);
     QCOMPARE(added.out, u"org.example.Chat\tChat\ta\n"_s);
-    QCOMPARE(m_fixture->store->rules().first().path(),
+    QCOMPARE(m_fixture->store->appRules().first().desktopEntry(),
              FakeWorkspace::locationFor(u"org.example.Chat"_s).toLocalFile());
     // Again, by its entry's path: still one rule.
     const QString path = FakeWorkspace::locationFor(u"org.example.Chat"_s).toLocalFile();
     QCOMPARE(run({u"app"_s, u"add"_s, path}).out, u"org.example.Chat\tChat\ta\n"_s);
-    QCOMPARE(m_fixture->store->rules().size(), 1);
+    QCOMPARE(m_fixture->store->appRules().size(), 1);
 
     QCOMPARE(run({u"app"_s, u"set"_s, u"org.example.Chat"_s, u"b"_s}).status, 0);
     QCOMPARE(run({u"app"_s, u"list"_s}).out, u"org.example.Chat\tChat\tb\n"_s);

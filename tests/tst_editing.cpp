@@ -5,7 +5,7 @@
 
 using namespace Qt::StringLiterals;
 
-using Policy = RunningApplication::ActivationPolicy;
+using EntryKind = RunningApplication::EntryKind;
 
 class TestEditing final : public QObject {
     Q_OBJECT
@@ -51,12 +51,12 @@ void TestEditing::addRuleForApp()
     const QUrl mail = fixture.workspace.addApplication(u"org.example.Mail"_s, u"Mail"_s);
     Store& store = fixture.open();
 
-    store.addRule(chat);
-    store.addRule(mail);
-    store.addRule(fixture.workspace.ownURL);                        // never Corvane itself
-    store.addRule(QUrl::fromLocalFile(u"/not/an/entry.desktop"_s)); // unreadable
+    store.addAppRule(chat);
+    store.addAppRule(mail);
+    store.addAppRule(fixture.workspace.ownURL);                        // never Corvane itself
+    store.addAppRule(QUrl::fromLocalFile(u"/not/an/entry.desktop"_s)); // unreadable
     QCOMPARE(
-        store.rules(),
+        store.appRules(),
         (QList<AppRule>{AppRule(u"com.example.chat"_s, u"Chat"_s, chat.toLocalFile(), expected),
                         AppRule(u"org.example.Mail"_s, u"Mail"_s, mail.toLocalFile(), expected)}));
 }
@@ -67,13 +67,13 @@ void TestEditing::addRuleTwiceWritesNothing()
     fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
     const QUrl chat = fixture.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s);
     Store& store = fixture.open();
-    store.addRule(chat);
-    fixture.workspace.infos[chat].displayName = u"Chat Renamed"_s;
-    QSignalSpy changed(&store, &Store::rulesChanged);
-    store.addRule(chat);
+    store.addAppRule(chat);
+    fixture.workspace.infos[chat].name = u"Chat Renamed"_s;
+    QSignalSpy changed(&store, &Store::appRulesChanged);
+    store.addAppRule(chat);
     QCOMPARE(changed.size(), 0);
-    QCOMPARE(store.rules().size(), 1);
-    QCOMPARE(store.rules().first().name(), u"Chat"_s);
+    QCOMPARE(store.appRules().size(), 1);
+    QCOMPARE(store.appRules().first().name(), u"Chat"_s);
 }
 
 void TestEditing::setBrowserForAppRule()
@@ -81,21 +81,21 @@ void TestEditing::setBrowserForAppRule()
     StoreFixture fixture;
     fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
     Store& store = fixture.open();
-    store.addRule(fixture.workspace.addApplication(u"a.one"_s, u"One"_s));
-    store.addRule(fixture.workspace.addApplication(u"a.two"_s, u"Two"_s));
-    const AppRule shown = store.rules().at(1);
+    store.addAppRule(fixture.workspace.addApplication(u"a.one"_s, u"One"_s));
+    store.addAppRule(fixture.workspace.addApplication(u"a.two"_s, u"Two"_s));
+    const AppRule shown = store.appRules().at(1);
 
     store.setBrowser(u"chromium"_s, shown);
-    QCOMPARE(store.rules().at(1).browserID(), u"chromium"_s);
-    QCOMPARE(store.rules().at(1).bundleID(), u"a.two"_s); // same place
-    QCOMPARE(AppRule::decodeList(fixture.stored(u"appRules"_s).toByteArray())->at(1).browserID(),
+    QCOMPARE(store.appRules().at(1).browserId(), u"chromium"_s);
+    QCOMPARE(store.appRules().at(1).applicationId(), u"a.two"_s); // same place
+    QCOMPARE(AppRule::decodeList(fixture.stored(u"appRules"_s).toByteArray())->at(1).browserId(),
              u"chromium"_s);
 
     // A stale copy (its browser has changed since) is not found.
-    QSignalSpy changed(&store, &Store::rulesChanged);
+    QSignalSpy changed(&store, &Store::appRulesChanged);
     store.setBrowser(u"brave"_s, shown);
     QCOMPARE(changed.size(), 0);
-    QCOMPARE(store.rules().at(1).browserID(), u"chromium"_s);
+    QCOMPARE(store.appRules().at(1).browserId(), u"chromium"_s);
 }
 
 void TestEditing::removeAppRuleRemovesDuplicates()
@@ -106,9 +106,9 @@ void TestEditing::removeAppRuleRemovesDuplicates()
                                 AppRule(u"dup"_s, u"B"_s, u"/b"_s, u"y"_s)};
     fixture.settings->setValue(u"appRules"_s, AppRule::encodeList(stored));
     Store& store = fixture.open();
-    QCOMPARE(store.rules(), stored); // loaded unchanged, duplicates included
+    QCOMPARE(store.appRules(), stored); // loaded unchanged, duplicates included
     store.remove(stored.at(2));
-    QCOMPARE(store.rules(), QList<AppRule>{stored.at(1)});
+    QCOMPARE(store.appRules(), QList<AppRule>{stored.at(1)});
 }
 
 void TestEditing::addSiteRule()
@@ -125,7 +125,7 @@ void TestEditing::addSiteRule()
     QVERIFY(store.addSiteRule(u"*.ZETA.example:443"_s, u"chromium"_s));
     QCOMPARE(store.siteRules().size(), 2);
     QCOMPARE(store.siteRules().at(0).id(), id);
-    QCOMPARE(store.siteRules().at(0).browserID(), u"chromium"_s);
+    QCOMPARE(store.siteRules().at(0).browserId(), u"chromium"_s);
     QCOMPARE(SiteRule::decodeList(fixture.stored(u"siteRules"_s).toByteArray()),
              std::optional(store.siteRules()));
 }
@@ -152,7 +152,7 @@ void TestEditing::setBrowserAndRemoveSiteRule()
 
     store.setBrowser(u"chromium"_s, first); // found by id, whatever its browser
     store.setBrowser(u"brave"_s, first);
-    QCOMPARE(store.siteRules().at(0).browserID(), u"brave"_s);
+    QCOMPARE(store.siteRules().at(0).browserId(), u"brave"_s);
 
     QSignalSpy changed(&store, &Store::siteRulesChanged);
     store.setBrowser(u"x"_s, SiteRule(u"a.example"_s, u"brave"_s)); // another id: not found
@@ -171,7 +171,7 @@ void TestEditing::runningCandidates()
     FakeWorkspace& ws = fixture.workspace;
     ws.addBrowser(u"firefox"_s, u"Firefox"_s);
     const auto app = [](qint64 pid, const QString& id, const std::optional<QString>& name,
-                        Policy policy = Policy::Regular) {
+                        EntryKind policy = EntryKind::Visible) {
         return RunningApplication{pid, id, FakeWorkspace::locationFor(id), name, policy};
     };
     ws.running = {
@@ -179,30 +179,30 @@ void TestEditing::runningCandidates()
         app(11, u"org.example.calendar"_s, u"calendar"_s),
         app(12, u"firefox"_s, u"Firefox"_s),             // a browser
         app(13, u"org.corvane.Corvane"_s, u"Corvane"_s), // Corvane itself
-        app(14, u"org.example.tray"_s, u"Tray"_s, Policy::Accessory),
-        app(15, u"daemon"_s, std::nullopt, Policy::Prohibited),
+        app(14, u"org.example.tray"_s, u"Tray"_s, EntryKind::NoDisplay),
+        app(15, u"daemon"_s, std::nullopt, EntryKind::NoEntry),
         app(16, u"us.zoom.Zoom"_s, u"Zoom (second)"_s), // second instance
         app(17, u"com.example.chat"_s, u"Chat"_s),      // has a rule
         app(18, u"org.example.nameless"_s, std::nullopt),
         RunningApplication{19, std::nullopt, FakeWorkspace::locationFor(u"x"_s), u"NoID"_s,
-                           Policy::Regular},
-        RunningApplication{20, u"no.entry"_s, std::nullopt, u"NoEntry"_s, Policy::Regular},
+                           EntryKind::Visible},
+        RunningApplication{20, u"no.entry"_s, std::nullopt, u"NoEntry"_s, EntryKind::Visible},
         app(21, u"org.example.Ärger"_s, u"Ärger"_s),
         app(22, u"org.example.Apple"_s, u"Apple"_s),
     };
     Store& store = fixture.open();
-    store.addRule(ws.addApplication(u"com.example.chat"_s, u"Chat"_s));
+    store.addAppRule(ws.addApplication(u"com.example.chat"_s, u"Chat"_s));
 
     QList<qint64> pids;
     for (const RunningApplication& candidate : store.runningCandidates())
-        pids.append(candidate.processIdentifier);
+        pids.append(candidate.pid);
     // Nameless first, then by code point: upper case before lower case, Ä after ASCII.
     QCOMPARE(pids, (QList<qint64>{18, 22, 10, 11, 21}));
 
-    store.remove(store.rules().first());
+    store.remove(store.appRules().first());
     const QList<RunningApplication> again = store.runningCandidates();
     QVERIFY(std::any_of(again.cbegin(), again.cend(),
-                        [](const RunningApplication& a) { return a.processIdentifier == 17; }));
+                        [](const RunningApplication& a) { return a.pid == 17; }));
 }
 
 QTEST_GUILESS_MAIN(TestEditing)

@@ -47,7 +47,7 @@ private:
     std::unique_ptr<Store> makeStore();
     // Starts the fake program `name` with `arguments` and waits until it has recorded its start.
     QProcess* startFake(const QString& name, const QStringList& arguments);
-    void openAndWait(const QUrl& url, const QString& browserID, std::optional<QString>* error);
+    void openAndWait(const QUrl& url, const QString& browserId, std::optional<QString>* error);
 
     XdgFixture m_xdg;
     std::unique_ptr<FreedesktopWorkspace> m_workspace;
@@ -126,7 +126,7 @@ void TestFreedesktop::discovery()
     for (const Browser& browser : store->browsers()) {
         ids.append(browser.id());
         names.append(browser.name());
-        locations.append(browser.url());
+        locations.append(browser.desktopEntry());
     }
     // Sorted by name, case ignored; Corvane, the missing programs and non-browsers left out.
     QCOMPARE(ids, (QStringList{u"arc"_s, u"brave"_s, u"chromium"_s, u"firefox"_s, u"nameless"_s,
@@ -174,7 +174,7 @@ void TestFreedesktop::installedApplications()
     QStringList ids;
     for (const QUrl& location : m_workspace->installedApplications()) {
         if (const std::optional<ApplicationInfo> info = m_workspace->applicationInfo(location))
-            ids.append(info->id);
+            ids.append(info->applicationId);
     }
     QVERIFY(ids.contains(u"org.example.Chat"_s));
     QVERIFY(!ids.contains(u"org.example.Tray"_s));
@@ -260,11 +260,11 @@ void TestFreedesktop::openURL_data()
     QTest::newRow("field code") << u"http://example.com/%u%f"_s;
 }
 
-void TestFreedesktop::openAndWait(const QUrl& url, const QString& browserID,
+void TestFreedesktop::openAndWait(const QUrl& url, const QString& browserId,
                                   std::optional<QString>* error)
 {
     const QUrl location = QUrl::fromLocalFile(
-        m_xdg.applicationsFolder(XdgFixture::Location::System) + u'/' + browserID + u".desktop"_s);
+        m_xdg.applicationsFolder(XdgFixture::Location::System) + u'/' + browserId + u".desktop"_s);
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto result = std::make_shared<std::optional<QString>>();
     m_workspace->open(url, location, QString(), [done, result](const std::optional<QString>& e) {
@@ -321,21 +321,21 @@ void TestFreedesktop::identityByExecutable()
     const std::optional<RunningApplication> app =
         m_workspace->runningApplication(chat->processId());
     QVERIFY(app);
-    QCOMPARE(app->processIdentifier, chat->processId());
-    QCOMPARE(app->bundleIdentifier, std::optional(u"org.example.Chat"_s));
-    QCOMPARE(app->localizedName, std::optional(u"Chat"_s));
-    QCOMPARE(app->bundleURL, std::optional(QUrl::fromLocalFile(
-                                 m_xdg.applicationsFolder(XdgFixture::Location::System) +
-                                 u"/org.example.Chat.desktop"_s)));
-    QCOMPARE(app->activationPolicy, RunningApplication::ActivationPolicy::Regular);
+    QCOMPARE(app->pid, chat->processId());
+    QCOMPARE(app->applicationId, std::optional(u"org.example.Chat"_s));
+    QCOMPARE(app->name, std::optional(u"Chat"_s));
+    QCOMPARE(app->desktopEntry, std::optional(QUrl::fromLocalFile(
+                                    m_xdg.applicationsFolder(XdgFixture::Location::System) +
+                                    u"/org.example.Chat.desktop"_s)));
+    QCOMPARE(app->entryKind, RunningApplication::EntryKind::Visible);
 
     const QProcess* tray = startFake(u"tray"_s, {u"--stay"_s});
     QVERIFY(tray);
     const std::optional<RunningApplication> helper =
         m_workspace->runningApplication(tray->processId());
     QVERIFY(helper);
-    QCOMPARE(helper->bundleIdentifier, std::optional(u"org.example.Tray"_s));
-    QCOMPARE(helper->activationPolicy, RunningApplication::ActivationPolicy::Accessory);
+    QCOMPARE(helper->applicationId, std::optional(u"org.example.Tray"_s));
+    QCOMPARE(helper->entryKind, RunningApplication::EntryKind::NoDisplay);
 
     QCOMPARE(m_workspace->runningApplication(0), std::nullopt);
     QCOMPARE(m_workspace->runningApplication(1), std::nullopt); // not this user's
@@ -349,11 +349,11 @@ void TestFreedesktop::identityOfAnAppInstalledLater()
     const std::optional<RunningApplication> before =
         m_workspace->runningApplication(mail->processId());
     QVERIFY(before);
-    QCOMPARE(before->bundleIdentifier, std::nullopt);
+    QCOMPARE(before->applicationId, std::nullopt);
 
     m_xdg.addEntry(u"org.example.Mail"_s, u"Name=Mail\nExec="_s + m_xdg.program(u"mail"_s));
     m_xdg.updateDatabase();
-    QTRY_COMPARE_WITH_TIMEOUT(m_workspace->runningApplication(mail->processId())->bundleIdentifier,
+    QTRY_COMPARE_WITH_TIMEOUT(m_workspace->runningApplication(mail->processId())->applicationId,
                               std::optional(u"org.example.Mail"_s), 10000);
 }
 
@@ -376,8 +376,8 @@ void TestFreedesktop::identityPastHelpers()
     QCOMPARE(SourceCapture::firstNonHelper(helperPid), chat->processId());
     const std::optional<RunningApplication> app = m_workspace->runningApplication(helperPid);
     QVERIFY(app);
-    QCOMPARE(app->processIdentifier, chat->processId());
-    QCOMPARE(app->bundleIdentifier, std::optional(u"org.example.Chat"_s));
+    QCOMPARE(app->pid, chat->processId());
+    QCOMPARE(app->applicationId, std::optional(u"org.example.Chat"_s));
 }
 
 void TestFreedesktop::runningCandidates()
@@ -385,7 +385,7 @@ void TestFreedesktop::runningCandidates()
     const std::unique_ptr<Store> store = makeStore();
     QStringList ids;
     for (const RunningApplication& app : store->runningCandidates())
-        ids.append(app.bundleIdentifier.value_or(QString()));
+        ids.append(app.applicationId.value_or(QString()));
     // Once, though two chat processes run; the NoDisplay tray is never offered.
     QCOMPARE(ids.count(u"org.example.Chat"_s), 1);
     QVERIFY(!ids.contains(u"org.example.Tray"_s));

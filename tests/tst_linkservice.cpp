@@ -1,16 +1,15 @@
-#include "app/AppDelegate.h"
-#include "app/BusNames.h"
-#include "app/LinkForwarder.h"
-#include "app/LinkService.h"
-#include "FakeWorkspace.h"
-#include "model/Store.h"
+#include "intake/BusNames.h"
+#include "intake/LinkForwarder.h"
+#include "intake/LinkService.h"
+#include "model/StoreOwner.h"
+#include "StoreFixture.h"
 
-#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QMutexLocker>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +42,43 @@ Result forwardFromThread(const std::function<Result()>& call)
     return result.get();
 }
 
+// A fresh instance for one test: the workspace, its Store and the service, not yet on the bus.
+struct ServiceFixture {
+    ServiceFixture()
+    {
+        base.workspace.addBrowser(u"a"_s, u"Alpha"_s);
+        base.workspace.addBrowser(u"b"_s, u"Beta"_s);
+        base.workspace.running = {RunningApplication{
+            ::getpid(), u"com.example.chat"_s, FakeWorkspace::locationFor(u"com.example.chat"_s),
+            u"Chat"_s, RunningApplication::EntryKind::Visible}};
+        Store& store = owner.store();
+        store.setDefaultBrowserId(u"a"_s);
+        store.addAppRule(base.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s));
+        store.setBrowser(u"b"_s, store.appRules().first());
+    }
+    ~ServiceFixture()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterService(QString::fromLatin1(BusNames::kService));
+        bus.unregisterObject(QString::fromLatin1(BusNames::kObjectPath));
+    }
+
+    QList<std::pair<QUrl, QUrl>> opened()
+    {
+        QMutexLocker lock(&base.workspace.mutex);
+        return base.workspace.opened;
+    }
+
+    StoreFixture base;
+    StoreOwner owner{base.workspace, base.dir.filePath(u"owned.conf"_s)};
+    LinkService service{base.workspace, owner};
+};
+
+QUrl browser(const QString& id)
+{
+    return FakeWorkspace::locationFor(id);
+}
+
 } // namespace
 
 // Runs on a private session bus (dbus-run-session). Installed: "a" (Alpha, the default) and "b";
@@ -55,16 +91,11 @@ private Q_SLOTS:
     void noInstance();
     void forwardedLinkComesFromTheForwarder();
     void senderIsTheSourceOfADirectCall();
-    void activateShowsTheWindow();
+    void activateAsksForTheWindow();
     void hungInstanceIsNoAnswer();
 
 private:
-    QList<std::pair<QUrl, QUrl>> openedSince(qsizetype before);
-    QUrl browser(const QString& id) { return FakeWorkspace::locationFor(id); }
-
     QTemporaryDir m_home;
-    FakeWorkspace m_workspace;
-    AppDelegate* m_delegate = nullptr;
 };
 
 void TestLinkService::initTestCase()
@@ -73,24 +104,6 @@ void TestLinkService::initTestCase()
     qputenv("HOME", m_home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toUtf8());
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs a session bus");
-
-    m_workspace.completeOnOtherThread = false;
-    m_workspace.addBrowser(u"a"_s, u"Alpha"_s);
-    m_workspace.addBrowser(u"b"_s, u"Beta"_s);
-    m_workspace.running = {RunningApplication{
-        ::getpid(), u"com.example.chat"_s, FakeWorkspace::locationFor(u"com.example.chat"_s),
-        u"Chat"_s, RunningApplication::ActivationPolicy::Regular}};
-    Store::setSharedWorkspace(m_workspace);
-    Store& store = Store::shared();
-    store.setDefaultBrowserID(u"a"_s);
-    store.addRule(m_workspace.addApplication(u"com.example.chat"_s, u"Chat"_s));
-    store.setBrowser(u"b"_s, store.rules().first());
-}
-
-QList<std::pair<QUrl, QUrl>> TestLinkService::openedSince(qsizetype before)
-{
-    QMutexLocker lock(&m_workspace.mutex);
-    return m_workspace.opened.mid(before);
 }
 
 void TestLinkService::noInstance()
@@ -103,52 +116,52 @@ void TestLinkService::noInstance()
 
 void TestLinkService::forwardedLinkComesFromTheForwarder()
 {
-    m_delegate = new AppDelegate(m_workspace, this);
-    auto* service = new LinkService(*m_delegate);
-    QVERIFY(service->registerOnSessionBus());
+    ServiceFixture fixture;
+    QSignalSpy received(&fixture.service, &LinkService::linksReceived);
+    QVERIFY(fixture.service.registerOnSessionBus());
 
-    const qsizetype before = m_workspace.opened.size();
     const Result result = forwardFromThread([] {
         return LinkForwarder::open(
             {{"https://one.org/", "not a url", "https://two.org/"}, "token-9", {}});
     });
     QCOMPARE(result, Result::Delivered);
-    QTRY_COMPARE(openedSince(before).size(), 2);
+    QTRY_COMPARE(fixture.opened().size(), 2);
     // Routed as clicked in this process, the chat app.
-    QCOMPARE(openedSince(before).at(0), std::pair(QUrl(u"https://one.org/"_s), browser(u"b"_s)));
-    QCOMPARE(openedSince(before).at(1).first, QUrl(u"https://two.org/"_s));
-    QCOMPARE(m_workspace.activationTokens.last(), u"token-9"_s);
-    QVERIFY(m_delegate->launchedForLink());
+    QCOMPARE(fixture.opened().at(0), std::pair(QUrl(u"https://one.org/"_s), browser(u"b"_s)));
+    QCOMPARE(fixture.opened().at(1).first, QUrl(u"https://two.org/"_s));
+    QCOMPARE(fixture.base.workspace.activationTokens.last(), u"token-9"_s);
+    QCOMPARE(received.size(), 1);
 }
 
 void TestLinkService::senderIsTheSourceOfADirectCall()
 {
     // GIO's launch of a D-Bus activatable entry calls Open straight from the application.
-    const qsizetype before = m_workspace.opened.size();
+    ServiceFixture fixture;
+    QVERIFY(fixture.service.registerOnSessionBus());
     QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"o"_s);
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(BusNames::kService), QString::fromLatin1(BusNames::kObjectPath),
         QString::fromLatin1(BusNames::kApplicationInterface), u"Open"_s);
     call << QStringList{u"https://three.org/"_s} << QVariantMap{};
     other.asyncCall(call);
-    QTRY_COMPARE(openedSince(before).size(), 1);
-    QCOMPARE(openedSince(before).at(0).second, browser(u"b"_s)); // this process is the chat app
+    QTRY_COMPARE(fixture.opened().size(), 1);
+    QCOMPARE(fixture.opened().at(0).second, browser(u"b"_s)); // this process is the chat app
     QDBusConnection::disconnectFromBus(u"o"_s);
 }
 
-void TestLinkService::activateShowsTheWindow()
+void TestLinkService::activateAsksForTheWindow()
 {
-    QVERIFY(!m_delegate->window());
+    ServiceFixture fixture;
+    QSignalSpy asked(&fixture.service, &LinkService::activationRequested);
+    QVERIFY(fixture.service.registerOnSessionBus());
     const Result result = forwardFromThread([] { return LinkForwarder::activate({}); });
     QCOMPARE(result, Result::Delivered);
-    QTRY_VERIFY(m_delegate->window() && m_delegate->window()->isVisible());
+    QTRY_COMPARE(asked.size(), 1);
 }
 
 void TestLinkService::hungInstanceIsNoAnswer()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterService(QString::fromLatin1(BusNames::kService));
-    bus.unregisterObject(QString::fromLatin1(BusNames::kObjectPath));
     SilentService silent;
     QVERIFY(bus.registerObject(QString::fromLatin1(BusNames::kObjectPath), &silent,
                                QDBusConnection::ExportScriptableSlots));
@@ -159,5 +172,5 @@ void TestLinkService::hungInstanceIsNoAnswer()
     QCOMPARE(result, Result::NoAnswer);
 }
 
-QTEST_MAIN(TestLinkService)
+QTEST_GUILESS_MAIN(TestLinkService)
 #include "tst_linkservice.moc"

@@ -27,7 +27,7 @@ void TestRecords::equalityAndHash()
 {
     const AppRule chat(u"com.example.chat"_s, u"Chat"_s, u"/a/chat.desktop"_s, u"firefox"_s);
     AppRule repointed = chat;
-    repointed.setBrowserID(u"chromium"_s);
+    repointed.setBrowserId(u"chromium"_s);
     QCOMPARE_NE(chat, repointed);
     QCOMPARE(chat.id(), repointed.id());
     QCOMPARE(qHash(chat), qHash(AppRule(chat)));
@@ -39,7 +39,7 @@ void TestRecords::equalityAndHash()
     QVERIFY(!site.id().isNull());
 
     const Browser firefox(u"firefox"_s, u"Firefox"_s, QUrl(u"file:///a/firefox.desktop"_s));
-    QCOMPARE_NE(firefox, Browser(u"firefox"_s, u"Firefox ESR"_s, firefox.url()));
+    QCOMPARE_NE(firefox, Browser(u"firefox"_s, u"Firefox ESR"_s, firefox.desktopEntry()));
     QCOMPARE(qHash(firefox), qHash(Browser(firefox)));
 }
 

@@ -1,14 +1,40 @@
-#include "app/AppDelegate.h"
-#include "app/Router.h"
+#include "intake/LinkService.h"
+#include "intake/Router.h"
+#include "model/StoreOwner.h"
 #include "StderrCapture.h"
 #include "StoreFixture.h"
 
-#include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-// Installed: "a" (Alpha), "b" (Beta). Site rule example.com -> b; app rule com.example.chat -> b.
+namespace {
+
+// Installed: "a" (Alpha, the default), "b" (Beta). Site rule example.com -> b; app rule
+// com.example.chat -> b; process 4242 is the chat app. Links arrive through a LinkService.
+struct IntakeFixture {
+    IntakeFixture()
+    {
+        base.workspace.addBrowser(u"a"_s, u"Alpha"_s);
+        base.workspace.addBrowser(u"b"_s, u"Beta"_s);
+        base.workspace.running = {RunningApplication{
+            4242, u"com.example.chat"_s, FakeWorkspace::locationFor(u"com.example.chat"_s),
+            u"Chat"_s, RunningApplication::EntryKind::Visible}};
+        Store& store = owner.store();
+        store.setDefaultBrowserId(u"a"_s);
+        store.addSiteRule(u"example.com"_s, u"b"_s);
+        store.addAppRule(base.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s));
+        store.setBrowser(u"b"_s, store.appRules().first());
+    }
+
+    StoreFixture base;
+    StoreOwner owner{base.workspace, base.dir.filePath(u"owned.conf"_s)};
+    LinkService service{base.workspace, owner};
+};
+
+} // namespace
+
 class TestRouter final : public QObject {
     Q_OBJECT
 
@@ -20,11 +46,11 @@ private Q_SLOTS:
     void openErrorIsLoggedLiterally();
     void linksAreRoutedInOrder();
     void unusableTextIsDroppedButCounts();
+    void sourceNeedsAPositiveProcessID_data();
     void sourceNeedsAPositiveProcessID();
 
 private:
     QTemporaryDir m_home;
-    FakeWorkspace m_shared;
 };
 
 void TestRouter::initTestCase()
@@ -32,18 +58,6 @@ void TestRouter::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     qputenv("HOME", m_home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toUtf8());
-    m_shared.completeOnOtherThread = false;
-    m_shared.addBrowser(u"a"_s, u"Alpha"_s);
-    m_shared.addBrowser(u"b"_s, u"Beta"_s);
-    m_shared.running = {RunningApplication{
-        4242, u"com.example.chat"_s, FakeWorkspace::locationFor(u"com.example.chat"_s), u"Chat"_s,
-        RunningApplication::ActivationPolicy::Regular}};
-    Store::setSharedWorkspace(m_shared);
-    Store& store = Store::shared();
-    store.setDefaultBrowserID(u"a"_s);
-    QVERIFY(store.addSiteRule(u"example.com"_s, u"b"_s));
-    store.addRule(m_shared.addApplication(u"com.example.chat"_s, u"Chat"_s));
-    store.setBrowser(u"b"_s, store.rules().first());
 }
 
 void TestRouter::routesToTheChosenBrowser_data()
@@ -75,15 +89,15 @@ void TestRouter::routesToTheChosenBrowser()
     fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
     fixture.workspace.addBrowser(u"b"_s, u"Beta"_s);
     Store& store = fixture.open();
-    store.setDefaultBrowserID(u"a"_s);
+    store.setDefaultBrowserId(u"a"_s);
     QVERIFY(store.addSiteRule(u"example.com"_s, u"b"_s));
-    store.addRule(fixture.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s));
-    store.setBrowser(u"b"_s, store.rules().first());
+    store.addAppRule(fixture.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s));
+    store.setBrowser(u"b"_s, store.appRules().first());
 
     std::optional<RunningApplication> from;
     if (!source.isEmpty())
         from = RunningApplication{1, source, std::nullopt, std::nullopt,
-                                  RunningApplication::ActivationPolicy::Regular};
+                                  RunningApplication::EntryKind::Visible};
     Router::open(store, QUrl(url), from, u"token-1"_s);
 
     QCOMPARE(fixture.workspace.opened.size(), 1);
@@ -116,12 +130,10 @@ void TestRouter::openErrorIsLoggedLiterally()
 
 void TestRouter::linksAreRoutedInOrder()
 {
-    AppDelegate delegate(m_shared);
-    const auto before = m_shared.opened.size();
-    delegate.openLinks(
-        {u"https://one.org/"_s, u"https://www.example.com/"_s, u"https://two.org/"_s},
-        std::nullopt);
-    const QList<std::pair<QUrl, QUrl>> opened = m_shared.opened.mid(before);
+    IntakeFixture fixture;
+    fixture.service.openLinks(
+        {u"https://one.org/"_s, u"https://www.example.com/"_s, u"https://two.org/"_s}, 0, {});
+    const QList<std::pair<QUrl, QUrl>>& opened = fixture.base.workspace.opened;
     QCOMPARE(opened.size(), 3);
     QCOMPARE(opened.at(0).first, QUrl(u"https://one.org/"_s));
     QCOMPARE(opened.at(1).second, FakeWorkspace::locationFor(u"b"_s));
@@ -130,24 +142,36 @@ void TestRouter::linksAreRoutedInOrder()
 
 void TestRouter::unusableTextIsDroppedButCounts()
 {
-    AppDelegate delegate(m_shared);
-    const auto before = m_shared.opened.size();
+    IntakeFixture fixture;
+    QSignalSpy received(&fixture.service, &LinkService::linksReceived);
     StderrCapture log;
-    delegate.openLinks({u"not a url"_s, u"example.com"_s, u"http://exa mple.com"_s, QString()},
-                       std::nullopt);
-    QCOMPARE(m_shared.opened.size(), before);
+    fixture.service.openLinks(
+        {u"not a url"_s, u"example.com"_s, u"http://exa mple.com"_s, QString()}, 0, {});
+    QVERIFY(fixture.base.workspace.opened.isEmpty());
     QVERIFY(log.text().isEmpty()); // dropped silently
-    QVERIFY(delegate.launchedForLink());
+    QCOMPARE(received.size(), 1);
+}
+
+void TestRouter::sourceNeedsAPositiveProcessID_data()
+{
+    QTest::addColumn<qint64>("pid");
+    QTest::addColumn<QString>("browser");
+
+    QTest::newRow("the chat app") << qint64(4242) << u"b"_s;
+    QTest::newRow("zero") << qint64(0) << u"a"_s;
+    QTest::newRow("negative") << qint64(-4242) << u"a"_s;
+    QTest::newRow("ended") << qint64(999999) << u"a"_s;
 }
 
 void TestRouter::sourceNeedsAPositiveProcessID()
 {
-    const AppDelegate delegate(m_shared);
-    QCOMPARE(delegate.sourceApplication(4242)->bundleIdentifier, u"com.example.chat"_s);
-    QCOMPARE(delegate.sourceApplication(0), std::nullopt);
-    QCOMPARE(delegate.sourceApplication(-4242), std::nullopt);
-    QCOMPARE(delegate.sourceApplication(999999), std::nullopt);
+    QFETCH(qint64, pid);
+    QFETCH(QString, browser);
+    IntakeFixture fixture;
+    fixture.service.openLinks({u"https://other.org/"_s}, pid, {});
+    QCOMPARE(fixture.base.workspace.opened.size(), 1);
+    QCOMPARE(fixture.base.workspace.opened.first().second, FakeWorkspace::locationFor(browser));
 }
 
-QTEST_MAIN(TestRouter)
+QTEST_GUILESS_MAIN(TestRouter)
 #include "tst_router.moc"

@@ -111,11 +111,11 @@ void TestRouting::decision()
     fixture.workspace.addBrowser(u"b"_s, u"Beta"_s);
     fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
     QList<SiteRule> siteRules;
-    for (const auto& [domain, browserID] : sites)
-        siteRules.append(SiteRule(domain, browserID));
+    for (const auto& [domain, browserId] : sites)
+        siteRules.append(SiteRule(domain, browserId));
     QList<AppRule> appRules;
-    for (const auto& [bundleID, browserID] : apps)
-        appRules.append(AppRule(bundleID, bundleID, QString(), browserID));
+    for (const auto& [applicationId, browserId] : apps)
+        appRules.append(AppRule(applicationId, applicationId, QString(), browserId));
     fixture.settings->setValue(u"siteRules"_s, SiteRule::encodeList(siteRules));
     fixture.settings->setValue(u"appRules"_s, AppRule::encodeList(appRules));
     fixture.settings->setValue(u"defaultBrowserID"_s, defaultID);

@@ -31,7 +31,7 @@
 
 using namespace Qt::StringLiterals;
 
-using Policy = RunningApplication::ActivationPolicy;
+using EntryKind = RunningApplication::EntryKind;
 
 namespace {
 
@@ -63,7 +63,7 @@ struct Window : StoreFixture {
         const QList<QUrl> apps{chat, mail, notes};
         for (int i = 0; i < count; ++i) {
             if (kind == Kind::App)
-                store->addRule(apps.at(i));
+                store->addAppRule(apps.at(i));
             else
                 store->addSiteRule(u"site%1.example"_s.arg(i), u"firefox"_s);
         }
@@ -185,7 +185,7 @@ void TestRules::placeholderOrList()
     QCOMPARE(window.list(kind)->count(), 0);
     QCOMPARE(window.card(kind)->content(), placeholder);
     QVERIFY(placeholder->isVisible());
-    QVERIFY(kind == Kind::App ? window.store->rules().isEmpty()
+    QVERIFY(kind == Kind::App ? window.store->appRules().isEmpty()
                               : window.store->siteRules().isEmpty());
 }
 
@@ -255,8 +255,8 @@ void TestRules::missingBrowser()
 
     // Re-pointed through its picker: stored at once, and the same row turns back.
     MenuRows::tagged(row->picker()->rebuildMenu(), u"chromium"_s)->trigger();
-    QCOMPARE(kind == Kind::App ? window.store->rules().first().browserID()
-                               : window.store->siteRules().first().browserID(),
+    QCOMPARE(kind == Kind::App ? window.store->appRules().first().browserId()
+                               : window.store->siteRules().first().browserId(),
              u"chromium"_s);
     QCOMPARE(window.row(kind, 0), row);
     QCOMPARE(row->subtitleLabel()->text(), found);
@@ -347,9 +347,9 @@ void TestRules::addAppMenu()
     Window window;
     if (withCandidates) {
         window.workspace.running = {
-            {11, u"org.example.Notes"_s, window.notes, u"Notes"_s, Policy::Regular},
-            {12, u"com.example.chat"_s, window.chat, std::nullopt, Policy::Regular},
-            {13, u"org.example.Mail"_s, window.mail, u"Mail"_s, Policy::Accessory},
+            {11, u"org.example.Notes"_s, window.notes, u"Notes"_s, EntryKind::Visible},
+            {12, u"com.example.chat"_s, window.chat, std::nullopt, EntryKind::Visible},
+            {13, u"org.example.Mail"_s, window.mail, u"Mail"_s, EntryKind::NoDisplay},
         };
     }
     window.show();
@@ -371,8 +371,8 @@ void TestRules::addAppMenu()
     QCOMPARE(built->actions().at(1)->data().toLongLong(), 12);
 
     built->actions().at(2)->trigger();
-    QCOMPARE(window.store->rules().size(), 1);
-    QCOMPARE(window.store->rules().last().bundleID(), u"org.example.Notes"_s);
+    QCOMPARE(window.store->appRules().size(), 1);
+    QCOMPARE(window.store->appRules().last().applicationId(), u"org.example.Notes"_s);
     QCOMPARE(window.list(Kind::App)->count(), 1);
     // Offered no more once it has a rule.
     QCOMPARE(MenuRows::texts(menu->rebuildMenu()),
@@ -384,7 +384,7 @@ void TestRules::chooserAddsEachNewApplication()
     Window window;
     window.workspace.installed = {window.notes, window.mail, window.chat};
     window.show();
-    window.store->addRule(window.mail);
+    window.store->addAppRule(window.mail);
 
     whenShown<ApplicationChooser>([](ApplicationChooser* chooser) {
         QListWidget* list = chooser->list();
@@ -406,8 +406,8 @@ void TestRules::chooserAddsEachNewApplication()
     window.view->rulesSection()->addAppMenu()->rebuildMenu()->actions().last()->trigger();
 
     QStringList ids;
-    for (const AppRule& rule : window.store->rules())
-        ids.append(rule.bundleID());
+    for (const AppRule& rule : window.store->appRules())
+        ids.append(rule.applicationId());
     QCOMPARE(ids,
              (QStringList{u"org.example.Mail"_s, u"com.example.chat"_s, u"org.example.Notes"_s}));
     QCOMPARE(window.list(Kind::App)->count(), 3);
@@ -423,7 +423,7 @@ void TestRules::chooserCancelled()
         chooser->reject();
     });
     window.view->rulesSection()->addAppMenu()->chooseApp();
-    QVERIFY(window.store->rules().isEmpty());
+    QVERIFY(window.store->appRules().isEmpty());
 }
 
 void TestRules::freshSheet_data()
@@ -458,7 +458,7 @@ void TestRules::freshSheet()
     QVERIFY(sheet.field()->text().isEmpty());
     QCOMPARE(sheet.field()->placeholderText(), u"github.com"_s);
     QVERIFY(!sheet.message()->isVisible());
-    QCOMPARE(sheet.browserID(), selection);
+    QCOMPARE(sheet.browserId(), selection);
     QCOMPARE(sheet.picker()->text(), face);
     QVERIFY(!sheet.addButton()->isEnabled());
     // Typing a site enables Add only for an installed browser.
@@ -524,7 +524,7 @@ void TestRules::existingDomainIsRePointed()
 
     AddSiteSheet sheet(*window.store, window.view.get());
     sheet.show();
-    QCOMPARE(sheet.browserID(), u"firefox"_s);
+    QCOMPARE(sheet.browserId(), u"firefox"_s);
     QTest::keyClicks(sheet.field(), u"GitHub.com "_s);
     QVERIFY(sheet.addButton()->isEnabled());
     QTest::keyClick(sheet.field(), Qt::Key_Return);
@@ -532,7 +532,7 @@ void TestRules::existingDomainIsRePointed()
     QVERIFY(!sheet.isVisible());
     QCOMPARE(window.store->siteRules().size(), 1);
     QCOMPARE(window.store->siteRules().first().id(), id);
-    QCOMPARE(window.store->siteRules().first().browserID(), u"firefox"_s);
+    QCOMPARE(window.store->siteRules().first().browserId(), u"firefox"_s);
     QCOMPARE(window.list(Kind::Site)->count(), 1);
     QCOMPARE(window.list(Kind::Site)->row(0), row);
     QCOMPARE(static_cast<SiteRuleRow*>(row)->picker()->text(), u"Firefox"_s);
@@ -549,7 +549,7 @@ void TestRules::validSiteForMissingBrowser()
     QVERIFY(!sheet.addButton()->isEnabled());
     QTest::keyClick(sheet.field(), Qt::Key_Return);
     QCOMPARE(sheet.result(), int(QDialog::Accepted));
-    QCOMPARE(window.store->siteRules().first().browserID(), u"opera"_s);
+    QCOMPARE(window.store->siteRules().first().browserId(), u"opera"_s);
     QCOMPARE(window.row(Kind::Site, 0)->subtitleLabel()->text(),
              u"Browser not found, using other rules"_s);
 }

@@ -41,11 +41,11 @@ void TestStore::firstStart()
     StoreFixture fixture;
     fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
     const Store& store = fixture.open();
-    QVERIFY(store.rules().isEmpty());
+    QVERIFY(store.appRules().isEmpty());
     QVERIFY(store.siteRules().isEmpty());
     QVERIFY(!fixture.stored(u"appRules"_s).isValid());
     QVERIFY(!fixture.stored(u"siteRules"_s).isValid());
-    QCOMPARE(store.defaultBrowserID(), u"firefox"_s);
+    QCOMPARE(store.defaultBrowserId(), u"firefox"_s);
     QCOMPARE(fixture.stored(u"defaultBrowserID"_s).toString(), u"firefox"_s);
 }
 
@@ -55,7 +55,7 @@ void TestStore::storedDefaultKept()
     fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
     fixture.settings->setValue(u"defaultBrowserID"_s, u"uninstalled"_s);
     const Store& store = fixture.open();
-    QCOMPARE(store.defaultBrowserID(), u"uninstalled"_s);
+    QCOMPARE(store.defaultBrowserId(), u"uninstalled"_s);
     QCOMPARE(fixture.stored(u"defaultBrowserID"_s).toString(), u"uninstalled"_s);
 }
 
@@ -70,11 +70,11 @@ void TestStore::undecodableListSurvivesUntilEdited()
     fixture.settings->setValue(u"siteRules"_s, goodSites);
     Store& store = fixture.open();
 
-    QVERIFY(store.rules().isEmpty());
+    QVERIFY(store.appRules().isEmpty());
     QCOMPARE(fixture.stored(u"appRules"_s).toByteArray(), garbage);
     QCOMPARE(store.siteRules().size(), 1); // the other list loads normally
 
-    store.addRule(chat);
+    store.addAppRule(chat);
     const auto rewritten = AppRule::decodeList(fixture.stored(u"appRules"_s).toByteArray());
     QVERIFY(rewritten);
     QCOMPARE(rewritten->size(), 1);
@@ -96,7 +96,7 @@ void TestStore::defaultThatIsNotAString()
     fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
     fixture.settings->setValue(u"defaultBrowserID"_s, "bytes"_ba);
     const Store& store = fixture.open();
-    QCOMPARE(store.defaultBrowserID(), u"firefox"_s); // read as absent, then chosen
+    QCOMPARE(store.defaultBrowserId(), u"firefox"_s); // read as absent, then chosen
 }
 
 void TestStore::absentDefaultRemovesKey()
@@ -104,7 +104,7 @@ void TestStore::absentDefaultRemovesKey()
     StoreFixture fixture;
     fixture.settings->setValue(u"defaultBrowserID"_s, u"firefox"_s);
     Store& store = fixture.open();
-    store.setDefaultBrowserID(std::nullopt);
+    store.setDefaultBrowserId(std::nullopt);
     QVERIFY(!fixture.stored(u"defaultBrowserID"_s).isValid());
 }
 
@@ -126,7 +126,7 @@ void TestStore::everyAssignmentPublishesBeforeSaving()
     QCOMPARE(SiteRule::decodeList(fixture.stored(u"siteRules"_s).toByteArray())->size(), 2);
 
     // Removing what is not there still publishes and rewrites.
-    QSignalSpy rules(&store, &Store::rulesChanged);
+    QSignalSpy rules(&store, &Store::appRulesChanged);
     store.remove(AppRule(u"nobody"_s, QString(), QString(), QString()));
     QCOMPARE(rules.size(), 1);
     QCOMPARE(fixture.stored(u"appRules"_s).toByteArray(), "[]"_ba);
@@ -145,16 +145,16 @@ void TestStore::rulesSurviveAReopen()
     fixture.workspace.addBrowser(u"chromium"_s, u"Chromium"_s);
     const QUrl chat = fixture.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s);
     Store& first = fixture.open();
-    first.setDefaultBrowserID(u"chromium"_s);
-    first.addRule(chat);
+    first.setDefaultBrowserId(u"chromium"_s);
+    first.addAppRule(chat);
     QVERIFY(first.addSiteRule(u"https://Docs.Example.com/a"_s, u"firefox"_s));
-    const QList<AppRule> rules = first.rules();
+    const QList<AppRule> rules = first.appRules();
     const QList<SiteRule> siteRules = first.siteRules();
 
     const Store& second = fixture.open();
-    QCOMPARE(second.rules(), rules);
+    QCOMPARE(second.appRules(), rules);
     QCOMPARE(second.siteRules(), siteRules);
-    QCOMPARE(second.defaultBrowserID(), u"chromium"_s);
+    QCOMPARE(second.defaultBrowserId(), u"chromium"_s);
 }
 
 void TestStore::largeListsRoundTrip()
@@ -206,7 +206,7 @@ void TestStore::initialDefault()
         fixture.workspace.defaultHandler = FakeWorkspace::locationFor(systemDefault);
     }
     const Store& store = fixture.open();
-    QCOMPARE(store.defaultBrowserID(), expected);
+    QCOMPARE(store.defaultBrowserId(), expected);
     QCOMPARE(fixture.stored(u"defaultBrowserID"_s).isValid(), expected.has_value());
 }
 
@@ -231,7 +231,7 @@ void TestStore::browserList()
     for (const Browser& b : store.browsers())
         ids.append(b.id());
     QCOMPARE(ids, (QStringList{u"arc"_s, u"brave"_s, u"b2"_s, u"chromium"_s}));
-    QCOMPARE(store.browsers().first().url(), userArc);
+    QCOMPARE(store.browsers().first().desktopEntry(), userArc);
     QCOMPARE(store.browsers().first().name(), u"arc"_s);
 }
 

@@ -1,11 +1,11 @@
 #include "LocalHttpServer.h"
 #include "TestSigningKey.h"
 
-#include "app/FeedDownload.h"
-#include "app/UpdateController.h"
-#include "app/UpdateDialog.h"
-#include "app/UpdateFeed.h"
-#include "app/Updater.h"
+#include "ui/UpdateDialog.h"
+#include "update/FeedDownload.h"
+#include "update/UpdateController.h"
+#include "update/UpdateFeed.h"
+#include "update/Updater.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,14 +66,16 @@ const TestSigningKey& fixtureKey()
 
 // One controller over a local feed server, recording what it presents and what it concludes.
 struct ControllerFixture {
-    ControllerFixture()
-        : controller(server.url(u"/feed.json"_s), key.publicKeyBase64(),
-                     [this](const UpdateCheckResult& result) { presented.append(result); })
+    ControllerFixture() : controller(server.url(u"/feed.json"_s), key.publicKeyBase64())
     {
         // Long enough for a loaded machine; the silent-server test shortens it.
         controller.setTransferTimeout(5s);
         QObject::connect(&controller, &UpdateController::checkFinished, &controller,
-                         [this](const UpdateCheckResult& result) { finished.append(result); });
+                         [this](const UpdateCheckResult& result, bool shouldPresent) {
+                             if (shouldPresent)
+                                 presented.append(result);
+                             finished.append(result);
+                         });
     }
 
     // Serves `document` as the feed, signed with the fixture's key.
@@ -198,15 +201,13 @@ void TestUpdater::defaultBuildIsNotConfigured()
         QSKIP("built with an update configuration of its own");
     Updater& updater = Updater::shared();
     QVERIFY(!updater.isConfigured());
-    int activations = 0;
-    updater.setActivateHandler([&] { ++activations; });
+    QSignalSpy activations(&updater, &Updater::activationRequested);
     updater.start();
     QVERIFY(!updater.controller());
     // Only brings Corvane to the front.
     updater.checkForUpdates();
-    QCOMPARE(activations, 1);
+    QCOMPARE(activations.size(), 1);
     QVERIFY(!updater.controller());
-    updater.setActivateHandler({});
 }
 
 void TestUpdater::startTwiceMakesOneController()
@@ -236,12 +237,20 @@ void TestUpdater::checkForUpdatesActivatesFirstAndPresents()
     updater.start();
 
     QStringList events;
-    updater.setActivateHandler([&] {
+    QObject::connect(&updater, &Updater::activationRequested, &updater, [&] {
         events.append(updater.controller()->isChecking() ? u"activate while checking"_s
                                                          : u"activate"_s);
     });
+    // What the shell does with an outcome to show.
     QList<QUrl> opened;
-    updater.setOpenURLHandler([&](const QUrl& url) { opened.append(url); });
+    QObject::connect(&updater, &Updater::presentationRequested, &updater,
+                     [&](const UpdateCheckResult& result) {
+                         auto* shown = new UpdateDialog(result);
+                         shown->setAttribute(Qt::WA_DeleteOnClose);
+                         QObject::connect(shown, &UpdateDialog::releasePageRequested, &updater,
+                                          [&](const QUrl& url) { opened.append(url); });
+                         shown->show();
+                     });
     updater.checkForUpdates();
     QVERIFY(updater.controller()->isChecking());
     QCOMPARE(events, QStringList{u"activate"_s});
@@ -613,7 +622,9 @@ void TestUpdater::dialogForNewRelease()
     result.release = {QVersionNumber(0, 2), QUrl(u"https://corvane.org/r/2"_s),
                       u"<b>Bold</b> claims"_s, QDate(2025, 3, 1)};
     QList<QUrl> opened;
-    UpdateDialog dialog(result, [&](const QUrl& url) { opened.append(url); });
+    UpdateDialog dialog(result);
+    QObject::connect(&dialog, &UpdateDialog::releasePageRequested, &dialog,
+                     [&](const QUrl& url) { opened.append(url); });
     QCOMPARE(dialog.findChild<QLabel*>(u"title"_s)->text(), u"Corvane 0.2 is available"_s);
     QCOMPARE(dialog.findChild<QLabel*>(u"message"_s)->text(),
              u"It was released on 2025-03-01. You have Corvane 0.1.0."_s);

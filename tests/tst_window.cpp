@@ -231,14 +231,14 @@ void TestWindow::defaultRowStoresTheChoiceAtOnce()
     ContentView& view = window.show();
     BrowserPicker* picker = view.defaultBrowserSection()->picker();
     QCOMPARE(picker->text(), u"Choose…"_s);
-    QCOMPARE(window.store->defaultBrowserID(), u"gone"_s); // not replaced by showing it
+    QCOMPARE(window.store->defaultBrowserId(), u"gone"_s); // not replaced by showing it
 
     // "Choose…" keeps the stored value.
     picker->rebuildMenu()->actions().first()->trigger();
-    QCOMPARE(window.store->defaultBrowserID(), u"gone"_s);
+    QCOMPARE(window.store->defaultBrowserId(), u"gone"_s);
 
     MenuRows::tagged(picker->rebuildMenu(), u"chromium"_s)->trigger();
-    QCOMPARE(window.store->defaultBrowserID(), u"chromium"_s);
+    QCOMPARE(window.store->defaultBrowserId(), u"chromium"_s);
     QCOMPARE(window.stored(u"defaultBrowserID"_s).toString(), u"chromium"_s);
     QCOMPARE(picker->text(), u"Chromium"_s);
 
@@ -260,7 +260,7 @@ void TestWindow::pickerFollowsStoreRefresh()
     QCOMPARE(picker->text(), u"Choose…"_s);
     QCOMPARE(MenuRows::texts(picker->rebuildMenu()),
              (QStringList{u"Choose…"_s, u"Chromium"_s, u"Web"_s}));
-    QCOMPARE(window.store->defaultBrowserID(), u"firefox"_s);
+    QCOMPARE(window.store->defaultBrowserId(), u"firefox"_s);
 }
 
 void TestWindow::darkDesktopPaletteChangesNothing()

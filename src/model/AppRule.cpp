@@ -8,18 +8,18 @@
 
 using namespace Qt::StringLiterals;
 
-AppRule::AppRule(QString bundleID, QString name, QString path, QString browserID)
-    : m_bundleID(std::move(bundleID)), m_name(std::move(name)), m_path(std::move(path)),
-      m_browserID(std::move(browserID))
+AppRule::AppRule(QString applicationId, QString name, QString desktopEntry, QString browserId)
+    : m_applicationId(std::move(applicationId)), m_name(std::move(name)),
+      m_desktopEntry(std::move(desktopEntry)), m_browserId(std::move(browserId))
 {}
 
 QJsonObject AppRule::toJson() const
 {
     return QJsonObject{
-        {u"bundleID"_s, m_bundleID},
+        {u"bundleID"_s, m_applicationId},
         {u"name"_s, m_name},
-        {u"path"_s, m_path},
-        {u"browserID"_s, m_browserID},
+        {u"path"_s, m_desktopEntry},
+        {u"browserID"_s, m_browserId},
     };
 }
 
@@ -28,13 +28,14 @@ std::optional<AppRule> AppRule::fromJson(const QJsonValue& value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const QJsonValue bundleID = object.value(u"bundleID"_s);
+    const QJsonValue applicationId = object.value(u"bundleID"_s);
     const QJsonValue name = object.value(u"name"_s);
     const QJsonValue path = object.value(u"path"_s);
-    const QJsonValue browserID = object.value(u"browserID"_s);
-    if (!bundleID.isString() || !name.isString() || !path.isString() || !browserID.isString())
+    const QJsonValue browserId = object.value(u"browserID"_s);
+    if (!applicationId.isString() || !name.isString() || !path.isString() || !browserId.isString())
         return std::nullopt;
-    return AppRule(bundleID.toString(), name.toString(), path.toString(), browserID.toString());
+    return AppRule(applicationId.toString(), name.toString(), path.toString(),
+                   browserId.toString());
 }
 
 QByteArray AppRule::encodeList(const QList<AppRule>& rules)
@@ -49,5 +50,6 @@ std::optional<QList<AppRule>> AppRule::decodeList(const QByteArray& json)
 
 size_t qHash(const AppRule& rule, size_t seed) noexcept
 {
-    return qHashMulti(seed, rule.bundleID(), rule.name(), rule.path(), rule.browserID());
+    return qHashMulti(seed, rule.applicationId(), rule.name(), rule.desktopEntry(),
+                      rule.browserId());
 }

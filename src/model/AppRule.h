@@ -11,19 +11,19 @@
 // Links clicked in one source application open in one browser.
 class AppRule final {
 public:
-    AppRule(QString bundleID, QString name, QString path, QString browserID);
+    AppRule(QString applicationId, QString name, QString desktopEntry, QString browserId);
 
     // The source application's ID; the identity of the rule. A rule for B also covers every
     // source whose ID begins with B followed by ".".
-    const QString& bundleID() const { return m_bundleID; }
-    const QString& id() const { return m_bundleID; }
+    const QString& applicationId() const { return m_applicationId; }
+    const QString& id() const { return m_applicationId; }
     // The source application's display name, shown in the rule list.
     const QString& name() const { return m_name; }
     // Path of the source application's desktop entry; used only to draw its icon.
-    const QString& path() const { return m_path; }
+    const QString& desktopEntry() const { return m_desktopEntry; }
     // ID of the browser that receives the links; may name one that is not installed, or be empty.
-    const QString& browserID() const { return m_browserID; }
-    void setBrowserID(const QString& browserID) { m_browserID = browserID; }
+    const QString& browserId() const { return m_browserId; }
+    void setBrowserId(const QString& browserId) { m_browserId = browserId; }
 
     // The persisted JSON form: "bundleID", "name", "path", "browserID", all strings.
     QJsonObject toJson() const;
@@ -37,10 +37,10 @@ public:
     friend bool operator==(const AppRule&, const AppRule&) = default;
 
 private:
-    QString m_bundleID;
+    QString m_applicationId;
     QString m_name;
-    QString m_path;
-    QString m_browserID;
+    QString m_desktopEntry;
+    QString m_browserId;
 };
 
 size_t qHash(const AppRule& rule, size_t seed = 0) noexcept;

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-Browser::Browser(QString id, QString name, QUrl url)
-    : m_id(std::move(id)), m_name(std::move(name)), m_url(std::move(url))
+Browser::Browser(QString id, QString name, QUrl desktopEntry)
+    : m_id(std::move(id)), m_name(std::move(name)), m_desktopEntry(std::move(desktopEntry))
 {}
 
 size_t qHash(const Browser& browser, size_t seed) noexcept
 {
-    return qHashMulti(seed, browser.id(), browser.name(), browser.url());
+    return qHashMulti(seed, browser.id(), browser.name(), browser.desktopEntry());
 }

@@ -33,12 +33,12 @@ bool isDomainCharacter(QChar c)
 
 } // namespace
 
-SiteRule::SiteRule(QString domain, QString browserID)
-    : SiteRule(QUuid::createUuid(), std::move(domain), std::move(browserID))
+SiteRule::SiteRule(QString domain, QString browserId)
+    : SiteRule(QUuid::createUuid(), std::move(domain), std::move(browserId))
 {}
 
-SiteRule::SiteRule(QUuid id, QString domain, QString browserID)
-    : m_id(id), m_domain(std::move(domain)), m_browserID(std::move(browserID))
+SiteRule::SiteRule(QUuid id, QString domain, QString browserId)
+    : m_id(id), m_domain(std::move(domain)), m_browserId(std::move(browserId))
 {}
 
 std::optional<QString> SiteRule::normalize(const QString& typed)
@@ -84,7 +84,7 @@ QJsonObject SiteRule::toJson() const
     return QJsonObject{
         {u"id"_s, m_id.toString(QUuid::WithoutBraces).toUpper()},
         {u"domain"_s, m_domain},
-        {u"browserID"_s, m_browserID},
+        {u"browserID"_s, m_browserId},
     };
 }
 
@@ -95,13 +95,13 @@ std::optional<SiteRule> SiteRule::fromJson(const QJsonValue& value)
     const QJsonObject object = value.toObject();
     const QJsonValue id = object.value(u"id"_s);
     const QJsonValue domain = object.value(u"domain"_s);
-    const QJsonValue browserID = object.value(u"browserID"_s);
-    if (!id.isString() || !domain.isString() || !browserID.isString())
+    const QJsonValue browserId = object.value(u"browserID"_s);
+    if (!id.isString() || !domain.isString() || !browserId.isString())
         return std::nullopt;
     const QString idText = id.toString();
     if (!isHyphenatedUuid(idText))
         return std::nullopt;
-    return SiteRule(QUuid::fromString(idText), domain.toString(), browserID.toString());
+    return SiteRule(QUuid::fromString(idText), domain.toString(), browserId.toString());
 }
 
 QByteArray SiteRule::encodeList(const QList<SiteRule>& rules)
@@ -116,5 +116,5 @@ std::optional<QList<SiteRule>> SiteRule::decodeList(const QByteArray& json)
 
 size_t qHash(const SiteRule& rule, size_t seed) noexcept
 {
-    return qHashMulti(seed, rule.id(), rule.domain(), rule.browserID());
+    return qHashMulti(seed, rule.id(), rule.domain(), rule.browserId());
 }

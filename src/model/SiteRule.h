@@ -13,8 +13,8 @@
 class SiteRule final {
 public:
     // A rule with a fresh random id.
-    SiteRule(QString domain, QString browserID);
-    SiteRule(QUuid id, QString domain, QString browserID);
+    SiteRule(QString domain, QString browserId);
+    SiteRule(QUuid id, QString domain, QString browserId);
 
     // The identity of the rule.
     const QUuid& id() const { return m_id; }
@@ -22,8 +22,8 @@ public:
     // exactly as stored.
     const QString& domain() const { return m_domain; }
     // ID of the browser that receives the links; may name one that is not installed.
-    const QString& browserID() const { return m_browserID; }
-    void setBrowserID(const QString& browserID) { m_browserID = browserID; }
+    const QString& browserId() const { return m_browserId; }
+    void setBrowserId(const QString& browserId) { m_browserId = browserId; }
 
     // Reduces whatever the user typed (a bare domain, a pasted address, "*.example.com",
     // "user@host:port", ...) to the bare lower-case domain a rule stores, or nothing when the text
@@ -43,7 +43,7 @@ public:
 private:
     QUuid m_id;
     QString m_domain;
-    QString m_browserID;
+    QString m_browserId;
 };
 
 size_t qHash(const SiteRule& rule, size_t seed = 0) noexcept;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/RunningApplication.h"
 #include "model/AppRule.h"
 #include "model/Browser.h"
 #include "model/RouteDecision.h"
+#include "model/Routing.h"
 #include "model/SiteRule.h"
+#include "workspace/RunningApplication.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -33,32 +33,25 @@ public:
     Store(Workspace& workspace, QSettings& settings, QObject* parent = nullptr);
     ~Store() override;
 
-    // The process-wide instance, created on first use over the workspace given to
-    // setSharedWorkspace() and the user's settings file ($XDG_CONFIG_HOME/corvane/corvane.conf).
-    static Store& shared();
-    // Must be called once, before the first shared(), by the program's entry point.
-    static void setSharedWorkspace(Workspace& workspace);
-
     // The probe used to ask which applications handle web links; it is never opened.
     static QUrl probeURL();
 
     const QList<Browser>& browsers() const { return m_browsers; }
     bool isDefaultBrowser() const { return m_isDefaultBrowser; }
-    const std::optional<QString>& defaultBrowserID() const { return m_defaultBrowserID; }
-    const QList<AppRule>& rules() const { return m_rules; }
+    const std::optional<QString>& defaultBrowserId() const { return m_defaultBrowserId; }
+    const QList<AppRule>& appRules() const { return m_appRules; }
     const QList<SiteRule>& siteRules() const { return m_siteRules; }
 
     // The default-browser picker's write.
-    void setDefaultBrowserID(const std::optional<QString>& browserID);
+    void setDefaultBrowserId(const std::optional<QString>& browserId);
 
-    // Routing: site rules (longest matching domain), then app rules (first match), then the
-    // default browser, then the first installed browser. Only the winning rule of a stage is
-    // consulted; when its browser is not installed the decision moves on to the next stage.
-    // route() also says which stage decided; browserFor() gives only the browser.
-    RouteDecision route(const QUrl& url, const std::optional<QString>& sourceBundleID) const;
+    // The routing of the current browsers, default and rules (see Routing). route() also says
+    // which stage decided; browserFor() gives only the browser.
+    const Routing& routing() const { return m_routing; }
+    RouteDecision route(const QUrl& url, const std::optional<QString>& applicationId) const;
     std::optional<Browser> browserFor(const QUrl& url,
-                                      const std::optional<QString>& sourceBundleID) const;
-    std::optional<Browser> browserFor(const std::optional<QString>& sourceBundleID) const;
+                                      const std::optional<QString>& applicationId) const;
+    std::optional<Browser> browserFor(const std::optional<QString>& applicationId) const;
     // The installed browser with exactly this id.
     std::optional<Browser> browser(const std::optional<QString>& id) const;
 
@@ -69,11 +62,11 @@ public:
     void makeDefaultBrowser();
 
     // Rule edits. Each change is published and saved at once.
-    void addRule(const QUrl& forAppAt);
-    void setBrowser(const QString& browserID, const AppRule& rule);
+    void addAppRule(const QUrl& forAppAt);
+    void setBrowser(const QString& browserId, const AppRule& rule);
     void remove(const AppRule& rule);
-    bool addSiteRule(const QString& domain, const QString& browserID);
-    void setBrowser(const QString& browserID, const SiteRule& rule);
+    bool addSiteRule(const QString& domain, const QString& browserId);
+    void setBrowser(const QString& browserId, const SiteRule& rule);
     void remove(const SiteRule& rule);
 
     // Running, user-facing applications that are not Corvane, not a browser and have no app rule
@@ -85,31 +78,27 @@ public:
 Q_SIGNALS:
     void browsersChanged();
     void isDefaultBrowserChanged();
-    void defaultBrowserIDChanged();
-    void rulesChanged();
+    void defaultBrowserIdChanged();
+    void appRulesChanged();
     void siteRulesChanged();
 
 private:
     void setBrowsers(const QList<Browser>& browsers);
     void setIsDefaultBrowser(bool isDefault);
-    void setRules(const QList<AppRule>& rules);
+    void setAppRules(const QList<AppRule>& rules);
     void setSiteRules(const QList<SiteRule>& siteRules);
-    void saveRules();
+    void saveAppRules();
     void saveSiteRules();
     void chooseInitialDefaultBrowser();
-    RouteDecision routeFrom(const std::optional<QString>& sourceBundleID) const;
+    void rebuildRouting();
 
     Workspace& m_workspace;
-    QSettings& m_defaults;
+    QSettings& m_settings;
 
     QList<Browser> m_browsers;
     bool m_isDefaultBrowser = false;
-    std::optional<QString> m_defaultBrowserID;
-    QList<AppRule> m_rules;
+    std::optional<QString> m_defaultBrowserId;
+    QList<AppRule> m_appRules;
     QList<SiteRule> m_siteRules;
-    // Routing indexes, rebuilt with each list: a rule's domain (app ID) -> the index of the first
-    // rule with it, so a decision looks up the host's suffixes (the source's prefixes) instead of
-    // reading every rule.
-    QHash<QString, qsizetype> m_siteRuleIndex;
-    QHash<QString, qsizetype> m_ruleIndex;
+    Routing m_routing;
 };

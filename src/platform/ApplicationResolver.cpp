@@ -54,16 +54,15 @@ std::optional<QString> ApplicationResolver::fromExecutable(const QString& execut
 RunningApplication ApplicationResolver::describe(qint64 pid, const std::optional<QString>& id)
 {
     RunningApplication app;
-    app.processIdentifier = pid;
+    app.pid = pid;
     if (!id || id->isEmpty())
         return app;
-    app.bundleIdentifier = id;
+    app.applicationId = id;
     if (const std::optional<DesktopEntry> entry = DesktopEntry::withID(*id)) {
-        app.bundleURL = QUrl::fromLocalFile(entry->path());
-        app.localizedName = entry->displayName();
-        app.activationPolicy = entry->isNoDisplay()
-                                   ? RunningApplication::ActivationPolicy::Accessory
-                                   : RunningApplication::ActivationPolicy::Regular;
+        app.desktopEntry = QUrl::fromLocalFile(entry->path());
+        app.name = entry->displayName();
+        app.entryKind = entry->isNoDisplay() ? RunningApplication::EntryKind::NoDisplay
+                                             : RunningApplication::EntryKind::Visible;
     }
     return app;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/RunningApplication.h"
 #include "platform/ProcessInfo.h"
+#include "workspace/RunningApplication.h"
 
 #include <QHash>
 #include <QString>

@@ -145,12 +145,12 @@ const ApplicationResolver& FreedesktopWorkspace::resolver() const
     return *m_resolver;
 }
 
-std::optional<QString> FreedesktopWorkspace::ownApplicationID() const
+std::optional<QString> FreedesktopWorkspace::ownApplicationId() const
 {
     return OwnDesktopEntry::id();
 }
 
-QUrl FreedesktopWorkspace::ownApplicationURL() const
+QUrl FreedesktopWorkspace::ownDesktopEntry() const
 {
     if (const std::optional<DesktopEntry> installed = DesktopEntry::withID(OwnDesktopEntry::id()))
         return locationOf(*installed);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Workspace.h"
 #include "platform/ApplicationResolver.h"
 #include "platform/HandlerCache.h"
 #include "platform/SourceCapture.h"
+#include "workspace/Workspace.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -31,8 +31,8 @@ class FreedesktopWorkspace final : public Workspace {
 public:
     FreedesktopWorkspace();
 
-    std::optional<QString> ownApplicationID() const override;
-    QUrl ownApplicationURL() const override;
+    std::optional<QString> ownApplicationId() const override;
+    QUrl ownDesktopEntry() const override;
     QList<QUrl> applicationsToOpen(const QUrl& url) const override;
     std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const override;
     std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const override;

@@ -25,7 +25,7 @@ void HandlerCache::changed(GAppInfoMonitor*, void* self)
 {
     auto* cache = static_cast<HandlerCache*>(self);
     cache->m_handlers.clear();
-    cache->m_defaults.clear();
+    cache->m_settings.clear();
     ++cache->m_generation;
 }
 
@@ -50,10 +50,10 @@ std::optional<DesktopEntry> HandlerCache::defaultForScheme(const QString& scheme
 {
     const QMutexLocker lock(&m_mutex);
     dropIfChanged();
-    if (const auto known = m_defaults.constFind(scheme); known != m_defaults.cend())
+    if (const auto known = m_settings.constFind(scheme); known != m_settings.cend())
         return *known;
     const std::optional<DesktopEntry> entry = DesktopEntry::defaultForScheme(scheme);
-    m_defaults.insert(scheme, entry);
+    m_settings.insert(scheme, entry);
     return entry;
 }
 
@@ -61,7 +61,7 @@ void HandlerCache::invalidate()
 {
     const QMutexLocker lock(&m_mutex);
     m_handlers.clear();
-    m_defaults.clear();
+    m_settings.clear();
     ++m_generation;
 }
 

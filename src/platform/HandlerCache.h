@@ -49,6 +49,6 @@ private:
     GMainContext* m_context = nullptr;
     GAppInfoMonitor* m_monitor = nullptr;
     QHash<QString, QList<DesktopEntry>> m_handlers;
-    QHash<QString, std::optional<DesktopEntry>> m_defaults;
+    QHash<QString, std::optional<DesktopEntry>> m_settings;
     quint64 m_generation = 0;
 };

@@ -25,16 +25,16 @@ QMenu* AddAppMenu::rebuildMenu()
         m_menu->addSection(tr("Running apps"));
         const qreal ratio = devicePixelRatioF();
         for (const RunningApplication& app : candidates) {
-            const QUrl location = *app.bundleURL;
-            QString name = app.localizedName.value_or(QString());
+            const QUrl location = *app.desktopEntry;
+            QString name = app.name.value_or(QString());
             if (name.isEmpty())
                 name = u"App"_s;
             QAction* item =
                 m_menu->addAction(AppIcon::icon(m_store.workspace(), location, kIconSize, ratio),
                                   name.replace(u'&', u"&&"_s));
-            item->setData(app.processIdentifier);
+            item->setData(app.pid);
             connect(item, &QAction::triggered, this,
-                    [this, location] { m_store.addRule(location); });
+                    [this, location] { m_store.addAppRule(location); });
         }
         m_menu->addSeparator();
     }
@@ -49,7 +49,7 @@ void AddAppMenu::chooseApp()
     if (chooser.exec() != QDialog::Accepted)
         return;
     for (const QUrl& location : chooser.chosenApplications())
-        m_store.addRule(location);
+        m_store.addAppRule(location);
 }
 
 void AddAppMenu::popUp()

@@ -7,7 +7,7 @@ class Store;
 
 // "Add App": a pull-down menu offering the running applications that can get a rule (16-px
 // icons; "App" for one without a name) and "Choose from Applications…", which opens the
-// application chooser. Every choice goes to Store::addRule(forAppAt:).
+// application chooser. Every choice goes to Store::addAppRule(forAppAt:).
 class AddAppMenu final : public AccessoryButton {
     Q_OBJECT
 

@@ -91,9 +91,9 @@ AddSiteSheet::AddSiteSheet(Store& store, QWidget* parent)
         setInvalid(false);
         updateAddButton();
     });
-    connect(m_picker, &BrowserPicker::chosen, this, [this](const QString& browserID) {
-        m_browserID = browserID;
-        m_picker->setSelection(browserID);
+    connect(m_picker, &BrowserPicker::chosen, this, [this](const QString& browserId) {
+        m_browserId = browserId;
+        m_picker->setSelection(browserId);
         updateAddButton();
     });
     connect(&m_store, &Store::browsersChanged, this, &AddSiteSheet::updateAddButton);
@@ -125,13 +125,13 @@ void AddSiteSheet::showEvent(QShowEvent* event)
 
 void AddSiteSheet::chooseInitialBrowser()
 {
-    if (m_browserID.isEmpty()) {
-        if (const std::optional<QString>& id = m_store.defaultBrowserID())
-            m_browserID = *id;
+    if (m_browserId.isEmpty()) {
+        if (const std::optional<QString>& id = m_store.defaultBrowserId())
+            m_browserId = *id;
         else if (!m_store.browsers().isEmpty())
-            m_browserID = m_store.browsers().first().id();
+            m_browserId = m_store.browsers().first().id();
     }
-    m_picker->setSelection(m_browserID);
+    m_picker->setSelection(m_browserId);
     updateAddButton();
 }
 
@@ -151,7 +151,7 @@ bool AddSiteSheet::eventFilter(QObject* watched, QEvent* event)
 
 void AddSiteSheet::add()
 {
-    if (m_store.addSiteRule(m_field->text(), m_browserID))
+    if (m_store.addSiteRule(m_field->text(), m_browserId))
         accept();
     else
         setInvalid(true);
@@ -169,7 +169,7 @@ void AddSiteSheet::setInvalid(bool invalid)
 void AddSiteSheet::updateAddButton()
 {
     m_addButton->setEnabled(!trimmedSpaces(m_field->text()).isEmpty() &&
-                            m_store.browser(m_browserID).has_value());
+                            m_store.browser(m_browserId).has_value());
 }
 
 void AddSiteSheet::fitHeight()

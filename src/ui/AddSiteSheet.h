@@ -24,7 +24,7 @@ public:
     QPushButton* cancelButton() const { return m_cancelButton; }
     TextLabel* message() const { return m_message; }
 
-    const QString& browserID() const { return m_browserID; }
+    const QString& browserId() const { return m_browserId; }
     bool isInvalid() const { return m_invalid; }
 
     // Hands the text as typed and the chosen browser to the Store; closes on success.
@@ -52,7 +52,7 @@ private:
     TextLabel* m_message;
     QPushButton* m_cancelButton;
     QPushButton* m_addButton;
-    QString m_browserID;
+    QString m_browserId;
     bool m_invalid = false;
     bool m_shown = false;
 };

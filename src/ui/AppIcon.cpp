@@ -1,8 +1,8 @@
 #include "ui/AppIcon.h"
 
-#include "app/Workspace.h"
 #include "ui/ContinuousRect.h"
 #include "ui/Palette.h"
+#include "workspace/Workspace.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/LightAppearance.h"
 
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 
 #include <QCollator>
 #include <QDialogButtonBox>
@@ -22,8 +22,8 @@ namespace {
 QString nameOf(const Workspace& workspace, const QUrl& location)
 {
     if (const std::optional<ApplicationInfo> info = workspace.applicationInfo(location);
-        info && !info->displayName.isEmpty())
-        return info->displayName;
+        info && !info->name.isEmpty())
+        return info->name;
     return QFileInfo(location.toLocalFile()).completeBaseName();
 }
 

@@ -46,11 +46,11 @@ BrowserPicker::BrowserPicker(Store& store, QWidget* parent)
     updateFace();
 }
 
-void BrowserPicker::setSelection(const QString& browserID)
+void BrowserPicker::setSelection(const QString& browserId)
 {
-    if (browserID == m_selection)
+    if (browserId == m_selection)
         return;
-    m_selection = browserID;
+    m_selection = browserId;
     updateFace();
 }
 
@@ -73,7 +73,7 @@ QMenu* BrowserPicker::rebuildMenu()
     const qreal ratio = devicePixelRatioF();
     for (const Browser& browser : m_store.browsers()) {
         QAction* row = addRow(browser.name(), browser.id());
-        row->setIcon(AppIcon::icon(m_store.workspace(), browser.url(), kIconSize, ratio));
+        row->setIcon(AppIcon::icon(m_store.workspace(), browser.desktopEntry(), kIconSize, ratio));
     }
     return m_menu;
 }
@@ -82,7 +82,8 @@ void BrowserPicker::updateFace()
 {
     if (const std::optional<Browser> browser = m_store.browser(m_selection)) {
         setText(literal(browser->name()));
-        setIcon(AppIcon::icon(m_store.workspace(), browser->url(), kIconSize, devicePixelRatioF()));
+        setIcon(AppIcon::icon(m_store.workspace(), browser->desktopEntry(), kIconSize,
+                              devicePixelRatioF()));
     } else {
         setText(tr("Choose…"));
         setIcon(QIcon());

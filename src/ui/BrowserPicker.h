@@ -17,7 +17,7 @@ public:
     explicit BrowserPicker(Store& store, QWidget* parent = nullptr);
 
     // The caller's value: a browser ID, possibly empty or of a browser that is not installed.
-    void setSelection(const QString& browserID);
+    void setSelection(const QString& browserId);
     const QString& selection() const { return m_selection; }
 
     // The pop-up menu, rebuilt from the Store now (it is also rebuilt each time it opens).
@@ -27,7 +27,7 @@ public:
 
 Q_SIGNALS:
     // The user picked a row: a browser's ID, or for the placeholder the selection it already had.
-    void chosen(const QString& browserID);
+    void chosen(const QString& browserId);
 
 private:
     void updateFace();

@@ -45,13 +45,13 @@ ContentView::ContentView(Store& store, QWidget* parent)
 
     m_banner = new SetupBanner(store, surface);
     m_defaultBrowser = new DefaultBrowserSection(store, surface);
-    m_rules = new RulesSection(store, surface);
+    m_appRules = new RulesSection(store, surface);
     m_siteRules = new SiteRulesSection(store, surface);
     m_footer = new ActivityFooter(store, surface);
     column->addWidget(new Header(surface));
     column->addWidget(m_banner);
     column->addWidget(m_defaultBrowser);
-    column->addWidget(m_rules);
+    column->addWidget(m_appRules);
     column->addWidget(m_siteRules);
     column->addWidget(m_footer);
     m_scrollArea->setWidget(surface);

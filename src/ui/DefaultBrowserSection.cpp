@@ -39,18 +39,18 @@ DefaultBrowserSection::DefaultBrowserSection(Store& store, QWidget* parent)
     layout->addWidget(m_block);
 
     const auto read = [this] {
-        m_picker->setSelection(m_store.defaultBrowserID().value_or(QString()));
+        m_picker->setSelection(m_store.defaultBrowserId().value_or(QString()));
     };
-    connect(&m_store, &Store::defaultBrowserIDChanged, this, read);
+    connect(&m_store, &Store::defaultBrowserIdChanged, this, read);
     connect(m_picker, &BrowserPicker::chosen, this, &DefaultBrowserSection::choose);
     read();
 }
 
-void DefaultBrowserSection::choose(const QString& browserID)
+void DefaultBrowserSection::choose(const QString& browserId)
 {
     // "Choose…" hands back what the picker read; while no default is set at all that is the
     // empty text, and storing it would only turn "not set" into an empty ID.
-    if (!m_store.defaultBrowserID() && browserID.isEmpty())
+    if (!m_store.defaultBrowserId() && browserId.isEmpty())
         return;
-    m_store.setDefaultBrowserID(browserID);
+    m_store.setDefaultBrowserId(browserId);
 }

@@ -7,7 +7,7 @@ class SectionBlock;
 class Store;
 
 // "Default browser": the browser for links from any app without a rule of its own, chosen with a
-// BrowserPicker bound to Store::defaultBrowserID.
+// BrowserPicker bound to Store::defaultBrowserId.
 class DefaultBrowserSection final : public QWidget {
     Q_OBJECT
 
@@ -18,7 +18,7 @@ public:
     SectionBlock* block() const { return m_block; }
 
 private:
-    void choose(const QString& browserID);
+    void choose(const QString& browserId);
 
     Store& m_store;
     BrowserPicker* m_picker;

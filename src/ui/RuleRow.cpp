@@ -12,7 +12,7 @@ namespace {
 QLabel* iconOf(const Store& store, const AppRule& rule)
 {
     auto* icon = new QLabel;
-    icon->setPixmap(AppIcon::image(store.workspace(), QUrl::fromLocalFile(rule.path()),
+    icon->setPixmap(AppIcon::image(store.workspace(), QUrl::fromLocalFile(rule.desktopEntry()),
                                    RuleRowFrame::kBadgeSize, qGuiApp->devicePixelRatio()));
     return icon;
 }
@@ -35,14 +35,14 @@ void RuleRow::setRule(const AppRule& rule)
     showRule(m_rule.name());
 }
 
-QString RuleRow::ruleBrowserID() const
+QString RuleRow::ruleBrowserId() const
 {
-    return m_rule.browserID();
+    return m_rule.browserId();
 }
 
-void RuleRow::chooseBrowser(const QString& browserID)
+void RuleRow::chooseBrowser(const QString& browserId)
 {
-    m_store.setBrowser(browserID, m_rule);
+    m_store.setBrowser(browserId, m_rule);
 }
 
 void RuleRow::removeRule()

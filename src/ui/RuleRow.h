@@ -18,8 +18,8 @@ public:
     void setRule(const AppRule& rule);
 
 private:
-    QString ruleBrowserID() const override;
-    void chooseBrowser(const QString& browserID) override;
+    QString ruleBrowserId() const override;
+    void chooseBrowser(const QString& browserId) override;
     void removeRule() override;
 
     AppRule m_rule;

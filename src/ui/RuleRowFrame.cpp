@@ -42,13 +42,13 @@ RuleRowFrame::RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode title
 void RuleRowFrame::showRule(const QString& title)
 {
     m_title->setText(title);
-    m_picker->setSelection(ruleBrowserID());
+    m_picker->setSelection(ruleBrowserId());
     showSubtitle();
 }
 
 void RuleRowFrame::showSubtitle()
 {
-    m_subtitle->setText(m_store.browser(ruleBrowserID()) ? m_found : m_missing);
+    m_subtitle->setText(m_store.browser(ruleBrowserId()) ? m_found : m_missing);
 }
 
 bool RuleRowFrame::isHovering() const

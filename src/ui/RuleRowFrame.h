@@ -30,8 +30,8 @@ protected:
                  const QString& missing, QWidget* parent);
 
     // The rule as the row shows it.
-    virtual QString ruleBrowserID() const = 0;
-    virtual void chooseBrowser(const QString& browserID) = 0;
+    virtual QString ruleBrowserId() const = 0;
+    virtual void chooseBrowser(const QString& browserId) = 0;
     virtual void removeRule() = 0;
 
     // Shows the rule: its name, its browser and the subtitle.

@@ -30,13 +30,13 @@ RulesSection::RulesSection(Store& store, QWidget* parent)
     m_list->setParent(this);
     m_list->hide();
 
-    connect(&m_store, &Store::rulesChanged, this, &RulesSection::showRules);
+    connect(&m_store, &Store::appRulesChanged, this, &RulesSection::showRules);
     showRules();
 }
 
 void RulesSection::showRules()
 {
-    const QList<AppRule>& rules = m_store.rules();
+    const QList<AppRule>& rules = m_store.appRules();
     QStringList identities;
     identities.reserve(rules.size());
     for (const AppRule& rule : rules)

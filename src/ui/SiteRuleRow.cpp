@@ -34,14 +34,14 @@ void SiteRuleRow::setRule(const SiteRule& rule)
     showRule(m_rule.domain());
 }
 
-QString SiteRuleRow::ruleBrowserID() const
+QString SiteRuleRow::ruleBrowserId() const
 {
-    return m_rule.browserID();
+    return m_rule.browserId();
 }
 
-void SiteRuleRow::chooseBrowser(const QString& browserID)
+void SiteRuleRow::chooseBrowser(const QString& browserId)
 {
-    m_store.setBrowser(browserID, m_rule);
+    m_store.setBrowser(browserId, m_rule);
 }
 
 void SiteRuleRow::removeRule()

@@ -77,7 +77,7 @@ void FakeWorkspace::open(const QUrl& url, const QUrl& application, const QString
 std::optional<RunningApplication> FakeWorkspace::runningApplication(qint64 pid) const
 {
     for (const RunningApplication& app : running) {
-        if (app.processIdentifier == pid)
+        if (app.pid == pid)
             return app;
     }
     return std::nullopt;

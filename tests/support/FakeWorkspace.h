@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 
 #include <QHash>
 #include <QList>
@@ -19,8 +19,8 @@ public:
     // The location used for an application ID.
     static QUrl locationFor(const QString& id);
 
-    std::optional<QString> ownApplicationID() const override { return ownID; }
-    QUrl ownApplicationURL() const override { return ownURL; }
+    std::optional<QString> ownApplicationId() const override { return ownID; }
+    QUrl ownDesktopEntry() const override { return ownURL; }
     QList<QUrl> applicationsToOpen(const QUrl& url) const override;
     std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const override;
     std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const override;

@@ -58,22 +58,22 @@ struct Demo : StoreFixture {
         workspace.icons.insert(editor, u"accessories-text-editor"_s);
         workspace.icons.insert(calculator, u"accessories-calculator"_s);
         workspace.installed = {slack, terminal, editor, calculator};
-        using Policy = RunningApplication::ActivationPolicy;
+        using EntryKind = RunningApplication::EntryKind;
         workspace.running = {
-            {101, u"org.gnome.Calculator"_s, calculator, u"Calculator"_s, Policy::Regular},
-            {102, u"org.example.Tool"_s, tool, std::nullopt, Policy::Regular},
-            {103, u"org.gnome.TextEditor"_s, editor, u"Text Editor"_s, Policy::Regular},
+            {101, u"org.gnome.Calculator"_s, calculator, u"Calculator"_s, EntryKind::Visible},
+            {102, u"org.example.Tool"_s, tool, std::nullopt, EntryKind::Visible},
+            {103, u"org.gnome.TextEditor"_s, editor, u"Text Editor"_s, EntryKind::Visible},
             {104, u"firefox"_s, FakeWorkspace::locationFor(u"firefox"_s), u"Firefox"_s,
-             Policy::Regular},
+             EntryKind::Visible},
         };
     }
     // Three app rules and three site rules, one of them for a browser that has gone.
     void addRules()
     {
-        store->addRule(slack);
-        store->addRule(terminal);
-        store->setBrowser(u"google-chrome"_s, store->rules().at(1));
-        store->addRule(editor);
+        store->addAppRule(slack);
+        store->addAppRule(terminal);
+        store->setBrowser(u"google-chrome"_s, store->appRules().at(1));
+        store->addAppRule(editor);
         store->addSiteRule(u"github.com"_s, u"google-chrome"_s);
         store->addSiteRule(u"docs.google.com"_s, u"org.gnome.Epiphany"_s);
         store->addSiteRule(u"intranet.example.org"_s, u"opera"_s);

@@ -1,0 +1,64 @@
+#include "intake/CommandService.h"
+
+#include "intake/BusNames.h"
+#include "intake/BusPeer.h"
+#include "intake/CommandLine.h"
+#include "model/StoreOwner.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// make-default waits for the desktop's answers; everything else is quick.
+constexpr int kCommandTimeoutMs = 30000;
+
+} // namespace
+
+CommandService::CommandService(StoreOwner& stores, QObject* parent)
+    : QObject(parent), m_stores(stores)
+{}
+
+bool CommandService::registerOnSessionBus()
+{
+    return QDBusConnection::sessionBus().registerObject(
+        QString::fromLatin1(BusNames::kCommandLinePath), this,
+        QDBusConnection::ExportScriptableSlots);
+}
+
+int CommandService::Run(const QStringList& arguments, QString& output, QString& errors)
+{
+    if (!BusPeer::sameUserSender(connection(), message())) {
+        sendErrorReply(QDBusError::AccessDenied, u"Only the session's own user may call this"_s);
+        return 2;
+    }
+    QTextStream out(&output);
+    QTextStream err(&errors);
+    const int status = CommandLine::run(arguments, m_stores.store(), out, err);
+    out.flush();
+    err.flush();
+    return status;
+}
+
+std::optional<int> CommandService::runInInstance(const QStringList& arguments, QString& output,
+                                                 QString& errors)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(BusNames::kService), QString::fromLatin1(BusNames::kCommandLinePath),
+        QString::fromLatin1(BusNames::kCommandLineInterface), u"Run"_s);
+    // Only a running instance: the command line never starts one.
+    call.setAutoStartService(false);
+    call << arguments;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kCommandTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 3)
+        return std::nullopt;
+    output = reply.arguments().at(1).toString();
+    errors = reply.arguments().at(2).toString();
+    return reply.arguments().at(0).toInt();
+}

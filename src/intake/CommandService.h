@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDBusContext>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+class StoreOwner;
+
+// The command line's requests, answered by the running instance: while it lives, its Store is
+// the only writer of the settings. Callers that are not the session's own user are refused.
+class CommandService final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.corvane.Corvane.CommandLine")
+
+public:
+    // Answers with the Store of `stores`, created by the first request if nothing made it before.
+    explicit CommandService(StoreOwner& stores, QObject* parent = nullptr);
+
+    // Exports the interface on the session bus (the instance takes the bus name elsewhere).
+    bool registerOnSessionBus();
+
+    // Runs `arguments` in this instance and passes the command line's output and status back.
+    // Nothing when no instance answers (then the caller runs the command itself).
+    static std::optional<int> runInInstance(const QStringList& arguments, QString& output,
+                                            QString& errors);
+
+public Q_SLOTS:
+    Q_SCRIPTABLE int Run(const QStringList& arguments, QString& output, QString& errors);
+
+private:
+    StoreOwner& m_stores;
+};

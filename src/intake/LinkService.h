@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDBusContext>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+class StoreOwner;
+class Workspace;
+
+// org.freedesktop.Application on the session bus: how links clicked anywhere in the session, and
+// requests to show the window, reach the running instance.
+//
+// Open's sender is where the links come from: its process, or the first one above it that does
+// more than pass links on, is resolved to an application before the call is answered, so the
+// processes in between stay alive until then. No caller can name another source. Callers that
+// are not the session's own user are refused. The links then go to the Router, in order.
+class LinkService final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+public:
+    LinkService(Workspace& workspace, StoreOwner& stores, QObject* parent = nullptr);
+
+    // Exports the interface and takes the bus name. False when another instance owns it.
+    bool registerOnSessionBus();
+
+    // Routes each text that parses as a link, in order, as clicked in the process `sourcePid`
+    // (none for 0 or below). Emits linksReceived() first, even when none of them parses.
+    void openLinks(const QStringList& texts, qint64 sourcePid, const QString& activationToken);
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void Open(const QStringList& uris, const QVariantMap& platformData);
+    Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
+    Q_SCRIPTABLE void ActivateAction(const QString& name, const QVariantList& parameter,
+                                     const QVariantMap& platformData);
+
+Q_SIGNALS:
+    // Links arrived (before they are routed).
+    void linksReceived();
+    // A caller asked for the settings window.
+    void activationRequested();
+
+private:
+    // The sender's process, when it is the session's own user; refuses the call otherwise.
+    std::optional<qint64> checkedSender();
+
+    Workspace& m_workspace;
+    StoreOwner& m_stores;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/AppRule.h"
+#include "model/Browser.h"
+#include "model/RouteDecision.h"
+#include "model/SiteRule.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// Which browser opens a link. A value built from the installed browsers, the default browser and
+// both rule lists, answering without reading anything else; the Store rebuilds it whenever one of
+// them changes. Copies are cheap and may be read from any thread.
+//
+// The decision: the longest matching site rule, then the first app rule covering the source, then
+// the default browser, then the first installed browser. Only the winning rule of a stage is
+// consulted; when its browser is not installed the decision moves on to the next stage.
+class Routing final {
+public:
+    Routing() = default;
+    Routing(QList<Browser> browsers, std::optional<QString> defaultBrowserId,
+            QList<AppRule> appRules, QList<SiteRule> siteRules);
+
+    // The decision for `url` clicked in the application `applicationId`, and which stage made it.
+    RouteDecision route(const QUrl& url, const std::optional<QString>& applicationId) const;
+    // The same without a site: app rules, the default browser, the first browser.
+    RouteDecision route(const std::optional<QString>& applicationId) const;
+    // The installed browser with exactly this id.
+    std::optional<Browser> browser(const std::optional<QString>& id) const;
+
+private:
+    QList<Browser> m_browsers;
+    std::optional<QString> m_defaultBrowserId;
+    QList<AppRule> m_appRules;
+    QList<SiteRule> m_siteRules;
+    // A rule's domain (app ID) -> the index of the first rule with it, so a decision looks up the
+    // host's suffixes (the source's prefixes) instead of reading every rule.
+    QHash<QString, qsizetype> m_siteRuleIndex;
+    QHash<QString, qsizetype> m_appRuleIndex;
+};

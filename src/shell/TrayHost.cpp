@@ -1,0 +1,75 @@
+#include "shell/TrayHost.h"
+
+#include "intake/Router.h"
+#include "model/Store.h"
+#include "model/StoreOwner.h"
+#include "shell/TrayMenu.h"
+#include "ui/SettingsWindow.h"
+#include "ui/UpdateDialog.h"
+#include "update/Updater.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+TrayHost::TrayHost(StoreOwner& stores, Updater& updater, QObject* parent)
+    : QObject(parent), m_stores(stores), m_updater(updater)
+{
+    connect(&m_updater, &Updater::activationRequested, this, &TrayHost::showWindow);
+    connect(&m_updater, &Updater::presentationRequested, this, &TrayHost::showUpdateOutcome);
+}
+
+TrayHost::~TrayHost()
+{
+    delete m_updateDialog;
+    delete m_window;
+}
+
+void TrayHost::start(bool checkForWindow)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_updater.start();
+
+    m_trayIcon = new QSystemTrayIcon(this);
+    m_trayIcon->setIcon(TrayMenu::icon());
+    m_trayIcon->setToolTip(tr("Corvane"));
+    m_trayIcon->setContextMenu(TrayMenu::build(*this, m_updater, m_trayIcon));
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                    showWindow();
+            });
+    m_trayIcon->show();
+
+    if (checkForWindow) {
+        QTimer::singleShot(kWindowCheckDelayMs, this, [this] {
+            if (!m_launchedForLink)
+                showWindow();
+        });
+    }
+}
+
+void TrayHost::showWindow()
+{
+    Store& store = m_stores.store();
+    if (!m_window)
+        m_window = new SettingsWindow(store);
+    store.refresh();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void TrayHost::showUpdateOutcome(const UpdateCheckResult& result)
+{
+    // One dialog at a time: a new outcome replaces the one still shown.
+    delete m_updateDialog;
+    m_updateDialog = new UpdateDialog(result);
+    m_updateDialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The release page opens through Corvane's own routing.
+    connect(m_updateDialog, &UpdateDialog::releasePageRequested, this,
+            [this](const QUrl& page) { Router::open(m_stores.store(), page, std::nullopt); });
+    m_updateDialog->show();
+    m_updateDialog->raise();
+    m_updateDialog->activateWindow();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/SettingsWindow.h"
+#include "ui/UpdateDialog.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QSystemTrayIcon;
+class StoreOwner;
+class Updater;
+struct UpdateCheckResult;
+
+// The shell of the running instance: owns the tray icon and its menu, hosts the settings window
+// and the update dialog, and shows the window when asked. It lives for the whole process.
+class TrayHost final : public QObject {
+    Q_OBJECT
+
+public:
+    // The delay after start before the settings window opens, unless a link arrived meanwhile.
+    static constexpr int kWindowCheckDelayMs = 300;
+
+    TrayHost(StoreOwner& stores, Updater& updater, QObject* parent = nullptr);
+    ~TrayHost() override;
+
+    // Builds the tray icon and its menu and starts the update service. With `checkForWindow`,
+    // the settings window opens after the delay unless a link has arrived by then.
+    void start(bool checkForWindow);
+
+    // Creates the settings window on first use, refreshes the Store and brings the window forward.
+    void showWindow();
+    // Notes that links arrived, so a plain start no longer opens the window by itself.
+    void noteLinksReceived() { m_launchedForLink = true; }
+
+    bool launchedForLink() const { return m_launchedForLink; }
+    SettingsWindow* window() const { return m_window; }
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+
+private:
+    void showUpdateOutcome(const UpdateCheckResult& result);
+
+    StoreOwner& m_stores;
+    Updater& m_updater;
+    QPointer<SettingsWindow> m_window;
+    QPointer<UpdateDialog> m_updateDialog;
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    bool m_launchedForLink = false;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QIcon>
+
+class QMenu;
+class QObject;
+class TrayHost;
+class Updater;
+
+// The tray icon's menu: "Open Corvane…", "Check for Updates…", a separator, "Quit Corvane".
+namespace TrayMenu {
+
+QMenu* build(TrayHost& host, Updater& updater, QObject* parent);
+// The tray icon's image.
+QIcon icon();
+
+} // namespace TrayMenu

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "workspace/ApplicationInfo.h"
+#include "workspace/RunningApplication.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// The desktop services Corvane relies on. The model and the router only see this interface;
+// src/platform implements it for freedesktop desktops and the tests use a fake.
+//
+// Applications are named by the location of their desktop entry, a file: URL. Unless stated
+// otherwise every call is made on the main thread and answers synchronously.
+class Workspace {
+public:
+    // Called once with the error's description, or with nothing on success. It may run on any
+    // thread; it must not touch the Store or any window directly.
+    using Completion = std::function<void(const std::optional<QString>& error)>;
+
+    virtual ~Workspace() = default;
+
+    // Corvane's own application ID, or nothing when it cannot be known.
+    virtual std::optional<QString> ownApplicationId() const = 0;
+    // The location of Corvane's own desktop entry.
+    virtual QUrl ownDesktopEntry() const = 0;
+
+    // Every application able to open `url` (only its scheme matters), in the system's order,
+    // Corvane included when it is installed as a browser.
+    virtual QList<QUrl> applicationsToOpen(const QUrl& url) const = 0;
+    // The application the system would open `url` with, or nothing. Where the desktop keeps the
+    // answer in more than one place, an application is named only when all of them agree.
+    virtual std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const = 0;
+    // Identity and display name of the application at `location`; nothing when the entry cannot
+    // be read.
+    virtual std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const = 0;
+    // The icon of the application at `location`: a theme icon name or an absolute file path, as
+    // its entry gives it; empty when it names none.
+    virtual QString iconName(const QUrl& location) const = 0;
+    // The installed, visible applications (not hidden, not NoDisplay), in the system's order:
+    // what the user may pick from when adding an app rule.
+    virtual QList<QUrl> installedApplications() const = 0;
+
+    // Asks to make the application at `application` the default handler of `scheme`. Returns at
+    // once; `completion` runs once when the request is done, on any thread.
+    virtual void setDefaultApplication(const QUrl& application, const QString& scheme,
+                                       Completion completion) = 0;
+    // Opens `url` with the application at `application`, which gets it as one argument in its
+    // encoded form (QUrl::toEncoded), and brings it to the front, passing on
+    // `activationToken` (the XDG activation token or startup ID Corvane was given, may be empty).
+    // Returns at once; `completion` runs once when the launch succeeded or failed, on any thread.
+    virtual void open(const QUrl& url, const QUrl& application, const QString& activationToken,
+                      Completion completion) = 0;
+
+    // The user's running applications, in the system's order.
+    virtual QList<RunningApplication> runningApplications() const = 0;
+    // The application the process `pid` belongs to, or nothing when it has ended or is not one.
+    virtual std::optional<RunningApplication> runningApplication(qint64 pid) const = 0;
+};

@@ -1,0 +1,128 @@
+#include "model/StoreOwner.h"
+#include "shell/TrayHost.h"
+#include "StoreFixture.h"
+#include "ui/SettingsWindow.h"
+#include "update/Updater.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One instance's shell over a fake workspace with browser "a" and a build with no update feed.
+struct HostFixture {
+    HostFixture() { base.workspace.addBrowser(u"a"_s, u"Alpha"_s); }
+
+    StoreFixture base;
+    StoreOwner owner{base.workspace, base.dir.filePath(u"owned.conf"_s)};
+    Updater updater{std::nullopt, std::nullopt};
+    TrayHost host{owner, updater};
+};
+
+} // namespace
+
+class TestTrayHost final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void plainLaunchShowsTheWindow();
+    void linkBeforeTheCheckKeepsTheWindowClosed();
+    void launchedByActivationWaitsForAsking();
+    void windowIsCreatedOnceAndRefreshedOnEveryShowing();
+    void trayMenu();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestTrayHost::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toUtf8());
+}
+
+void TestTrayHost::plainLaunchShowsTheWindow()
+{
+    HostFixture fixture;
+    TrayHost& delegate = fixture.host;
+    delegate.start(true);
+    QVERIFY(!delegate.window());
+    QTRY_VERIFY(delegate.window() && delegate.window()->isVisible());
+}
+
+void TestTrayHost::linkBeforeTheCheckKeepsTheWindowClosed()
+{
+    HostFixture fixture;
+    TrayHost& delegate = fixture.host;
+    delegate.start(true);
+    delegate.noteLinksReceived();
+    QTest::qWait(TrayHost::kWindowCheckDelayMs * 2);
+    QVERIFY(!delegate.window());
+}
+
+void TestTrayHost::launchedByActivationWaitsForAsking()
+{
+    HostFixture fixture;
+    TrayHost& delegate = fixture.host;
+    delegate.start(false);
+    QTest::qWait(TrayHost::kWindowCheckDelayMs * 2);
+    QVERIFY(!delegate.window());
+}
+
+void TestTrayHost::windowIsCreatedOnceAndRefreshedOnEveryShowing()
+{
+    HostFixture fixture;
+    TrayHost& delegate = fixture.host;
+    QSignalSpy refreshed(&fixture.owner.store(), &Store::browsersChanged);
+    delegate.showWindow();
+    SettingsWindow* window = delegate.window();
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), u"Corvane"_s);
+    QCOMPARE(window->size(), QSize(560, 660));
+    QCOMPARE(window->minimumSize(), QSize(500, 520));
+
+    window->close(); // closing keeps the window and what it shows
+    QVERIFY(!window->isVisible());
+    fixture.base.workspace.addBrowser(u"b"_s, u"Beta"_s);
+    delegate.showWindow();
+    QCOMPARE(delegate.window(), window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(refreshed.size(), 2);
+    QCOMPARE(fixture.owner.store().browsers().size(), 2);
+}
+
+void TestTrayHost::trayMenu()
+{
+    HostFixture fixture;
+    TrayHost& delegate = fixture.host;
+    delegate.start(false);
+    QSystemTrayIcon* item = delegate.trayIcon();
+    QVERIFY(item);
+    QCOMPARE(item->toolTip(), u"Corvane"_s);
+    QVERIFY(!item->icon().isNull());
+
+    const QList<QAction*> actions = item->contextMenu()->actions();
+    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.at(0)->text(), u"Open Corvane\u2026"_s);
+    QCOMPARE(actions.at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QCOMPARE(actions.at(1)->text(), u"Check for Updates\u2026"_s);
+    QVERIFY(!actions.at(1)->isEnabled()); // a plain build has no update feed
+    QVERIFY(actions.at(2)->isSeparator());
+    QCOMPARE(actions.at(3)->text(), u"Quit Corvane"_s);
+    QCOMPARE(actions.at(3)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    actions.at(0)->trigger();
+    QVERIFY(delegate.window() && delegate.window()->isVisible());
+}
+
+QTEST_MAIN(TestTrayHost)
+#include "tst_trayhost.moc"
