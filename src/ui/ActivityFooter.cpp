@@ -26,8 +26,10 @@ ActivityFooter::ActivityFooter(Store& store, QWidget* parent)
 
 QColor ActivityFooter::readyColour()
 {
-    // The system green (52, 199, 89) at 75 %.
-    return QColor(52, 199, 89, qRound(255 * 0.75));
+    // At 75 %, in whole 8-bit steps.
+    QColor colour = Palette::ready();
+    colour.setAlpha(qRound(255 * 0.75));
+    return colour;
 }
 
 QColor ActivityFooter::waitingColour()

@@ -72,7 +72,7 @@ AddSiteSheet::AddSiteSheet(Store& store, QWidget* parent)
 
     m_message = new TextLabel(
         tr("Enter a site like %1 or %2.").arg(SiteExamples::domain(), SiteExamples::subdomain()),
-        Fonts::ui(12), QColor::fromRgbF(0.85f, 0.25f, 0.2f), surface);
+        Fonts::ui(12), Palette::error(), surface);
     m_message->setWordWrap(true);
     m_message->hide();
     layout->addWidget(m_message);

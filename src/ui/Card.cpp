@@ -33,7 +33,7 @@ DropShadow Card::dropShadow() const
     DropShadow shadow;
     shadow.shape = rect();
     shadow.radius = kRadius;
-    shadow.colour = QColor::fromRgbF(0, 0, 0, 0.04f);
+    shadow.colour = Palette::cardShadow();
     shadow.blur = 2;
     shadow.offset = QPointF(0, 1);
     shadow.outline = Palette::hairline();

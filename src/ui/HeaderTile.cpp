@@ -36,10 +36,10 @@ void HeaderTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, QColor::fromRgbF(0.36f, 0.55f, 1.0f));
+    gradient.setColorAt(0, Palette::accentLight());
     gradient.setColorAt(1, Palette::accent());
     painter.fillPath(ContinuousRect::path(rect(), kRadius), gradient);
     const QRectF box((width() - kSymbolSize) / 2.0, (height() - kSymbolSize) / 2.0, kSymbolSize,
                      kSymbolSize);
-    Symbol::paint(painter, box, u"arrow.triangle.branch"_s, QFont::DemiBold, Qt::white);
+    Symbol::paint(painter, box, u"arrow.triangle.branch"_s, QFont::DemiBold, Palette::onAccent());
 }

@@ -38,6 +38,36 @@ const QColor& accent()
     return colour;
 }
 
+const QColor& onAccent()
+{
+    static const QColor colour = QColor::fromRgbF(1.0f, 1.0f, 1.0f);
+    return colour;
+}
+
+const QColor& accentLight()
+{
+    static const QColor colour = QColor::fromRgbF(0.36f, 0.55f, 1.0f);
+    return colour;
+}
+
+const QColor& ready()
+{
+    static const QColor colour = QColor(52, 199, 89);
+    return colour;
+}
+
+const QColor& error()
+{
+    static const QColor colour = QColor::fromRgbF(0.85f, 0.25f, 0.2f);
+    return colour;
+}
+
+const QColor& cardShadow()
+{
+    static const QColor colour = QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.04f);
+    return colour;
+}
+
 QColor withOpacity(const QColor& colour, qreal opacity)
 {
     QColor result = colour;

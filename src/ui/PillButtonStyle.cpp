@@ -59,7 +59,7 @@ void PillButtonStyle::drawControl(ControlElement element, const QStyleOption* op
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillPath(ContinuousRect::capsule(option->rect),
                       Palette::withOpacity(Palette::accent(), fillOpacity(pressed)));
-    painter->setPen(Qt::white);
+    painter->setPen(Palette::onAccent());
     if (widget)
         painter->setFont(widget->font());
     if (button)

@@ -31,7 +31,7 @@ void addEditAction(QWidget* window, const QString& title, const QKeySequence& ke
 
 SettingsWindow::SettingsWindow(Store& store, QWidget* parent) : QWidget(parent, Qt::Window)
 {
-    setWindowTitle(u"Corvane"_s);
+    setWindowTitle(tr("Corvane"));
     setWindowIcon(QIcon(u":/icons/org.corvane.Corvane.svg"_s));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMinimumSize(kMinimumSize);
@@ -42,20 +42,20 @@ SettingsWindow::SettingsWindow(Store& store, QWidget* parent) : QWidget(parent, 
     m_content = new ContentView(store, this);
     layout->addWidget(m_content);
 
-    auto* quit = new QAction(u"Quit Corvane"_s, this);
+    auto* quit = new QAction(tr("Quit Corvane"), this);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
     addAction(quit);
 
-    auto* close = new QAction(u"Close"_s, this);
+    auto* close = new QAction(tr("Close"), this);
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
 
-    addEditAction(this, u"Undo"_s, QKeySequence(Qt::CTRL | Qt::Key_Z), "undo");
-    addEditAction(this, u"Redo"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "redo");
-    addEditAction(this, u"Cut"_s, QKeySequence(Qt::CTRL | Qt::Key_X), "cut");
-    addEditAction(this, u"Copy"_s, QKeySequence(Qt::CTRL | Qt::Key_C), "copy");
-    addEditAction(this, u"Paste"_s, QKeySequence(Qt::CTRL | Qt::Key_V), "paste");
-    addEditAction(this, u"Select All"_s, QKeySequence(Qt::CTRL | Qt::Key_A), "selectAll");
+    addEditAction(this, tr("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), "undo");
+    addEditAction(this, tr("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "redo");
+    addEditAction(this, tr("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), "cut");
+    addEditAction(this, tr("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), "copy");
+    addEditAction(this, tr("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), "paste");
+    addEditAction(this, tr("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), "selectAll");
 }

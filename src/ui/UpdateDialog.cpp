@@ -24,7 +24,7 @@ QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent)
 
 UpdateDialog::UpdateDialog(const UpdateCheckResult& result, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(u"Corvane"_s);
+    setWindowTitle(tr("Corvane"));
     setMinimumWidth(380);
     auto* layout = new QVBoxLayout(this);
 
@@ -45,13 +45,13 @@ UpdateDialog::UpdateDialog(const UpdateCheckResult& result, QWidget* parent) : Q
             layout->addWidget(notes);
         }
         QPushButton* open =
-            buttons->addButton(u"Open Release Page"_s, QDialogButtonBox::AcceptRole);
+            buttons->addButton(tr("Open Release Page"), QDialogButtonBox::AcceptRole);
         open->setObjectName(u"openReleasePage"_s);
         open->setDefault(true);
         const QUrl page = result.release.pageURL;
         connect(open, &QPushButton::clicked, this,
                 [this, page] { Q_EMIT releasePageRequested(page); });
-        buttons->addButton(u"Later"_s, QDialogButtonBox::RejectRole);
+        buttons->addButton(tr("Later"), QDialogButtonBox::RejectRole);
     } else {
         buttons->addButton(QDialogButtonBox::Ok);
     }
@@ -64,13 +64,13 @@ QString UpdateDialog::title(const UpdateCheckResult& result)
 {
     switch (result.status) {
     case UpdateCheckResult::Status::UpdateAvailable:
-        return u"Corvane %1 is available"_s.arg(result.release.version.toString());
+        return tr("Corvane %1 is available").arg(result.release.version.toString());
     case UpdateCheckResult::Status::UpToDate:
-        return u"Corvane is up to date"_s;
+        return tr("Corvane is up to date");
     case UpdateCheckResult::Status::Failed:
         break;
     }
-    return u"Could not check for updates"_s;
+    return tr("Could not check for updates");
 }
 
 QString UpdateDialog::message(const UpdateCheckResult& result)
@@ -79,11 +79,11 @@ QString UpdateDialog::message(const UpdateCheckResult& result)
     switch (result.status) {
     case UpdateCheckResult::Status::UpdateAvailable:
         if (result.release.date.isValid())
-            return u"It was released on %1. You have Corvane %2."_s.arg(
-                result.release.date.toString(Qt::ISODate), current);
-        return u"You have Corvane %1."_s.arg(current);
+            return tr("It was released on %1. You have Corvane %2.")
+                .arg(result.release.date.toString(Qt::ISODate), current);
+        return tr("You have Corvane %1.").arg(current);
     case UpdateCheckResult::Status::UpToDate:
-        return u"Corvane %1 is the newest version."_s.arg(current);
+        return tr("Corvane %1 is the newest version.").arg(current);
     case UpdateCheckResult::Status::Failed:
         break;
     }
