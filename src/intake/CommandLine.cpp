@@ -23,8 +23,8 @@ constexpr int kUsage = 2;
 // How long make-default waits for the system's answer before it reports what it knows.
 constexpr auto kMakeDefaultTimeout = std::chrono::seconds(30);
 
-const QStringList kCommands{u"route"_s,  u"browsers"_s,     u"default"_s, u"site"_s, u"app"_s,
-                            u"status"_s, u"make-default"_s, u"--help"_s,  u"-h"_s,   u"help"_s};
+// The words that ask for the help text.
+const QStringList kHelpWords{u"--help"_s, u"-h"_s, u"help"_s};
 
 // One field of a record: tabs and line breaks inside it would split the record.
 QString field(QString text)
@@ -44,6 +44,19 @@ QString record(const QStringList& fields)
     return cleaned.join(u'\t') + u'\n';
 }
 
+class Runner;
+
+// One command of the table below: its words, what follows them, its help line, how many
+// arguments it takes after its words, and what runs it.
+struct Command {
+    QStringList words;
+    QString arguments;
+    QString help;
+    qsizetype minArguments;
+    qsizetype maxArguments;
+    int (Runner::*handler)(const QStringList& arguments);
+};
+
 class Runner final {
 public:
     Runner(Store& store, QTextStream& out, QTextStream& err)
@@ -52,19 +65,24 @@ public:
 
     int run(const QStringList& arguments);
 
+    int route(const QStringList& arguments);
+    int browsers(const QStringList& arguments);
+    int defaultBrowser(const QStringList& arguments);
+    int siteList(const QStringList& arguments);
+    int siteAdd(const QStringList& arguments);
+    int siteSetOrRemove(const QStringList& arguments);
+    int appList(const QStringList& arguments);
+    int appAdd(const QStringList& arguments);
+    int appSetOrRemove(const QStringList& arguments);
+    int status(const QStringList& arguments);
+    int makeDefault(const QStringList& arguments);
+
 private:
     int usage();
     int fail(int status, const QString& message);
     bool knownBrowser(const QString& id);
-    int route(const QStringList& arguments);
-    int browsers();
-    int defaultBrowser(const QStringList& arguments);
-    int site(const QStringList& arguments);
-    int app(const QStringList& arguments);
-    int status();
-    int makeDefault();
     std::optional<QUrl> applicationLocation(const QString& text) const;
-    // "set RULE BROWSER-ID" (two arguments) or "remove RULE" (one) on the rule found, if any.
+    // "RULE BROWSER-ID" (set, two arguments) or "RULE" (remove, one) on the rule found, if any.
     template <typename Rule>
     int setOrRemove(const std::optional<Rule>& rule, const QStringList& arguments,
                     const QString& kind);
@@ -73,6 +91,102 @@ private:
     QTextStream& m_out;
     QTextStream& m_err;
 };
+
+// Every command, in the order --help lists them. A route's arguments are read by its handler.
+const QList<Command>& commands()
+{
+    static const QList<Command> table{
+        {{u"route"_s},
+         u"URL [--from APP-ID]"_s,
+         u"the browser a link opens in, and why:\nBROWSER-ID<TAB>NAME<TAB>REASON"_s,
+         1,
+         3,
+         &Runner::route},
+        {{u"browsers"_s},
+         QString(),
+         u"the installed browsers: ID<TAB>NAME"_s,
+         0,
+         0,
+         &Runner::browsers},
+        {{u"default"_s},
+         u"[BROWSER-ID]"_s,
+         u"show or set the default browser"_s,
+         0,
+         1,
+         &Runner::defaultBrowser},
+        {{u"site"_s, u"list"_s},
+         QString(),
+         u"the site rules: DOMAIN<TAB>BROWSER-ID"_s,
+         0,
+         0,
+         &Runner::siteList},
+        {{u"site"_s, u"add"_s},
+         u"TEXT BROWSER-ID"_s,
+         u"add a site rule; prints the domain stored"_s,
+         2,
+         2,
+         &Runner::siteAdd},
+        {{u"site"_s, u"set"_s},
+         u"DOMAIN BROWSER-ID"_s,
+         u"point a site rule at another browser"_s,
+         2,
+         2,
+         &Runner::siteSetOrRemove},
+        {{u"site"_s, u"remove"_s},
+         u"DOMAIN"_s,
+         u"remove a site rule"_s,
+         1,
+         1,
+         &Runner::siteSetOrRemove},
+        {{u"app"_s, u"list"_s},
+         QString(),
+         u"the app rules: APP-ID<TAB>NAME<TAB>BROWSER-ID"_s,
+         0,
+         0,
+         &Runner::appList},
+        {{u"app"_s, u"add"_s},
+         u"APP-ID-OR-DESKTOP-FILE"_s,
+         u"add an app rule (to the default browser)"_s,
+         1,
+         1,
+         &Runner::appAdd},
+        {{u"app"_s, u"set"_s},
+         u"APP-ID BROWSER-ID"_s,
+         u"point an app rule at another browser"_s,
+         2,
+         2,
+         &Runner::appSetOrRemove},
+        {{u"app"_s, u"remove"_s},
+         u"APP-ID"_s,
+         u"remove an app rule"_s,
+         1,
+         1,
+         &Runner::appSetOrRemove},
+        {{u"status"_s},
+         QString(),
+         u"whether Corvane is the default browser"_s,
+         0,
+         0,
+         &Runner::status},
+        {{u"make-default"_s},
+         QString(),
+         u"make Corvane the default browser"_s,
+         0,
+         0,
+         &Runner::makeDefault},
+    };
+    return table;
+}
+
+// The command `arguments` begin with, if any.
+const Command* findCommand(const QStringList& arguments)
+{
+    for (const Command& command : commands()) {
+        if (arguments.mid(0, command.words.size()) == command.words)
+            return &command;
+    }
+    return nullptr;
+}
 
 int Runner::usage()
 {
@@ -96,29 +210,17 @@ bool Runner::knownBrowser(const QString& id)
 
 int Runner::run(const QStringList& arguments)
 {
-    if (arguments.isEmpty())
-        return usage();
-    const QString& command = arguments.first();
-    const QStringList rest = arguments.mid(1);
-    if (command == u"--help"_s || command == u"-h"_s || command == u"help"_s) {
+    if (!arguments.isEmpty() && kHelpWords.contains(arguments.first())) {
         m_out << CommandLine::help();
         return kOK;
     }
-    if (command == u"route"_s)
-        return route(rest);
-    if (command == u"browsers"_s && rest.isEmpty())
-        return browsers();
-    if (command == u"default"_s && rest.size() <= 1)
-        return defaultBrowser(rest);
-    if (command == u"site"_s)
-        return site(rest);
-    if (command == u"app"_s)
-        return app(rest);
-    if (command == u"status"_s && rest.isEmpty())
-        return status();
-    if (command == u"make-default"_s && rest.isEmpty())
-        return makeDefault();
-    return usage();
+    const Command* command = findCommand(arguments);
+    if (!command)
+        return usage();
+    const QStringList rest = arguments.mid(command->words.size());
+    if (rest.size() < command->minArguments || rest.size() > command->maxArguments)
+        return usage();
+    return (this->*command->handler)(rest);
 }
 
 int Runner::route(const QStringList& arguments)
@@ -166,7 +268,7 @@ int Runner::route(const QStringList& arguments)
     return kOK;
 }
 
-int Runner::browsers()
+int Runner::browsers(const QStringList&)
 {
     for (const Browser& browser : m_store.browsers())
         m_out << record({browser.id(), browser.name()});
@@ -185,38 +287,37 @@ int Runner::defaultBrowser(const QStringList& arguments)
     return kOK;
 }
 
-int Runner::site(const QStringList& arguments)
+int Runner::siteList(const QStringList&)
 {
-    const QString verb = arguments.value(0);
-    const QStringList rest = arguments.mid(1);
-    if (verb == u"list"_s && rest.isEmpty()) {
-        for (const SiteRule& rule : m_store.siteRules())
-            m_out << record({rule.domain(), rule.browserId()});
-        return kOK;
+    for (const SiteRule& rule : m_store.siteRules())
+        m_out << record({rule.domain(), rule.browserId()});
+    return kOK;
+}
+
+int Runner::siteAdd(const QStringList& arguments)
+{
+    if (!knownBrowser(arguments.at(1)))
+        return kUsage;
+    if (!m_store.addSiteRule(arguments.at(0), arguments.at(1)))
+        return fail(kUsage, u"not a site: "_s + arguments.at(0));
+    m_out << field(SiteRule::normalize(arguments.at(0)).value_or(QString())) << u'\n';
+    return kOK;
+}
+
+int Runner::siteSetOrRemove(const QStringList& arguments)
+{
+    const QList<SiteRule>& rules = m_store.siteRules();
+    // The domain as stored; else as a rule would store what was typed.
+    auto found = std::find_if(rules.cbegin(), rules.cend(),
+                              [&](const SiteRule& r) { return r.domain() == arguments.at(0); });
+    if (found == rules.cend()) {
+        const std::optional<QString> normalized = SiteRule::normalize(arguments.at(0));
+        found = std::find_if(rules.cbegin(), rules.cend(), [&](const SiteRule& r) {
+            return normalized && r.domain() == *normalized;
+        });
     }
-    if (verb == u"add"_s && rest.size() == 2) {
-        if (!knownBrowser(rest.at(1)))
-            return kUsage;
-        if (!m_store.addSiteRule(rest.at(0), rest.at(1)))
-            return fail(kUsage, u"not a site: "_s + rest.at(0));
-        m_out << field(SiteRule::normalize(rest.at(0)).value_or(QString())) << u'\n';
-        return kOK;
-    }
-    if ((verb == u"set"_s && rest.size() == 2) || (verb == u"remove"_s && rest.size() == 1)) {
-        const QList<SiteRule>& rules = m_store.siteRules();
-        // The domain as stored; else as a rule would store what was typed.
-        auto found = std::find_if(rules.cbegin(), rules.cend(),
-                                  [&](const SiteRule& r) { return r.domain() == rest.at(0); });
-        if (found == rules.cend()) {
-            const std::optional<QString> normalized = SiteRule::normalize(rest.at(0));
-            found = std::find_if(rules.cbegin(), rules.cend(), [&](const SiteRule& r) {
-                return normalized && r.domain() == *normalized;
-            });
-        }
-        return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), rest,
-                           u"site"_s);
-    }
-    return usage();
+    return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), arguments,
+                       u"site"_s);
 }
 
 template <typename Rule>
@@ -251,64 +352,69 @@ std::optional<QUrl> Runner::applicationLocation(const QString& text) const
     return std::nullopt;
 }
 
-int Runner::app(const QStringList& arguments)
+int Runner::appList(const QStringList&)
 {
-    const QString verb = arguments.value(0);
-    const QStringList rest = arguments.mid(1);
-    if (verb == u"list"_s && rest.isEmpty()) {
-        for (const AppRule& rule : m_store.appRules())
-            m_out << record({rule.applicationId(), rule.name(), rule.browserId()});
-        return kOK;
-    }
-    if (verb == u"add"_s && rest.size() == 1) {
-        const std::optional<QUrl> location = applicationLocation(rest.at(0));
-        const std::optional<ApplicationInfo> info =
-            location ? m_store.workspace().applicationInfo(*location) : std::nullopt;
-        if (!info)
-            return fail(kUsage, u"no application "_s + rest.at(0));
-        m_store.addAppRule(*location);
-        const QList<AppRule>& rules = m_store.appRules();
-        const auto added = std::find_if(rules.cbegin(), rules.cend(), [&](const AppRule& r) {
-            return r.applicationId() == info->applicationId;
-        });
-        if (added == rules.cend())
-            return fail(kUsage, u"no app rule can be made for "_s + rest.at(0));
-        m_out << record({added->applicationId(), added->name(), added->browserId()});
-        return kOK;
-    }
-    if ((verb == u"set"_s && rest.size() == 2) || (verb == u"remove"_s && rest.size() == 1)) {
-        const QList<AppRule>& rules = m_store.appRules();
-        const auto found = std::find_if(rules.cbegin(), rules.cend(), [&](const AppRule& r) {
-            return r.applicationId() == rest.at(0);
-        });
-        return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), rest,
-                           u"app"_s);
-    }
-    return usage();
+    for (const AppRule& rule : m_store.appRules())
+        m_out << record({rule.applicationId(), rule.name(), rule.browserId()});
+    return kOK;
 }
 
-int Runner::status()
+int Runner::appAdd(const QStringList& arguments)
+{
+    const std::optional<QUrl> location = applicationLocation(arguments.at(0));
+    const std::optional<ApplicationInfo> info =
+        location ? m_store.workspace().applicationInfo(*location) : std::nullopt;
+    if (!info)
+        return fail(kUsage, u"no application "_s + arguments.at(0));
+    m_store.addAppRule(*location);
+    const QList<AppRule>& rules = m_store.appRules();
+    const auto added = std::find_if(rules.cbegin(), rules.cend(), [&](const AppRule& r) {
+        return r.applicationId() == info->applicationId;
+    });
+    if (added == rules.cend())
+        return fail(kUsage, u"no app rule can be made for "_s + arguments.at(0));
+    m_out << record({added->applicationId(), added->name(), added->browserId()});
+    return kOK;
+}
+
+int Runner::appSetOrRemove(const QStringList& arguments)
+{
+    const QList<AppRule>& rules = m_store.appRules();
+    const auto found = std::find_if(rules.cbegin(), rules.cend(), [&](const AppRule& r) {
+        return r.applicationId() == arguments.at(0);
+    });
+    return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), arguments,
+                       u"app"_s);
+}
+
+int Runner::status(const QStringList&)
 {
     m_out << (m_store.isDefaultBrowser() ? u"default browser: yes\n"_s
                                          : u"default browser: no\n"_s);
     return kOK;
 }
 
-int Runner::makeDefault()
+int Runner::makeDefault(const QStringList&)
 {
     QEventLoop loop;
     QObject::connect(&m_store, &Store::isDefaultBrowserChanged, &loop, &QEventLoop::quit);
     QTimer::singleShot(kMakeDefaultTimeout, &loop, &QEventLoop::quit);
     m_store.makeDefaultBrowser();
     loop.exec();
-    return status();
+    return status({});
 }
 
 } // namespace
 
 bool CommandLine::isCommand(const QStringList& arguments)
 {
-    return !arguments.isEmpty() && kCommands.contains(arguments.first());
+    if (arguments.isEmpty())
+        return false;
+    if (kHelpWords.contains(arguments.first()))
+        return true;
+    return std::any_of(commands().cbegin(), commands().cend(), [&](const Command& command) {
+        return command.words.first() == arguments.first();
+    });
 }
 
 int CommandLine::run(const QStringList& arguments, Store& store, QTextStream& out, QTextStream& err)
@@ -321,29 +427,33 @@ int CommandLine::run(const QStringList& arguments, Store& store, QTextStream& ou
 
 QString CommandLine::usage()
 {
-    return u"usage: corvane route URL [--from APP-ID] | browsers | default [BROWSER-ID] | "
-           u"site list|add|set|remove ... | app list|add|set|remove ... | status | "
-           u"make-default (see corvane --help)\n"_s;
+    // One part per first word: the command with its arguments, or its verbs.
+    QStringList parts;
+    for (const Command& command : commands()) {
+        const QString& word = command.words.first();
+        if (command.words.size() == 1) {
+            parts.append(QStringList{word, command.arguments}.join(u' ').trimmed());
+        } else if (!parts.isEmpty() && parts.last().startsWith(word + u' ')) {
+            parts.last().insert(parts.last().size() - 4, u'|' + command.words.at(1));
+        } else {
+            parts.append(word + u' ' + command.words.at(1) + u" ..."_s);
+        }
+    }
+    return u"usage: corvane "_s + parts.join(u" | "_s) + u" (see corvane --help)\n"_s;
 }
 
 QString CommandLine::help()
 {
-    return u"Usage: corvane COMMAND [ARGUMENTS]\n"
-           u"\n"
-           u"  route URL [--from APP-ID]        the browser a link opens in, and why:\n"
-           u"                                   BROWSER-ID<TAB>NAME<TAB>REASON\n"
-           u"  browsers                         the installed browsers: ID<TAB>NAME\n"
-           u"  default [BROWSER-ID]             show or set the default browser\n"
-           u"  site list                        the site rules: DOMAIN<TAB>BROWSER-ID\n"
-           u"  site add TEXT BROWSER-ID         add a site rule; prints the domain stored\n"
-           u"  site set DOMAIN BROWSER-ID       point a site rule at another browser\n"
-           u"  site remove DOMAIN               remove a site rule\n"
-           u"  app list                         the app rules: APP-ID<TAB>NAME<TAB>BROWSER-ID\n"
-           u"  app add APP-ID-OR-DESKTOP-FILE   add an app rule (to the default browser)\n"
-           u"  app set APP-ID BROWSER-ID        point an app rule at another browser\n"
-           u"  app remove APP-ID                remove an app rule\n"
-           u"  status                           whether Corvane is the default browser\n"
-           u"  make-default                     make Corvane the default browser\n"
-           u"\n"
-           u"Exit status: 0 done, 1 nothing to act on, 2 usage error or unusable input.\n"_s;
+    constexpr qsizetype kColumn = 33;
+    QString text = u"Usage: corvane COMMAND [ARGUMENTS]\n\n"_s;
+    for (const Command& command : commands()) {
+        const QString synopsis =
+            QStringList{command.words.join(u' '), command.arguments}.join(u' ').trimmed();
+        const QStringList lines = command.help.split(u'\n');
+        text += u"  "_s + synopsis.leftJustified(kColumn - 1) + u' ' + lines.first() + u'\n';
+        for (const QString& line : lines.mid(1))
+            text += QString(kColumn + 2, u' ') + line + u'\n';
+    }
+    text += u"\nExit status: 0 done, 1 nothing to act on, 2 usage error or unusable input.\n"_s;
+    return text;
 }
