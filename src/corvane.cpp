@@ -54,7 +54,7 @@ int main(int argc, char* argv[])
     if (arguments.empty()) {
         // Shows the running instance's window, or starts one that shows it.
         if (LinkForwarder::activate(LinkForwarder::fromEnvironment({})) ==
-            LinkForwarder::Result::Delivered)
+            LinkForwarder::Delivery::Delivered)
             return 0;
         return become({});
     }
@@ -65,7 +65,7 @@ int main(int argc, char* argv[])
     if (uris.empty())
         return 0;
     if (LinkForwarder::open(LinkForwarder::fromEnvironment(uris)) ==
-        LinkForwarder::Result::Delivered)
+        LinkForwarder::Delivery::Delivered)
         return 0;
     // No instance took them: route them in this process.
     std::vector<std::string> routeHere{"--route-here", "--"};

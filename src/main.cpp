@@ -159,7 +159,7 @@ int main(int argc, char* argv[])
 
     if (uris.isEmpty())
         return 0;
-    if (LinkForwarder::open(requestFor(uris)) == LinkForwarder::Result::Delivered)
+    if (LinkForwarder::open(requestFor(uris)) == LinkForwarder::Delivery::Delivered)
         return 0;
     return routeHere(argc, argv, uris);
 }

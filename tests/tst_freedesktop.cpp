@@ -267,8 +267,9 @@ void TestFreedesktop::openAndWait(const QUrl& url, const QString& browserId,
         m_xdg.applicationsFolder(XdgFixture::Location::System) + u'/' + browserId + u".desktop"_s);
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto result = std::make_shared<std::optional<QString>>();
-    m_workspace->open(url, location, QString(), [done, result](const std::optional<QString>& e) {
-        *result = e;
+    m_workspace->open(url, location, QString(), [done, result](const Result<>& outcome) {
+        if (!outcome)
+            *result = outcome.error();
         done->store(true);
     });
     QTRY_VERIFY_WITH_TIMEOUT(done->load(), 10000);

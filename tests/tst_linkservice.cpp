@@ -18,9 +18,9 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-using Result = LinkForwarder::Result;
+using Delivery = LinkForwarder::Delivery;
 
-Q_DECLARE_METATYPE(LinkForwarder::Result)
+Q_DECLARE_METATYPE(LinkForwarder::Delivery)
 
 namespace {
 
@@ -34,9 +34,9 @@ public Q_SLOTS:
 };
 
 // Runs a blocking forwarder call on its own thread while this thread serves the bus.
-Result forwardFromThread(const std::function<Result()>& call)
+Delivery forwardFromThread(const std::function<Delivery()>& call)
 {
-    std::future<Result> result = std::async(std::launch::async, call);
+    std::future<Delivery> result = std::async(std::launch::async, call);
     while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         QCoreApplication::processEvents();
     return result.get();
@@ -108,10 +108,10 @@ void TestLinkService::initTestCase()
 
 void TestLinkService::noInstance()
 {
-    const Result result = forwardFromThread([] {
+    const Delivery result = forwardFromThread([] {
         return LinkForwarder::open({{"https://example.com/"}, {}, {}});
     });
-    QCOMPARE(result, Result::NoInstance);
+    QCOMPARE(result, Delivery::NoInstance);
 }
 
 void TestLinkService::forwardedLinkComesFromTheForwarder()
@@ -120,11 +120,11 @@ void TestLinkService::forwardedLinkComesFromTheForwarder()
     QSignalSpy received(&fixture.service, &LinkService::linksReceived);
     QVERIFY(fixture.service.registerOnSessionBus());
 
-    const Result result = forwardFromThread([] {
+    const Delivery result = forwardFromThread([] {
         return LinkForwarder::open(
             {{"https://one.org/", "not a url", "https://two.org/"}, "token-9", {}});
     });
-    QCOMPARE(result, Result::Delivered);
+    QCOMPARE(result, Delivery::Delivered);
     QTRY_COMPARE(fixture.opened().size(), 2);
     // Routed as clicked in this process, the chat app.
     QCOMPARE(fixture.opened().at(0), std::pair(QUrl(u"https://one.org/"_s), browser(u"b"_s)));
@@ -154,8 +154,8 @@ void TestLinkService::activateAsksForTheWindow()
     ServiceFixture fixture;
     QSignalSpy asked(&fixture.service, &LinkService::activationRequested);
     QVERIFY(fixture.service.registerOnSessionBus());
-    const Result result = forwardFromThread([] { return LinkForwarder::activate({}); });
-    QCOMPARE(result, Result::Delivered);
+    const Delivery result = forwardFromThread([] { return LinkForwarder::activate({}); });
+    QCOMPARE(result, Delivery::Delivered);
     QTRY_COMPARE(asked.size(), 1);
 }
 
@@ -166,10 +166,10 @@ void TestLinkService::hungInstanceIsNoAnswer()
     QVERIFY(bus.registerObject(QString::fromLatin1(BusNames::kObjectPath), &silent,
                                QDBusConnection::ExportScriptableSlots));
     QVERIFY(bus.registerService(QString::fromLatin1(BusNames::kService)));
-    const Result result = forwardFromThread([] {
+    const Delivery result = forwardFromThread([] {
         return LinkForwarder::open({{"https://example.com/"}, {}, {}}, 300);
     });
-    QCOMPARE(result, Result::NoAnswer);
+    QCOMPARE(result, Delivery::NoAnswer);
 }
 
 QTEST_GUILESS_MAIN(TestLinkService)

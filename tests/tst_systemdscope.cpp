@@ -124,8 +124,9 @@ qint64 TestSystemdScope::openAndWait()
     const QUrl browser = QUrl::fromLocalFile(
         m_xdg.applicationsFolder(XdgFixture::Location::System) + u"/web-browser.desktop"_s);
     m_workspace->open(QUrl(u"https://example.com/"_s), browser, QString(),
-                      [done, error](const std::optional<QString>& e) {
-                          *error = e;
+                      [done, error](const Result<>& outcome) {
+                          if (!outcome)
+                              *error = outcome.error();
                           done->store(true);
                       });
     [&] { QTRY_VERIFY_WITH_TIMEOUT(done->load(), 10000); }();

@@ -19,6 +19,7 @@ namespace {
 constexpr int kOK = 0;
 constexpr int kNothing = 1;
 constexpr int kUsage = 2;
+constexpr int kFailed = 3;
 
 // How long make-default waits for the system's answer before it reports what it knows.
 constexpr auto kMakeDefaultTimeout = std::chrono::seconds(30);
@@ -397,11 +398,21 @@ int Runner::status(const QStringList&)
 int Runner::makeDefault(const QStringList&)
 {
     QEventLoop loop;
-    QObject::connect(&m_store, &Store::isDefaultBrowserChanged, &loop, &QEventLoop::quit);
+    std::optional<Result<>> outcome;
+    QObject::connect(&m_store, &Store::makeDefaultBrowserFinished, &loop,
+                     [&](const Result<>& finished) {
+                         outcome = finished;
+                         loop.quit();
+                     });
     QTimer::singleShot(kMakeDefaultTimeout, &loop, &QEventLoop::quit);
     m_store.makeDefaultBrowser();
     loop.exec();
-    return status({});
+    status({});
+    if (!outcome)
+        return fail(kFailed, u"the desktop did not answer in time"_s);
+    if (!*outcome)
+        return fail(kFailed, u"could not make Corvane the default browser: "_s + outcome->error());
+    return kOK;
 }
 
 } // namespace
@@ -454,6 +465,8 @@ QString CommandLine::help()
         for (const QString& line : lines.mid(1))
             text += QString(kColumn + 2, u' ') + line + u'\n';
     }
-    text += u"\nExit status: 0 done, 1 nothing to act on, 2 usage error or unusable input.\n"_s;
+    text +=
+        u"\nExit status: 0 done, 1 nothing to act on, 2 usage error or unusable input, 3 a change "
+        u"could not be made.\n"_s;
     return text;
 }

@@ -12,7 +12,8 @@ class Store;
 //
 // Exit status: 0 done; 1 nothing to act on (no browser available, no such rule); 2 a usage error
 // or input that cannot be used (an unknown command, a missing argument, text that is not a URL
-// or a site, a browser that is not installed).
+// or a site, a browser that is not installed); 3 a change that could not be made (the desktop
+// refused to make Corvane the default).
 class CommandLine final {
 public:
     // Whether `arguments` (without the program name) begin with one of the command words.

@@ -56,7 +56,7 @@ void appendPlatformData(DBusMessageIter* args, const LinkForwarder::Request& req
     dbus_message_iter_close_container(args, &dict);
 }
 
-LinkForwarder::Result call(Message message, int timeoutMs)
+LinkForwarder::Delivery call(Message message, int timeoutMs)
 {
     DBusError error;
     dbus_error_init(&error);
@@ -64,18 +64,18 @@ LinkForwarder::Result call(Message message, int timeoutMs)
     const Connection connection(dbus_bus_get_private(DBUS_BUS_SESSION, &error));
     if (!connection) {
         dbus_error_free(&error);
-        return LinkForwarder::Result::NoBus;
+        return LinkForwarder::Delivery::NoBus;
     }
     dbus_connection_set_exit_on_disconnect(connection.get(), false);
     const Message reply(dbus_connection_send_with_reply_and_block(connection.get(), message.get(),
                                                                   timeoutMs, &error));
     if (reply)
-        return LinkForwarder::Result::Delivered;
+        return LinkForwarder::Delivery::Delivered;
     const bool unknown =
         dbus_error_has_name(&error, DBUS_ERROR_SERVICE_UNKNOWN) ||
         (error.name && std::strncmp(error.name, "org.freedesktop.DBus.Error.Spawn", 31) == 0);
     dbus_error_free(&error);
-    return unknown ? LinkForwarder::Result::NoInstance : LinkForwarder::Result::NoAnswer;
+    return unknown ? LinkForwarder::Delivery::NoInstance : LinkForwarder::Delivery::NoAnswer;
 }
 
 Message newCall(const char* method)
@@ -102,7 +102,7 @@ LinkForwarder::Request LinkForwarder::fromEnvironment(std::vector<std::string> u
     return {std::move(uris), variable("XDG_ACTIVATION_TOKEN"), variable("DESKTOP_STARTUP_ID")};
 }
 
-LinkForwarder::Result LinkForwarder::open(const Request& request, int timeoutMs)
+LinkForwarder::Delivery LinkForwarder::open(const Request& request, int timeoutMs)
 {
     Message message = newCall("Open");
     DBusMessageIter args;
@@ -121,7 +121,7 @@ LinkForwarder::Result LinkForwarder::open(const Request& request, int timeoutMs)
     return call(std::move(message), timeoutMs);
 }
 
-LinkForwarder::Result LinkForwarder::activate(const Request& request, int timeoutMs)
+LinkForwarder::Delivery LinkForwarder::activate(const Request& request, int timeoutMs)
 {
     Message message = newCall("Activate");
     DBusMessageIter args;

@@ -14,7 +14,7 @@
 // and so keeps its parents alive.
 class LinkForwarder final {
 public:
-    enum class Result {
+    enum class Delivery {
         Delivered,  // the instance took the request
         NoBus,      // there is no session bus
         NoInstance, // none runs and none can be activated
@@ -38,9 +38,9 @@ public:
     static std::int64_t now();
 
     // org.freedesktop.Application.Open
-    static Result open(const Request& request, int timeoutMs = kTimeoutMs);
+    static Delivery open(const Request& request, int timeoutMs = kTimeoutMs);
     // org.freedesktop.Application.Activate
-    static Result activate(const Request& request, int timeoutMs = kTimeoutMs);
+    static Delivery activate(const Request& request, int timeoutMs = kTimeoutMs);
     // The request with the activation tokens of this process's environment.
     static Request fromEnvironment(std::vector<std::string> uris);
 };

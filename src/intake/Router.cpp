@@ -32,9 +32,10 @@ void open(Store& store, const QUrl& url, const std::optional<RunningApplication>
     // its own copy of the browser's name.
     store.workspace().open(
         url, browser->desktopEntry(), activationToken,
-        [name = browser->name(), done = std::move(done)](const std::optional<QString>& error) {
-            if (error)
-                SystemLog::write(u"Corvane: could not open link in "_s + name + u": "_s + *error);
+        [name = browser->name(), done = std::move(done)](const Result<>& outcome) {
+            if (!outcome)
+                SystemLog::write(u"Corvane: could not open link in "_s + name + u": "_s +
+                                 outcome.error());
             if (done)
                 done();
         });

@@ -208,13 +208,17 @@ void Store::makeDefaultBrowser()
     const QUrl own = m_workspace.ownDesktopEntry();
     // The chain holds the Store only weakly and touches it only on the main thread.
     const QPointer<Store> self(this);
-    workspace.setDefaultApplication(own, u"http"_s, [&workspace, own, self](const auto&) {
-        workspace.setDefaultApplication(own, u"https"_s, [self](const auto&) {
+    // Both requests are made even when the first fails; the first error is the one reported.
+    workspace.setDefaultApplication(own, u"http"_s, [&workspace, own, self](const Result<>& http) {
+        workspace.setDefaultApplication(own, u"https"_s, [http, self](const Result<>& https) {
+            const Result<> outcome = http ? https : http;
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self] {
-                    if (self)
-                        self->refresh();
+                [self, outcome] {
+                    if (!self)
+                        return;
+                    self->refresh();
+                    Q_EMIT self->makeDefaultBrowserFinished(outcome);
                 },
                 Qt::QueuedConnection);
         });

@@ -5,6 +5,7 @@
 #include "model/RouteDecision.h"
 #include "model/Routing.h"
 #include "model/SiteRule.h"
+#include "workspace/Result.h"
 #include "workspace/RunningApplication.h"
 
 #include <QList>
@@ -58,7 +59,7 @@ public:
     // Rebuilds `browsers` and `isDefaultBrowser` from the workspace's current answers.
     void refresh();
     // Asks the system to make Corvane the handler of http, then https, then refreshes on the main
-    // thread. Returns at once.
+    // thread and emits makeDefaultBrowserFinished(). Returns at once.
     void makeDefaultBrowser();
 
     // Rule edits. Each change is published and saved at once.
@@ -81,6 +82,8 @@ Q_SIGNALS:
     void defaultBrowserIdChanged();
     void appRulesChanged();
     void siteRulesChanged();
+    // The end of a makeDefaultBrowser() request, after the refresh: done, or the first error.
+    void makeDefaultBrowserFinished(const Result<>& outcome);
 
 private:
     void setBrowsers(const QList<Browser>& browsers);

@@ -227,7 +227,7 @@ void FreedesktopWorkspace::setDefaultApplication(const QUrl& application, const 
                  handlers = m_handlers, completion = std::move(completion)] {
         const std::optional<QString> error = makeDefault(path, scheme, executable);
         handlers->invalidate();
-        completion(error);
+        completion(error ? Result<>::failure(*error) : success());
     }).detach();
 }
 
@@ -241,12 +241,14 @@ void FreedesktopWorkspace::open(const QUrl& url, const QUrl& application,
     if (!entry || !url.isValid() || url.isRelative()) {
         const QString error =
             !entry ? u"no application at "_s + application.toString() : u"not an absolute URL"_s;
-        std::thread([completion = std::move(completion), error] { completion(error); }).detach();
+        std::thread([completion = std::move(completion), error] {
+            completion(Result<>::failure(error));
+        }).detach();
         return;
     }
     std::thread([entry = *entry, uri, token = activationToken, completion = std::move(completion)] {
         const LaunchState outcome = launch(entry, uri, token);
-        completion(outcome.error);
+        completion(outcome.error ? Result<>::failure(*outcome.error) : success());
         // After the completion: the launch never waits for systemd.
         if (!outcome.error && outcome.pid > 0)
             SystemdScope::place(entry.id(), outcome.pid);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace/ApplicationInfo.h"
+#include "workspace/Result.h"
 #include "workspace/RunningApplication.h"
 
 #include <QList>
@@ -17,9 +18,9 @@
 // otherwise every call is made on the main thread and answers synchronously.
 class Workspace {
 public:
-    // Called once with the error's description, or with nothing on success. It may run on any
-    // thread; it must not touch the Store or any window directly.
-    using Completion = std::function<void(const std::optional<QString>& error)>;
+    // Called once with the outcome: done, or the error's description. It may run on any thread;
+    // it must not touch the Store or any window directly.
+    using Completion = std::function<void(const Result<>& outcome)>;
 
     virtual ~Workspace() = default;
 

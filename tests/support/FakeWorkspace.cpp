@@ -85,9 +85,10 @@ std::optional<RunningApplication> FakeWorkspace::runningApplication(qint64 pid) 
 
 void FakeWorkspace::complete(Completion completion, const std::optional<QString>& error)
 {
+    const Result<> outcome = error ? Result<>::failure(*error) : success();
     if (!completeOnOtherThread) {
-        completion(error);
+        completion(outcome);
         return;
     }
-    std::thread([completion = std::move(completion), error] { completion(error); }).detach();
+    std::thread([completion = std::move(completion), outcome] { completion(outcome); }).detach();
 }
