@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "model/Routing.h"
 
 #include <QTest>
 
@@ -7,7 +8,16 @@ using namespace Qt::StringLiterals;
 using Pairs = QList<std::pair<QString, QString>>;
 Q_DECLARE_METATYPE(std::optional<QString>)
 
+namespace {
+
+// The installed browsers in the Store's order, by name.
+const QList<Browser> kAlphaBeta{Browser(u"a"_s, u"Alpha"_s, QUrl(u"file:///a.desktop"_s)),
+                                Browser(u"b"_s, u"Beta"_s, QUrl(u"file:///b.desktop"_s))};
+
+} // namespace
+
 // Installed browsers "a" (Alpha) and "b" (Beta); "gone" names a browser that is not installed.
+// The decision is a value of the rules alone; the Store rebuilds it for every change.
 class TestRouting final : public QObject {
     Q_OBJECT
 
@@ -107,34 +117,27 @@ void TestRouting::decision()
     QFETCH(std::optional<QString>, source);
     QFETCH(QString, expected);
 
-    StoreFixture fixture;
-    fixture.workspace.addBrowser(u"b"_s, u"Beta"_s);
-    fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
     QList<SiteRule> siteRules;
     for (const auto& [domain, browserId] : sites)
         siteRules.append(SiteRule(domain, browserId));
     QList<AppRule> appRules;
     for (const auto& [applicationId, browserId] : apps)
         appRules.append(AppRule(applicationId, applicationId, QString(), browserId));
-    fixture.settings->setValue(u"siteRules"_s, SiteRule::encodeList(siteRules));
-    fixture.settings->setValue(u"appRules"_s, AppRule::encodeList(appRules));
-    fixture.settings->setValue(u"defaultBrowserID"_s, defaultID);
-    const Store& store = fixture.open();
+    const Routing routing(kAlphaBeta, defaultID, appRules, siteRules);
 
-    const std::optional<Browser> chosen = store.browserFor(QUrl(url), source);
+    const std::optional<Browser> chosen = routing.route(QUrl(url), source).browser;
     QVERIFY(chosen);
     QCOMPARE(chosen->id(), expected);
 }
 
 void TestRouting::noBrowsers()
 {
-    StoreFixture fixture;
-    fixture.settings->setValue(u"siteRules"_s,
-                               SiteRule::encodeList({SiteRule(u"example.com"_s, u"a"_s)}));
-    fixture.settings->setValue(u"defaultBrowserID"_s, u"a"_s);
-    const Store& store = fixture.open();
-    QCOMPARE(store.browserFor(QUrl(u"https://example.com"_s), u"com.example.chat"_s), std::nullopt);
-    QCOMPARE(store.browserFor(std::nullopt), std::nullopt);
+    const Routing routing({}, u"a"_s, {}, {SiteRule(u"example.com"_s, u"a"_s)});
+    const RouteDecision decision =
+        routing.route(QUrl(u"https://example.com"_s), u"com.example.chat"_s);
+    QCOMPARE(decision.browser, std::nullopt);
+    QCOMPARE(decision.reason, RouteDecision::Reason::NoBrowser);
+    QCOMPARE(routing.route(std::nullopt).browser, std::nullopt);
 }
 
 void TestRouting::browserByID_data()
@@ -151,10 +154,8 @@ void TestRouting::browserByID()
 {
     QFETCH(std::optional<QString>, id);
     QFETCH(bool, found);
-    StoreFixture fixture;
-    fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
-    const Store& store = fixture.open();
-    QCOMPARE(store.browser(id).has_value(), found);
+    const Routing routing(kAlphaBeta.mid(0, 1), std::nullopt, {}, {});
+    QCOMPARE(routing.browser(id).has_value(), found);
 }
 
 void TestRouting::rulesTakeEffectForTheNextLink()
