@@ -54,6 +54,8 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
     FreedesktopWorkspace workspace;
     // Made on the first link, window or command, not at start.
     StoreOwner stores(workspace);
+    // Command lines that cannot reach this instance (another bus, ssh, cron) write the file too.
+    stores.setFollowsSettingsFile(true);
 
     TrayHost host(stores, Updater::shared());
     LinkService links(workspace, stores);

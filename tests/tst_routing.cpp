@@ -1,5 +1,5 @@
-#include "StoreFixture.h"
 #include "model/Routing.h"
+#include "StoreFixture.h"
 
 #include <QTest>
 

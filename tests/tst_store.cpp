@@ -18,7 +18,7 @@ private Q_SLOTS:
     void firstStart();
     void storedDefaultKept();
     void undecodableListSurvivesUntilEdited();
-    void emptyListIsRewritten();
+    void emptyListIsRewrittenByTheNextEdit();
     void defaultThatIsNotAString();
     void absentDefaultRemovesKey();
     void everyAssignmentPublishesBeforeSaving();
@@ -46,7 +46,8 @@ void TestStore::firstStart()
     QVERIFY(!fixture.stored(u"appRules"_s).isValid());
     QVERIFY(!fixture.stored(u"siteRules"_s).isValid());
     QCOMPARE(store.defaultBrowserId(), u"firefox"_s);
-    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).toString(), u"firefox"_s);
+    // Chosen, not saved: reading never writes.
+    QVERIFY(!fixture.stored(u"defaultBrowserID"_s).isValid());
 }
 
 void TestStore::storedDefaultKept()
@@ -80,12 +81,17 @@ void TestStore::undecodableListSurvivesUntilEdited()
     QCOMPARE(rewritten->size(), 1);
 }
 
-void TestStore::emptyListIsRewritten()
+void TestStore::emptyListIsRewrittenByTheNextEdit()
 {
     StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
     fixture.settings->setValue(u"siteRules"_s, "[ ]"_ba);
     fixture.settings->setValue(u"appRules"_s, "[\n]"_ba);
-    fixture.open();
+    Store& store = fixture.open();
+    QVERIFY(store.siteRules().isEmpty());
+    QCOMPARE(fixture.stored(u"siteRules"_s).toByteArray(), "[ ]"_ba); // reading never writes
+    store.remove(SiteRule(u"nowhere.example"_s, u"firefox"_s));
+    store.remove(AppRule(u"nobody"_s, QString(), QString(), QString()));
     QCOMPARE(fixture.stored(u"siteRules"_s).toByteArray(), "[]"_ba);
     QCOMPARE(fixture.stored(u"appRules"_s).toByteArray(), "[]"_ba);
 }
@@ -207,7 +213,7 @@ void TestStore::initialDefault()
     }
     const Store& store = fixture.open();
     QCOMPARE(store.defaultBrowserId(), expected);
-    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).isValid(), expected.has_value());
+    QVERIFY(!fixture.stored(u"defaultBrowserID"_s).isValid()); // kept in memory only
 }
 
 void TestStore::browserList()

@@ -81,6 +81,8 @@ public:
 private:
     int usage();
     int fail(int status, const QString& message);
+    // kOK for an edit that was made, else its error and kFailed.
+    int saved(const Result<>& edit);
     bool knownBrowser(const QString& id);
     std::optional<QUrl> applicationLocation(const QString& text) const;
     // "RULE BROWSER-ID" (set, two arguments) or "RULE" (remove, one) on the rule found, if any.
@@ -201,6 +203,11 @@ int Runner::fail(int status, const QString& message)
     return status;
 }
 
+int Runner::saved(const Result<>& edit)
+{
+    return edit ? kOK : fail(kFailed, edit.error());
+}
+
 bool Runner::knownBrowser(const QString& id)
 {
     if (m_store.browser(id))
@@ -284,8 +291,7 @@ int Runner::defaultBrowser(const QStringList& arguments)
     }
     if (!knownBrowser(arguments.first()))
         return kUsage;
-    m_store.setDefaultBrowserId(arguments.first());
-    return kOK;
+    return saved(m_store.setDefaultBrowserId(arguments.first()));
 }
 
 int Runner::siteList(const QStringList&)
@@ -299,8 +305,10 @@ int Runner::siteAdd(const QStringList& arguments)
 {
     if (!knownBrowser(arguments.at(1)))
         return kUsage;
-    if (!m_store.addSiteRule(arguments.at(0), arguments.at(1)))
+    if (!SiteRule::normalize(arguments.at(0)))
         return fail(kUsage, u"not a site: "_s + arguments.at(0));
+    if (const int status = saved(m_store.addSiteRule(arguments.at(0), arguments.at(1))))
+        return status;
     m_out << field(SiteRule::normalize(arguments.at(0)).value_or(QString())) << u'\n';
     return kOK;
 }
@@ -328,13 +336,11 @@ int Runner::setOrRemove(const std::optional<Rule>& rule, const QStringList& argu
     if (!rule)
         return fail(kNothing, u"no "_s + kind + u" rule for "_s + arguments.at(0));
     if (arguments.size() == 1) {
-        m_store.remove(*rule);
-        return kOK;
+        return saved(m_store.remove(*rule));
     }
     if (!knownBrowser(arguments.at(1)))
         return kUsage;
-    m_store.setBrowser(arguments.at(1), *rule);
-    return kOK;
+    return saved(m_store.setBrowser(arguments.at(1), *rule));
 }
 
 std::optional<QUrl> Runner::applicationLocation(const QString& text) const
@@ -367,7 +373,11 @@ int Runner::appAdd(const QStringList& arguments)
         location ? m_store.workspace().applicationInfo(*location) : std::nullopt;
     if (!info)
         return fail(kUsage, u"no application "_s + arguments.at(0));
-    m_store.addAppRule(*location);
+    if (info->applicationId.isEmpty() ||
+        m_store.workspace().ownApplicationId() == info->applicationId)
+        return fail(kUsage, u"no app rule can be made for "_s + arguments.at(0));
+    if (const int status = saved(m_store.addAppRule(*location)))
+        return status;
     const QList<AppRule>& rules = m_store.appRules();
     const auto added = std::find_if(rules.cbegin(), rules.cend(), [&](const AppRule& r) {
         return r.applicationId() == info->applicationId;
@@ -467,6 +477,6 @@ QString CommandLine::help()
     }
     text +=
         u"\nExit status: 0 done, 1 nothing to act on, 2 usage error or unusable input, 3 a change "
-        u"could not be made.\n"_s;
+        u"could not be made (the settings could not be saved, the desktop refused).\n"_s;
     return text;
 }

@@ -1,7 +1,7 @@
 #include "intake/Router.h"
 
-#include "intake/SystemLog.h"
 #include "model/Store.h"
+#include "model/SystemLog.h"
 #include "workspace/Workspace.h"
 
 using namespace Qt::StringLiterals;

@@ -2,12 +2,17 @@
 
 #include "workspace/Workspace.h"
 
+#include "model/SystemLog.h"
+
 #include <QCollator>
 #include <QCoreApplication>
-#include <QMetaType>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QPointer>
 #include <QSet>
 #include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -16,42 +21,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kDefaultBrowserKey = u"defaultBrowserID"_s;
-const QString kAppRulesKey = u"appRules"_s;
-const QString kSiteRulesKey = u"siteRules"_s;
-
 // The browser preferred for a first start when the system's own default is not usable.
 const QString kPreferredBrowserId = u"google-chrome"_s;
 
-std::optional<QByteArray> storedBytes(const QSettings& settings, const QString& key)
-{
-    const QVariant value = settings.value(key);
-    if (value.metaType().id() != QMetaType::QByteArray)
-        return std::nullopt;
-    return value.toByteArray();
-}
+// Settings other programs write are read this long after the file last changed.
+constexpr int kReloadDelayMs = 50;
 
 } // namespace
 
 Store::Store(Workspace& workspace, QSettings& settings, QObject* parent)
-    : QObject(parent), m_workspace(workspace), m_settings(settings)
+    : QObject(parent), m_workspace(workspace), m_file(settings.fileName())
 {
-    const QVariant storedDefault = m_settings.value(kDefaultBrowserKey);
-    if (storedDefault.metaType().id() == QMetaType::QString)
-        setDefaultBrowserId(storedDefault.toString());
-    else
-        setDefaultBrowserId(std::nullopt);
-
-    // An undecodable list starts empty and its stored bytes stay untouched until the next edit.
-    if (const std::optional<QByteArray> bytes = storedBytes(m_settings, kAppRulesKey)) {
-        if (std::optional<QList<AppRule>> decoded = AppRule::decodeList(*bytes))
-            setAppRules(*decoded);
-    }
-    if (const std::optional<QByteArray> bytes = storedBytes(m_settings, kSiteRulesKey)) {
-        if (std::optional<QList<SiteRule>> decoded = SiteRule::decodeList(*bytes))
-            setSiteRules(*decoded);
-    }
-
+    // An undecodable list starts empty; the file stays as it is until the next edit.
+    const StoredSettings stored = m_file.read();
+    m_appRules = stored.appRules.value_or(QList<AppRule>());
+    m_siteRules = stored.siteRules.value_or(QList<SiteRule>());
+    m_defaultBrowserId = stored.defaultBrowserId;
+    m_defaultStored = stored.defaultBrowserId.has_value();
     refresh();
     if (!m_defaultBrowserId)
         chooseInitialDefaultBrowser();
@@ -62,18 +48,6 @@ Store::~Store() = default;
 QUrl Store::probeURL()
 {
     return QUrl(u"https://example.com/"_s);
-}
-
-void Store::setDefaultBrowserId(const std::optional<QString>& browserId)
-{
-    m_defaultBrowserId = browserId;
-    rebuildRouting();
-    Q_EMIT defaultBrowserIdChanged();
-    if (m_defaultBrowserId)
-        m_settings.setValue(kDefaultBrowserKey, *m_defaultBrowserId);
-    else
-        m_settings.remove(kDefaultBrowserKey);
-    m_settings.sync();
 }
 
 void Store::setBrowsers(const QList<Browser>& browsers)
@@ -89,32 +63,112 @@ void Store::setIsDefaultBrowser(bool isDefault)
     Q_EMIT isDefaultBrowserChanged();
 }
 
-void Store::setAppRules(const QList<AppRule>& rules)
+void Store::assignDefaultBrowserId(const std::optional<QString>& browserId)
+{
+    m_defaultBrowserId = browserId;
+    rebuildRouting();
+    Q_EMIT defaultBrowserIdChanged();
+}
+
+void Store::assignAppRules(const QList<AppRule>& rules)
 {
     m_appRules = rules;
     rebuildRouting();
     Q_EMIT appRulesChanged();
-    saveAppRules();
 }
 
-void Store::setSiteRules(const QList<SiteRule>& siteRules)
+void Store::assignSiteRules(const QList<SiteRule>& siteRules)
 {
     m_siteRules = siteRules;
     rebuildRouting();
     Q_EMIT siteRulesChanged();
-    saveSiteRules();
 }
 
-void Store::saveAppRules()
+// Persistence ------------------------------------------------------------------------------------
+
+void Store::reload()
 {
-    m_settings.setValue(kAppRulesKey, AppRule::encodeList(m_appRules));
-    m_settings.sync();
+    const StoredSettings stored = m_file.read();
+    const QList<AppRule> appRules = stored.appRules.value_or(QList<AppRule>());
+    if (appRules != m_appRules)
+        assignAppRules(appRules);
+    const QList<SiteRule> siteRules = stored.siteRules.value_or(QList<SiteRule>());
+    if (siteRules != m_siteRules)
+        assignSiteRules(siteRules);
+    if (stored.defaultBrowserId) {
+        if (stored.defaultBrowserId != m_defaultBrowserId)
+            assignDefaultBrowserId(stored.defaultBrowserId);
+        m_defaultStored = true;
+    } else if (m_defaultStored || !m_defaultBrowserId) {
+        // None stored: the initial choice, held in memory only.
+        m_defaultStored = false;
+        chooseInitialDefaultBrowser();
+    }
 }
 
-void Store::saveSiteRules()
+void Store::followSettingsFile()
 {
-    m_settings.setValue(kSiteRulesKey, SiteRule::encodeList(m_siteRules));
-    m_settings.sync();
+    if (m_watcher)
+        return;
+    // The file is replaced, not rewritten, on every save: its folder is watched too.
+    m_watcher = new QFileSystemWatcher(this);
+    m_reloadTimer = new QTimer(this);
+    m_reloadTimer->setSingleShot(true);
+    m_reloadTimer->setInterval(kReloadDelayMs);
+    connect(m_reloadTimer, &QTimer::timeout, this, &Store::reload);
+    const QFileInfo info(m_file.path());
+    QDir().mkpath(info.absolutePath());
+    m_watcher->addPath(info.absolutePath());
+    if (info.exists())
+        m_watcher->addPath(info.absoluteFilePath());
+    const auto changed = [this, info] {
+        if (!m_watcher->files().contains(info.absoluteFilePath()) && QFile::exists(info.filePath()))
+            m_watcher->addPath(info.absoluteFilePath());
+        m_reloadTimer->start();
+    };
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+}
+
+Result<> Store::commit(const Edit& edit)
+{
+    const auto failed = [this](const QString& error) {
+        Q_EMIT editFailed(error);
+        return Result<>::failure(error);
+    };
+    const Result<SettingsFile::Lock> lock = m_file.lock();
+    if (!lock)
+        return failed(lock.error());
+    // What other programs wrote since, so this edit is made on top of it.
+    reload();
+    const Result<Change> change = edit();
+    if (!change)
+        return Result<>::failure(change.error());
+
+    QList<SettingsFile::Value> values;
+    if (change->defaultBrowserId) {
+        const std::optional<QString>& id = *change->defaultBrowserId;
+        values.append({QString::fromLatin1(SettingsFile::kDefaultBrowserKey),
+                       id ? std::optional<QVariant>(*id) : std::nullopt});
+        m_defaultStored = id.has_value();
+        assignDefaultBrowserId(id);
+    }
+    if (change->appRules) {
+        values.append({QString::fromLatin1(SettingsFile::kAppRulesKey),
+                       QVariant(AppRule::encodeList(*change->appRules))});
+        assignAppRules(*change->appRules);
+    }
+    if (change->siteRules) {
+        values.append({QString::fromLatin1(SettingsFile::kSiteRulesKey),
+                       QVariant(SiteRule::encodeList(*change->siteRules))});
+        assignSiteRules(*change->siteRules);
+    }
+    if (const Result<> saved = m_file.write(values); !saved) {
+        // What the file holds, not what could not be saved.
+        reload();
+        return failed(saved.error());
+    }
+    return success();
 }
 
 // Routing ----------------------------------------------------------------------------------------
@@ -199,7 +253,8 @@ void Store::chooseInitialDefaultBrowser()
     }
     if (!chosen && !m_browsers.isEmpty())
         chosen = m_browsers.first().id();
-    setDefaultBrowserId(chosen);
+    if (chosen != m_defaultBrowserId)
+        assignDefaultBrowserId(chosen);
 }
 
 void Store::makeDefaultBrowser()
@@ -227,81 +282,119 @@ void Store::makeDefaultBrowser()
 
 // Editing ----------------------------------------------------------------------------------------
 
-void Store::addAppRule(const QUrl& desktopEntry)
+Result<> Store::setDefaultBrowserId(const std::optional<QString>& browserId)
+{
+    return commit([&]() -> Result<Change> {
+        Change change;
+        change.defaultBrowserId = browserId;
+        return change;
+    });
+}
+
+Result<> Store::addAppRule(const QUrl& desktopEntry)
 {
     const std::optional<ApplicationInfo> info = m_workspace.applicationInfo(desktopEntry);
     if (!info || info->applicationId.isEmpty())
-        return;
+        return Result<>::failure(u"no application ID for "_s + desktopEntry.toString());
     if (const std::optional<QString> ownId = m_workspace.ownApplicationId();
         ownId && *ownId == info->applicationId)
-        return;
-    const bool exists = std::any_of(m_appRules.cbegin(), m_appRules.cend(), [&](const AppRule& r) {
-        return r.applicationId() == info->applicationId;
+        return Result<>::failure(u"links from Corvane itself are not routed"_s);
+    return commit([&]() -> Result<Change> {
+        Change change;
+        const bool exists =
+            std::any_of(m_appRules.cbegin(), m_appRules.cend(),
+                        [&](const AppRule& r) { return r.applicationId() == info->applicationId; });
+        if (exists)
+            return change;
+        QString browserId;
+        if (m_defaultBrowserId)
+            browserId = *m_defaultBrowserId;
+        else if (!m_browsers.isEmpty())
+            browserId = m_browsers.first().id();
+        QList<AppRule> rules = m_appRules;
+        rules.append(
+            AppRule(info->applicationId, info->name, desktopEntry.toLocalFile(), browserId));
+        change.appRules = rules;
+        return change;
     });
-    if (exists)
-        return;
-
-    QString browserId;
-    if (m_defaultBrowserId)
-        browserId = *m_defaultBrowserId;
-    else if (!m_browsers.isEmpty())
-        browserId = m_browsers.first().id();
-
-    QList<AppRule> rules = m_appRules;
-    rules.append(AppRule(info->applicationId, info->name, desktopEntry.toLocalFile(), browserId));
-    setAppRules(rules);
 }
 
-void Store::setBrowser(const QString& browserId, const AppRule& rule)
+Result<> Store::setBrowser(const QString& browserId, const AppRule& rule)
 {
-    const auto found = std::find(m_appRules.cbegin(), m_appRules.cend(), rule);
-    if (found == m_appRules.cend())
-        return;
-    QList<AppRule> rules = m_appRules;
-    rules[found - m_appRules.cbegin()].setBrowserId(browserId);
-    setAppRules(rules);
+    return commit([&]() -> Result<Change> {
+        const auto found = std::find(m_appRules.cbegin(), m_appRules.cend(), rule);
+        if (found == m_appRules.cend())
+            return Result<Change>::failure(u"no app rule for "_s + rule.applicationId());
+        QList<AppRule> rules = m_appRules;
+        rules[found - m_appRules.cbegin()].setBrowserId(browserId);
+        Change change;
+        change.appRules = rules;
+        return change;
+    });
 }
 
-void Store::remove(const AppRule& rule)
+Result<> Store::remove(const AppRule& rule)
 {
-    QList<AppRule> rules = m_appRules;
-    rules.removeIf([&](const AppRule& r) { return r.applicationId() == rule.applicationId(); });
-    setAppRules(rules);
+    return commit([&]() -> Result<Change> {
+        // Removing what is not there still publishes and saves the list.
+        QList<AppRule> rules = m_appRules;
+        rules.removeIf([&](const AppRule& r) { return r.applicationId() == rule.applicationId(); });
+        Change change;
+        change.appRules = rules;
+        return change;
+    });
 }
 
-bool Store::addSiteRule(const QString& domain, const QString& browserId)
+Result<> Store::addSiteRule(const QString& domain, const QString& browserId)
 {
     const std::optional<QString> normalized = SiteRule::normalize(domain);
     if (!normalized)
-        return false;
-    QList<SiteRule> siteRules = m_siteRules;
-    const auto existing = std::find_if(siteRules.begin(), siteRules.end(), [&](const SiteRule& r) {
-        return r.domain() == *normalized;
+        return Result<>::failure(u"not a site: "_s + domain);
+    return commit([&]() -> Result<Change> {
+        QList<SiteRule> siteRules = m_siteRules;
+        const auto existing =
+            std::find_if(siteRules.begin(), siteRules.end(),
+                         [&](const SiteRule& r) { return r.domain() == *normalized; });
+        if (existing != siteRules.end())
+            existing->setBrowserId(browserId);
+        else
+            siteRules.append(SiteRule(*normalized, browserId));
+        Change change;
+        change.siteRules = siteRules;
+        return change;
     });
-    if (existing != siteRules.end())
-        existing->setBrowserId(browserId);
-    else
-        siteRules.append(SiteRule(*normalized, browserId));
-    setSiteRules(siteRules);
-    return true;
 }
 
-void Store::setBrowser(const QString& browserId, const SiteRule& rule)
+Result<> Store::setBrowser(const QString& browserId, const SiteRule& rule)
 {
-    const auto found = std::find_if(m_siteRules.cbegin(), m_siteRules.cend(),
-                                    [&](const SiteRule& r) { return r.id() == rule.id(); });
-    if (found == m_siteRules.cend())
-        return;
-    QList<SiteRule> siteRules = m_siteRules;
-    siteRules[found - m_siteRules.cbegin()].setBrowserId(browserId);
-    setSiteRules(siteRules);
+    return commit([&]() -> Result<Change> {
+        // Its id and its domain: a hand-edited file may give two rules one id.
+        const auto found =
+            std::find_if(m_siteRules.cbegin(), m_siteRules.cend(), [&](const SiteRule& r) {
+                return r.id() == rule.id() && r.domain() == rule.domain();
+            });
+        if (found == m_siteRules.cend())
+            return Result<Change>::failure(u"no site rule for "_s + rule.domain());
+        QList<SiteRule> siteRules = m_siteRules;
+        siteRules[found - m_siteRules.cbegin()].setBrowserId(browserId);
+        Change change;
+        change.siteRules = siteRules;
+        return change;
+    });
 }
 
-void Store::remove(const SiteRule& rule)
+Result<> Store::remove(const SiteRule& rule)
 {
-    QList<SiteRule> siteRules = m_siteRules;
-    siteRules.removeIf([&](const SiteRule& r) { return r.id() == rule.id(); });
-    setSiteRules(siteRules);
+    return commit([&]() -> Result<Change> {
+        // Its id and its domain, as for setBrowser(); removing what is not there still publishes
+        // and saves the list.
+        QList<SiteRule> siteRules = m_siteRules;
+        siteRules.removeIf(
+            [&](const SiteRule& r) { return r.id() == rule.id() && r.domain() == rule.domain(); });
+        Change change;
+        change.siteRules = siteRules;
+        return change;
+    });
 }
 
 // Running-app candidates -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "model/Browser.h"
 #include "model/RouteDecision.h"
 #include "model/Routing.h"
+#include "model/SettingsFile.h"
 #include "model/SiteRule.h"
 #include "workspace/Result.h"
 #include "workspace/RunningApplication.h"
@@ -13,24 +14,32 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
+class QFileSystemWatcher;
 class QSettings;
+class QTimer;
 class Workspace;
 
 // The one holder of Corvane's state: the installed browsers, whether Corvane is the default
 // browser, the fallback browser, the app rules and the site rules.
 //
-// Every assignment of an observable field, whether or not the value changes, emits that field's
-// change signal and then writes the field to the settings at once (and syncs them), so a killed
-// process loses nothing. Signals are emitted synchronously on the main thread; views redraw from
-// the Store on them and keep no copy of the lists.
+// Reading never writes: creating the Store, listing, routing and showing the window leave the
+// settings file as it is (an initial default browser picked at start is kept in memory only).
+// Every edit is a read-modify-write of the settings file as it is at that moment, under the
+// file's lock (SettingsFile), so edits made at the same time by other programs are kept: the
+// Store first takes in what others wrote, then makes its change, publishes it and saves it at
+// once. A save that fails is reported (the edit's Result and editFailed()) and the Store goes back
+// to what the file holds. Signals are emitted synchronously on the main thread;
+// views redraw from the Store on them and keep no copy of the lists.
 class Store final : public QObject {
     Q_OBJECT
 
 public:
-    // Loads the persisted state from `settings`, scans the browsers through `workspace` and picks
-    // an initial default browser when none is stored. Both must outlive the Store.
+    // Loads the persisted state from the file of `settings`, scans the browsers through
+    // `workspace` and picks an initial default browser when none is stored. Both must outlive the
+    // Store.
     Store(Workspace& workspace, QSettings& settings, QObject* parent = nullptr);
     ~Store() override;
 
@@ -44,7 +53,7 @@ public:
     const QList<SiteRule>& siteRules() const { return m_siteRules; }
 
     // The default-browser picker's write.
-    void setDefaultBrowserId(const std::optional<QString>& browserId);
+    Result<> setDefaultBrowserId(const std::optional<QString>& browserId);
 
     // The routing of the current browsers, default and rules (see Routing). route() also says
     // which stage decided; browserFor() gives only the browser.
@@ -62,13 +71,22 @@ public:
     // thread and emits makeDefaultBrowserFinished(). Returns at once.
     void makeDefaultBrowser();
 
-    // Rule edits. Each change is published and saved at once.
-    void addAppRule(const QUrl& forAppAt);
-    void setBrowser(const QString& browserId, const AppRule& rule);
-    void remove(const AppRule& rule);
-    bool addSiteRule(const QString& domain, const QString& browserId);
-    void setBrowser(const QString& browserId, const SiteRule& rule);
-    void remove(const SiteRule& rule);
+    // Rule edits. Each change is published and saved at once; a rule is named by all its fields,
+    // so of two rules that share an id only the one given changes. An edit that cannot be made
+    // (text that is not a site, a rule that is gone, an application with no ID) changes nothing
+    // and says why.
+    Result<> addAppRule(const QUrl& desktopEntry);
+    Result<> setBrowser(const QString& browserId, const AppRule& rule);
+    Result<> remove(const AppRule& rule);
+    Result<> addSiteRule(const QString& domain, const QString& browserId);
+    Result<> setBrowser(const QString& browserId, const SiteRule& rule);
+    Result<> remove(const SiteRule& rule);
+
+    // Reads the settings file again and publishes what changed in it.
+    void reload();
+    // From now on, changes other programs write to the settings file are read and published as
+    // they happen (the running instance does this).
+    void followSettingsFile();
 
     // Running, user-facing applications that are not Corvane, not a browser and have no app rule
     // yet, one per application, sorted by name. Computed on every call.
@@ -84,19 +102,32 @@ Q_SIGNALS:
     void siteRulesChanged();
     // The end of a makeDefaultBrowser() request, after the refresh: done, or the first error.
     void makeDefaultBrowserFinished(const Result<>& outcome);
+    // An edit could not be saved; the Store holds what the settings file holds.
+    void editFailed(const QString& error);
 
 private:
     void setBrowsers(const QList<Browser>& browsers);
     void setIsDefaultBrowser(bool isDefault);
-    void setAppRules(const QList<AppRule>& rules);
-    void setSiteRules(const QList<SiteRule>& siteRules);
-    void saveAppRules();
-    void saveSiteRules();
+    void assignDefaultBrowserId(const std::optional<QString>& browserId);
+    void assignAppRules(const QList<AppRule>& rules);
+    void assignSiteRules(const QList<SiteRule>& siteRules);
+    // The change an edit makes to the state as the file holds it now; nothing changes nothing.
+    struct Change {
+        std::optional<std::optional<QString>> defaultBrowserId;
+        std::optional<QList<AppRule>> appRules;
+        std::optional<QList<SiteRule>> siteRules;
+    };
+    using Edit = std::function<Result<Change>()>;
+    Result<> commit(const Edit& edit);
     void chooseInitialDefaultBrowser();
     void rebuildRouting();
 
     Workspace& m_workspace;
-    QSettings& m_settings;
+    SettingsFile m_file;
+    // Whether the default browser is the stored one (else the initial choice, in memory only).
+    bool m_defaultStored = false;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_reloadTimer = nullptr;
 
     QList<Browser> m_browsers;
     bool m_isDefaultBrowser = false;

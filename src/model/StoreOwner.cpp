@@ -24,6 +24,8 @@ Store& StoreOwner::store()
     if (!m_store) {
         m_settings = std::make_unique<QSettings>(m_settingsPath, QSettings::IniFormat);
         m_store = std::make_unique<Store>(m_workspace, *m_settings);
+        if (m_follows)
+            m_store->followSettingsFile();
     }
     return *m_store;
 }

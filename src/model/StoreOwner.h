@@ -25,6 +25,9 @@ public:
 
     // The Store, created by the first call.
     Store& store();
+    // Whether the Store follows what other programs write to the settings file (the running
+    // instance's does); set before the first store().
+    void setFollowsSettingsFile(bool follows) { m_follows = follows; }
     bool hasStore() const { return m_store != nullptr; }
     Workspace& workspace() const { return m_workspace; }
 
@@ -36,4 +39,5 @@ private:
     QString m_settingsPath;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<Store> m_store;
+    bool m_follows = false;
 };

@@ -3,6 +3,7 @@
 #include "intake/Router.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
+#include "model/SystemLog.h"
 #include "shell/TrayMenu.h"
 #include "ui/SettingsWindow.h"
 #include "ui/UpdateDialog.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 TrayHost::TrayHost(StoreOwner& stores, Updater& updater, QObject* parent)
     : QObject(parent), m_stores(stores), m_updater(updater)
@@ -52,8 +55,13 @@ void TrayHost::start(bool checkForWindow)
 void TrayHost::showWindow()
 {
     Store& store = m_stores.store();
-    if (!m_window)
+    if (!m_window) {
         m_window = new SettingsWindow(store);
+        // The window's footer shows it too.
+        connect(&store, &Store::editFailed, m_window, [](const QString& error) {
+            SystemLog::write(u"Corvane: could not save the settings: "_s + error);
+        });
+    }
     store.refresh();
     m_window->show();
     m_window->raise();

@@ -21,6 +21,7 @@ ActivityFooter::ActivityFooter(Store& store, QWidget* parent)
     layout->addWidget(m_label, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     connect(&m_store, &Store::isDefaultBrowserChanged, this, &ActivityFooter::showState);
+    connect(&m_store, &Store::editFailed, this, &ActivityFooter::showFailure);
     showState();
 }
 
@@ -43,4 +44,10 @@ void ActivityFooter::showState()
     m_dot->setColour(ready ? readyColour() : waitingColour());
     m_label->setText(ready ? tr("Ready. Links are routed as you click them.")
                            : tr("Waiting to become the default browser."));
+}
+
+void ActivityFooter::showFailure(const QString& error)
+{
+    m_dot->setColour(Palette::error());
+    m_label->setText(tr("Could not save the change: %1").arg(error));
 }

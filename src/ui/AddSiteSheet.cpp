@@ -151,10 +151,13 @@ bool AddSiteSheet::eventFilter(QObject* watched, QEvent* event)
 
 void AddSiteSheet::add()
 {
-    if (m_store.addSiteRule(m_field->text(), m_browserId))
-        accept();
-    else
+    if (!SiteRule::normalize(m_field->text())) {
         setInvalid(true);
+        return;
+    }
+    // A change that could not be saved shows in the window's footer.
+    m_store.addSiteRule(m_field->text(), m_browserId);
+    accept();
 }
 
 void AddSiteSheet::setInvalid(bool invalid)

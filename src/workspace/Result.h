@@ -7,8 +7,7 @@
 
 // What a call that can fail gives back: a value, or the description of what went wrong, for the
 // caller to show or log. Result<> carries no value: done, or an error.
-template <typename T = std::monostate>
-class [[nodiscard]] Result final {
+template <typename T = std::monostate> class Result final {
 public:
     Result(T value) : m_state(std::move(value)) {}
 

@@ -1,4 +1,4 @@
-#include "intake/SystemLog.h"
+#include "model/SystemLog.h"
 
 #include <QByteArray>
 

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "model/AppRule.h"
+#include "model/SiteRule.h"
+#include "workspace/Result.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <utility>
+
+#include <optional>
+
+// What the settings file held when it was read.
+struct StoredSettings {
+    std::optional<QString> defaultBrowserId;
+    // Nothing when the list is absent or could not be read.
+    std::optional<QList<AppRule>> appRules;
+    std::optional<QList<SiteRule>> siteRules;
+    // Something in the file could not be read: a key of the wrong type, a list that does not
+    // decode, a line the settings reader swallowed or a key that stands twice.
+    bool damaged = false;
+};
+
+// Corvane's settings file (corvane.conf, in QSettings' INI form). Reading never writes. Writing
+// changes only the keys it is given, in the file as it is at that moment; it is an atomic
+// replacement of the file (the old or the new one, never a truncated one), and a write that did
+// not reach the disk is reported. Before the first write over a file that holds anything that
+// could not be read, a copy of it is kept beside it (corvane.conf.unreadable-DATE) and logged.
+//
+// Edits of the Store are read-modify-writes under lock() (a lock file beside the settings), so
+// programs writing at the same time never lose each other's edits.
+class SettingsFile final {
+public:
+    static constexpr auto kDefaultBrowserKey = "defaultBrowserID";
+    static constexpr auto kAppRulesKey = "appRules";
+    static constexpr auto kSiteRulesKey = "siteRules";
+
+    explicit SettingsFile(QString path);
+
+    const QString& path() const { return m_path; }
+
+    StoredSettings read() const;
+
+    // Held while it lives (an flock(2) on corvane.conf.edit-lock, which the system releases when
+    // its program ends however it ends); nothing when the lock could not be had (the folder
+    // cannot be written, or another writer held it too long).
+    class Lock final {
+    public:
+        explicit Lock(int descriptor) : m_descriptor(descriptor) {}
+        Lock(Lock&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
+        Lock& operator=(Lock&&) = delete;
+        ~Lock();
+
+    private:
+        int m_descriptor;
+    };
+    Result<Lock> lock() const;
+
+    // One key's new value; nothing removes the key.
+    struct Value {
+        QString key;
+        std::optional<QVariant> value;
+    };
+    Result<> write(const QList<Value>& values) const;
+
+private:
+    void keepUnreadableCopy() const;
+
+    QString m_path;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// One line for the system log: a link that cannot be delivered, settings that could not be saved.
+// Written to the system log (journald collects syslog) and to standard error, always as literal
+// text, never as a format.
+namespace SystemLog {
+
+void write(const QString& line);
+
+} // namespace SystemLog
