@@ -95,8 +95,22 @@ void TestSettingsEndToEnd::parallelWritersKeepEveryRule()
         expected.append(domain);
         writers.emplace_back(start({u"site"_s, u"add"_s, domain, i % 2 ? u"a"_s : u"b"_s}));
     }
+    // The window's edits, in the instance's Store, while they run.
+    FakeWorkspace workspace;
+    workspace.completeOnOtherThread = false;
+    workspace.addBrowser(u"a"_s, u"Alpha"_s);
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    Store store(workspace, settings);
+    store.followSettingsFile();
+    for (int i = 0; i < 10; ++i) {
+        const QString domain = u"window%1.example"_s.arg(i);
+        expected.append(domain);
+        QVERIFY(store.addSiteRule(domain, u"a"_s));
+        QTest::qWait(5);
+    }
+    expected.sort();
     for (const auto& writer : writers) {
-        QVERIFY(writer->waitForFinished(60000));
+        QVERIFY(writer->state() == QProcess::NotRunning || writer->waitForFinished(60000));
         QVERIFY2(writer->exitCode() == 0, writer->readAllStandardError().constData());
     }
     QCOMPARE(storedDomains(), expected);
