@@ -2,7 +2,8 @@
 # bash completion and AppStream metadata; and the Debian package (`cpack -G DEB` in the build
 # folder; scripts/package.sh builds, checks and lists it).
 
-# Debian's documentation and AppStream's release list follow the project's version.
+# Debian's documentation, AppStream's release list and the manual page follow the project's
+# version.
 file(STRINGS ${PROJECT_SOURCE_DIR}/data/debian/changelog CORVANE_DEBIAN_HEAD LIMIT_COUNT 1)
 if(NOT CORVANE_DEBIAN_HEAD MATCHES "^corvane \\(([^-]+)-([0-9]+)\\)")
     message(FATAL_ERROR "data/debian/changelog: the first line names no version")
@@ -15,6 +16,10 @@ set(CORVANE_DEBIAN_REVISION ${CMAKE_MATCH_2})
 file(READ ${PROJECT_SOURCE_DIR}/data/org.corvane.Corvane.metainfo.xml CORVANE_METAINFO)
 if(NOT CORVANE_METAINFO MATCHES "<release version=\"${PROJECT_VERSION}\"")
     message(FATAL_ERROR "data/org.corvane.Corvane.metainfo.xml has no release ${PROJECT_VERSION}")
+endif()
+file(STRINGS ${PROJECT_SOURCE_DIR}/data/corvane.1 CORVANE_MANUAL_TITLE REGEX "^\\.TH ")
+if(NOT CORVANE_MANUAL_TITLE MATCHES "\"Corvane ${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "data/corvane.1 is not the manual of Corvane ${PROJECT_VERSION}")
 endif()
 
 # Manual pages and Debian's changelog are installed compressed, without a time stamp.
