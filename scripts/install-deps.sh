@@ -10,6 +10,7 @@ packages=(
   libglib2.0-dev libglib2.0-bin libdbus-1-dev desktop-file-utils shared-mime-info
   dbus dbus-bin dbus-daemon xdg-utils xvfb libbenchmark-dev
   hicolor-icon-theme adwaita-icon-theme
+  dpkg-dev file lintian appstream man-db bash-completion
 )
 
 missing=()

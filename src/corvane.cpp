@@ -16,19 +16,21 @@
 
 namespace {
 
-// corvane-app beside this program (a build tree), else where it is installed.
+// corvane-app beside this program (a build tree), else where it is installed relative to this
+// program's folder (CORVANE_APP_FROM_BINDIR), so that an installed tree works wherever it lies.
+// Without /proc, the place the build was configured to install it.
 std::string application()
 {
     char self[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-        std::string path(self, std::size_t(length));
-        path.resize(path.rfind('/') + 1);
-        path += "corvane-app";
-        if (::access(path.c_str(), X_OK) == 0)
-            return path;
-    }
-    return CORVANE_APP_PATH;
+    if (length <= 0)
+        return CORVANE_APP_PATH;
+    std::string folder(self, std::size_t(length));
+    folder.resize(folder.rfind('/') + 1);
+    const std::string beside = folder + "corvane-app";
+    if (::access(beside.c_str(), X_OK) == 0)
+        return beside;
+    return folder + CORVANE_APP_FROM_BINDIR;
 }
 
 // Becomes corvane-app with `arguments`.

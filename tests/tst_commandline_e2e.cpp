@@ -1,5 +1,6 @@
 #include "XdgFixture.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -92,16 +93,23 @@ void TestCommandLineEndToEnd::makeDefault()
     QCOMPARE(made.out, u"default browser: yes\n"_s);
     QCOMPARE(corvane({u"status"_s}).out, u"default browser: yes\n"_s);
 
-    // The tree build had no entry of its own: a user-level one runs this very program.
+    // The tree build had no entry of its own: a user-level one runs this very program, named
+    // unquoted so that every opener can run it (tst_makedefault covers other paths).
     const QByteArray entry = [&] {
         QFile file(m_xdg->applicationsFolder(XdgFixture::Location::User) +
                    u"/org.corvane.Corvane.desktop"_s);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    QVERIFY(entry.contains("Exec=\"" CORVANE_PROGRAM "\" -- %U"));
+    const qsizetype exec = entry.indexOf("\nExec=");
+    QVERIFY(exec >= 0);
+    const QList<QByteArray> command = entry.mid(exec + 6).split('\n').first().split(' ');
+    QCOMPARE(command.mid(1), (QList<QByteArray>{"--", "%U"}));
+    QCOMPARE(QFileInfo(QFile::decodeName(command.first())).canonicalFilePath(),
+             QFileInfo(QStringLiteral(CORVANE_PROGRAM)).canonicalFilePath());
     const QByteArray mimeApps = m_xdg->mimeApps();
-    QVERIFY(mimeApps.contains("x-scheme-handler/http=org.corvane.Corvane.desktop"));
-    QVERIFY(mimeApps.contains("x-scheme-handler/https=org.corvane.Corvane.desktop"));
+    for (const char* type :
+         {"x-scheme-handler/http", "x-scheme-handler/https", "text/html", "application/xhtml+xml"})
+        QVERIFY2(mimeApps.contains(QByteArray(type).append("=org.corvane.Corvane.desktop")), type);
     // Corvane does not list itself.
     QVERIFY(!corvane({u"browsers"_s}).out.contains(u"org.corvane.Corvane"_s));
 

@@ -36,33 +36,53 @@ QUrl locationOf(const DesktopEntry& entry)
     return QUrl::fromLocalFile(entry.path());
 }
 
-// GIO notices a new entry through a file monitor; give it a moment to see the one just written.
-std::optional<DesktopEntry> waitForEntry(const QString& id)
+// The types a default web browser is the handler of, as `xdg-settings set default-web-browser`
+// sets them: its scheme and the web page types.
+QStringList contentTypesFor(const QString& scheme)
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (std::optional<DesktopEntry> entry = DesktopEntry::withID(id))
-            return entry;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
+    QStringList types{contentTypeFor(scheme)};
+    if (isWebScheme(scheme))
+        types << u"text/html"_s << u"application/xhtml+xml"_s;
+    return types;
 }
 
-std::optional<QString> makeDefault(const QString& path, const QString& scheme,
+bool isOwnEntry(const QString& path)
+{
+    return QFileInfo(path).fileName() == OwnDesktopEntry::id() + u".desktop"_s;
+}
+
+// GIO notices a changed entry through a file monitor; give it a moment to see the one at `path`
+// as Corvane's.
+void waitForEntry(const QString& path)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (const std::optional<DesktopEntry> entry = DesktopEntry::withID(OwnDesktopEntry::id());
+            entry && entry->path() == path)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::optional<QString> makeDefault(const QString& application, const QString& scheme,
                                    const QString& executable)
 {
-    if (path == OwnDesktopEntry::userPath() && !DesktopEntry::withID(OwnDesktopEntry::id())) {
-        if (std::optional<QString> error = OwnDesktopEntry::install(executable))
+    QString path = application;
+    if (isOwnEntry(path)) {
+        if (std::optional<QString> error = OwnDesktopEntry::settle(executable))
             return error;
-        waitForEntry(OwnDesktopEntry::id());
+        path = OwnDesktopEntry::installedPath().value_or(OwnDesktopEntry::userPath());
+        waitForEntry(path);
     }
     const std::optional<DesktopEntry> entry = DesktopEntry::atPath(path);
     if (!entry)
         return u"no application at "_s + path;
-    const QByteArray type = contentTypeFor(scheme).toUtf8();
-    GError* rawError = nullptr;
-    g_app_info_set_as_default_for_type(G_APP_INFO(entry->info()), type.constData(), &rawError);
-    if (const GErrorPtr error(rawError); error)
-        return QString::fromUtf8(error->message);
+    for (const QString& contentType : contentTypesFor(scheme)) {
+        const QByteArray type = contentType.toUtf8();
+        GError* rawError = nullptr;
+        g_app_info_set_as_default_for_type(G_APP_INFO(entry->info()), type.constData(), &rawError);
+        if (const GErrorPtr error(rawError); error)
+            return QString::fromUtf8(error->message);
+    }
     if (isWebScheme(scheme))
         return DesktopBrowserSettings().setBrowser(*entry);
     return std::nullopt;
@@ -132,7 +152,9 @@ QString entryExecutable()
 
 FreedesktopWorkspace::FreedesktopWorkspace()
     : m_executable(entryExecutable()), m_handlers(std::make_shared<HandlerCache>())
-{}
+{
+    OwnDesktopEntry::removeStale();
+}
 
 const ApplicationResolver& FreedesktopWorkspace::resolver() const
 {
@@ -152,9 +174,8 @@ std::optional<QString> FreedesktopWorkspace::ownApplicationId() const
 
 QUrl FreedesktopWorkspace::ownDesktopEntry() const
 {
-    if (const std::optional<DesktopEntry> installed = DesktopEntry::withID(OwnDesktopEntry::id()))
-        return locationOf(*installed);
-    return QUrl::fromLocalFile(OwnDesktopEntry::userPath());
+    return QUrl::fromLocalFile(
+        OwnDesktopEntry::installedPath().value_or(OwnDesktopEntry::userPath()));
 }
 
 QList<QUrl> FreedesktopWorkspace::applicationsToOpen(const QUrl& url) const

@@ -18,8 +18,10 @@
 // - The default one: GIO's default handler, named only when the running desktop's own setting
 //   (Plasma's BrowserApplication, XFCE's WebBrowser helper), where set, names the same.
 //   GIO's answers to both are kept until GIO reports a change (HandlerCache).
-// - Making Corvane the default installs its user-level desktop entry first when no entry of its
-//   own is installed (OwnDesktopEntry), then writes mimeapps.list and the desktop's setting.
+// - Making Corvane the default settles its own desktop entry first (OwnDesktopEntry: the
+//   installed one, else a user-level one written for this executable), then writes
+//   mimeapps.list for the scheme (and for a web scheme the web page types) and the desktop's
+//   setting. Made, the workspace removes a written entry that has gone stale.
 // - Opening a URL launches the browser's entry through GIO with the URL as one argument; never
 //   a shell, never xdg-open. A process GIO started is then placed in a systemd scope of its own
 //   where the user's systemd manager is reachable (SystemdScope).

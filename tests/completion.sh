@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The bash completion for corvane, against a stand-in corvane that prints fixed records.
+#   completion.sh COMPLETION_FILE
+set -euo pipefail
+completion=$1
+bin=$(mktemp -d)
+trap 'rm -rf "$bin"' EXIT
+cat > "$bin/corvane" <<'FAKE'
+#!/bin/sh
+case "$*" in
+browsers) printf 'firefox\tFirefox\nchromium\tChromium\n' ;;
+"site list") printf 'example.com\tfirefox\ndocs.example.org\tchromium\n' ;;
+"app list") printf 'org.example.Chat\tChat\tfirefox\n' ;;
+*) exit 2 ;;
+esac
+FAKE
+chmod +x "$bin/corvane"
+export PATH="$bin:$PATH"
+
+# shellcheck disable=SC1091
+source /usr/share/bash-completion/bash_completion
+# shellcheck disable=SC1090
+source "$completion"
+
+failures=0
+# expect "WORDS..." "REPLIES": completes the last word of WORDS.
+expect() {
+  read -r -a COMP_WORDS <<< "$1"
+  [[ $1 == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$1
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  _corvane || true
+  local got="${COMPREPLY[*]}"
+  if [[ $got != "$2" ]]; then
+    echo "FAIL: '$1' completed to '$got', expected '$2'"
+    failures=$((failures + 1))
+  fi
+}
+
+expect "corvane " "route browsers default site app status make-default --help --"
+expect "corvane si" "site"
+expect "corvane site " "list add set remove"
+expect "corvane app re" "remove"
+expect "corvane default " "firefox chromium"
+expect "corvane default firefox " ""
+expect "corvane site add docs.example.com " "firefox chromium"
+expect "corvane site set " "example.com docs.example.org"
+expect "corvane site set example.com ch" "chromium"
+expect "corvane site remove d" "docs.example.org"
+expect "corvane app set " "org.example.Chat"
+expect "corvane app set org.example.Chat f" "firefox"
+expect "corvane app remove " "org.example.Chat"
+expect "corvane route https://example.com/ --f" "--from"
+expect "corvane route https://example.com/ --from " "org.example.Chat"
+expect "corvane -- " ""
+exit $((failures > 0))

@@ -1,0 +1,240 @@
+#include "ProgramRun.h"
+#include "XdgFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+// Make Default as the desktop's own tools see it, with corvane run from trees of its own (the
+// build's programs, linked into folders of the throw-away XDG tree) and with no session bus, so
+// that a link is routed in the process the opener starts. The system default before is firefox.
+class TestMakeDefault final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup() { m_xdg.reset(); }
+    void xdgSettingsAgrees_data();
+    void xdgSettingsAgrees();
+    void everyOpenerRunsTheEntry_data();
+    void everyOpenerRunsTheEntry();
+    void writtenEntryGivesWayToAnInstalledOne_data();
+    void writtenEntryGivesWayToAnInstalledOne();
+    void writtenEntryOfAGoneProgram();
+    void writtenEntryOfAnotherProgram();
+
+private:
+    ProgramRun run(const QString& program, const QStringList& arguments) const;
+    // The build's corvane and corvane-app in `folder` of the tree; the corvane there.
+    QString tree(const QString& folder) const;
+    QString xdgSettingsCheck() const;
+    QString userEntry() const { return m_xdg->dataHome() + u"/applications/"_s + kEntry; }
+    QString linkPath() const { return m_xdg->dataHome() + u"/corvane/bin/corvane"_s; }
+    // The program the user-level entry's Exec names: its first word, unquoted.
+    QString userEntryProgram() const;
+    // An installed Corvane: its entry in the system data folder, running `program`.
+    void install(const QString& program) const;
+
+    static constexpr QStringView kEntry = u"org.corvane.Corvane.desktop";
+    std::unique_ptr<XdgFixture> m_xdg;
+};
+
+void TestMakeDefault::init()
+{
+    m_xdg = std::make_unique<XdgFixture>();
+    QVERIFY(m_xdg->isValid());
+    m_xdg->addBrowser(u"firefox"_s, u"Firefox"_s);
+    m_xdg->updateDatabase();
+    m_xdg->setMimeApps("[Default Applications]\nx-scheme-handler/https=firefox.desktop\n"
+                       "x-scheme-handler/http=firefox.desktop\ntext/html=firefox.desktop\n");
+}
+
+ProgramRun TestMakeDefault::run(const QString& program, const QStringList& arguments) const
+{
+    QProcessEnvironment environment = m_xdg->environment();
+    // xdg-settings and xdg-open read $BROWSER first; xdg-open asks the desktop's handler only
+    // inside a graphical session.
+    environment.remove(u"BROWSER"_s);
+    environment.insert(u"DISPLAY"_s, u":99"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    return ProgramRun::of(program, arguments, environment);
+}
+
+QString TestMakeDefault::tree(const QString& folder) const
+{
+    const QString built = QFileInfo(QStringLiteral(CORVANE_PROGRAM)).absolutePath();
+    const QString target = m_xdg->root() + u'/' + folder;
+    QDir().mkpath(target);
+    for (const QString& name : {u"corvane"_s, u"corvane-app"_s}) {
+        const QByteArray from = QFile::encodeName(built + u'/' + name);
+        const QByteArray to = QFile::encodeName(target + u'/' + name);
+        // A hard link where it can be (the test folder on the build's file system), else a copy.
+        if (::link(from.constData(), to.constData()) != 0)
+            QFile::copy(QFile::decodeName(from), QFile::decodeName(to));
+    }
+    return target + u"/corvane"_s;
+}
+
+QString TestMakeDefault::xdgSettingsCheck() const
+{
+    return run(u"xdg-settings"_s, {u"check"_s, u"default-web-browser"_s, kEntry.toString()})
+        .out.trimmed();
+}
+
+QString TestMakeDefault::userEntryProgram() const
+{
+    QFile file(userEntry());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("Exec="))
+            return QFile::decodeName(line.mid(5).split(' ').first());
+    }
+    return QString();
+}
+
+void TestMakeDefault::install(const QString& program) const
+{
+    m_xdg->addEntry(u"org.corvane.Corvane"_s,
+                    u"Name=Corvane\nExec="_s + program +
+                        u" -- %U\nDBusActivatable=true\nMimeType=x-scheme-handler/http;"
+                        u"x-scheme-handler/https;text/html;application/xhtml+xml;"_s);
+    m_xdg->updateDatabase();
+}
+
+void TestMakeDefault::xdgSettingsAgrees_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("installed");
+    for (const bool installed : {false, true}) {
+        const QString how = installed ? u"installed"_s : u"tree build"_s;
+        QTest::newRow(qPrintable(u"generic, "_s + how)) << QString() << installed;
+        QTest::newRow(qPrintable(u"GNOME, "_s + how)) << u"GNOME"_s << installed;
+        QTest::newRow(qPrintable(u"XFCE, "_s + how)) << u"XFCE"_s << installed;
+    }
+}
+
+// xdg-settings, what scripts and many desktops ask, says yes once Corvane made itself default.
+void TestMakeDefault::xdgSettingsAgrees()
+{
+    QFETCH(QString, desktop);
+    QFETCH(bool, installed);
+    m_xdg->setDesktop(desktop);
+    const QString corvane = tree(u"build"_s);
+    if (installed)
+        install(corvane);
+
+    QCOMPARE(xdgSettingsCheck(), u"no"_s);
+    const ProgramRun made = run(corvane, {u"make-default"_s});
+    QCOMPARE(made.err, QString());
+    QCOMPARE(made.out, u"default browser: yes\n"_s);
+    QCOMPARE(xdgSettingsCheck(), u"yes"_s);
+    // An installed entry is used as it is: no user-level one stands in front of it.
+    QCOMPARE(QFileInfo::exists(userEntry()), !installed);
+}
+
+void TestMakeDefault::everyOpenerRunsTheEntry_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("plain path") << u"builds/corvane-1"_s << false;
+    QTest::newRow("path with a space") << u"my builds/corvane"_s << true;
+    QTest::newRow("path with shell characters") << u"b$x;(y)/corvane"_s << true;
+}
+
+// Debian's generic xdg-open splits Exec at spaces and knows no quoting: the entry written for a
+// tree build names a path that needs none, the program's own or a link to it.
+void TestMakeDefault::everyOpenerRunsTheEntry()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, throughLink);
+    const QString corvane = tree(folder);
+    QCOMPARE(run(corvane, {u"make-default"_s}).status, 0);
+
+    QCOMPARE(userEntryProgram(), throughLink ? linkPath() : corvane);
+    if (throughLink)
+        QCOMPARE(QFileInfo(linkPath()).symLinkTarget(), corvane);
+    QCOMPARE(xdgSettingsCheck(), u"yes"_s);
+
+    const QString url = u"https://example.org/opened?by=xdg-open"_s;
+    QCOMPARE(run(u"xdg-open"_s, {url}).status, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_xdg->argumentsOf(u"firefox"_s), QList<QStringList>{{url}}, 10000);
+}
+
+void TestMakeDefault::writtenEntryGivesWayToAnInstalledOne_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("legacy");
+    for (const QString& command : {u"make-default"_s, u"status"_s}) {
+        QTest::newRow(qPrintable(command)) << command << false;
+        QTest::newRow(qPrintable(command + u", entry of an earlier build"_s)) << command << true;
+    }
+}
+
+// A user-level entry written for a tree build would hide the installed one: links would keep
+// running the tree's program, and stop when the tree is deleted.
+void TestMakeDefault::writtenEntryGivesWayToAnInstalledOne()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, legacy);
+    const QString tree = this->tree(u"tree"_s);
+    if (legacy) {
+        // As builds before the marker wrote it: quoted Exec, not D-Bus activatable.
+        m_xdg->addEntry(u"org.corvane.Corvane"_s,
+                        u"Name=Corvane\nGenericName=Link Router\n"
+                        u"Comment=Opens every link in the right browser\nExec=\""_s +
+                            tree + u"\" -- %U\nMimeType=x-scheme-handler/http;"_s,
+                        XdgFixture::Location::User);
+    } else {
+        QCOMPARE(run(tree, {u"make-default"_s}).status, 0);
+    }
+    QVERIFY(QFileInfo::exists(userEntry()));
+
+    const QString installed = this->tree(u"usr/bin"_s);
+    install(installed);
+    QVERIFY(run(installed, {command}).status >= 0);
+    QVERIFY(!QFileInfo::exists(userEntry()));
+    QVERIFY(!QFileInfo(linkPath()).isSymLink());
+    // Nor does the user folder's MIME cache still name it.
+    QFile cache(m_xdg->dataHome() + u"/applications/mimeinfo.cache"_s);
+    QVERIFY(!cache.open(QIODevice::ReadOnly) || !cache.readAll().contains("org.corvane.Corvane"));
+    if (command == u"make-default"_s)
+        QCOMPARE(xdgSettingsCheck(), u"yes"_s);
+}
+
+// An entry whose program is gone sends links nowhere: any run removes it, Make Default writes
+// one for the program that runs.
+void TestMakeDefault::writtenEntryOfAGoneProgram()
+{
+    const QString gone = tree(u"deleted"_s);
+    QCOMPARE(run(gone, {u"make-default"_s}).status, 0);
+    QVERIFY(QDir(QFileInfo(gone).absolutePath()).removeRecursively());
+
+    const QString current = tree(u"current"_s);
+    QVERIFY(run(current, {u"status"_s}).status >= 0);
+    QVERIFY(!QFileInfo::exists(userEntry()));
+    QCOMPARE(run(current, {u"make-default"_s}).status, 0);
+    QCOMPARE(userEntryProgram(), current);
+}
+
+// Two tree builds: Make Default in one points the entry at it; a plain run of the other leaves
+// the entry alone.
+void TestMakeDefault::writtenEntryOfAnotherProgram()
+{
+    const QString first = tree(u"first"_s);
+    const QString second = tree(u"second"_s);
+    QCOMPARE(run(first, {u"make-default"_s}).status, 0);
+    QCOMPARE(userEntryProgram(), first);
+    QVERIFY(run(second, {u"status"_s}).status >= 0);
+    QCOMPARE(userEntryProgram(), first);
+    QCOMPARE(run(second, {u"make-default"_s}).status, 0);
+    QCOMPARE(userEntryProgram(), second);
+}
+
+QTEST_GUILESS_MAIN(TestMakeDefault)
+#include "tst_makedefault.moc"
