@@ -53,7 +53,7 @@ struct RoutingSetup {
 void browserFor(benchmark::State& state)
 {
     const RoutingSetup setup(int(state.range(0)));
-    const QUrl url(u"https://docs.other.example.org/path?q=1"_s);
+    const LinkText url = LinkText::read(u"https://docs.other.example.org/path?q=1"_s);
     const std::optional<QString> source(u"org.example.Unruled"_s);
     for (auto _ : state)
         benchmark::DoNotOptimize(setup.store->browserFor(url, source));

@@ -75,6 +75,14 @@ void TestCommandLine::route_data()
     QTest::newRow("other source") << QStringList{u"route"_s, u"https://x.org"_s, u"--from"_s,
                                                  u"org.example.Other"_s}
                                   << u"a\tAlpha\tdefault browser\n"_s;
+    QTest::newRow("host as browsers read it")
+        << QStringList{u"route"_s, u"https:\\\\x-.docs.example.com"_s}
+        << u"b\tBeta\tsite rule docs.example.com\n"_s;
+    QTest::newRow("local file") << QStringList{u"route"_s, u"/home/me/docs.example.com"_s,
+                                               u"--from"_s, u"org.example.Chat"_s}
+                                << u"a\tAlpha\tdefault browser (local file)\n"_s;
+    QTest::newRow("host browsers refuse") << QStringList{u"route"_s, u"http://[::1"_s}
+                                          << u"a\tAlpha\tdefault browser (not a web link)\n"_s;
 }
 
 void TestCommandLine::route()
@@ -119,9 +127,9 @@ void TestCommandLine::usageErrors_data()
     QTest::newRow("--from without app")
         << QStringList{u"route"_s, u"https://a.org"_s, u"--from"_s} << usage;
     QTest::newRow("relative URL") << QStringList{u"route"_s, u"example.com/x"_s}
-                                  << u"corvane: not an absolute URL"_s;
-    QTest::newRow("unparsable URL")
-        << QStringList{u"route"_s, u"http://[::1"_s} << u"corvane: not an absolute URL"_s;
+                                  << u"corvane: not a URL or an absolute path: example.com/x"_s;
+    QTest::newRow("white space") << QStringList{u"route"_s, u" "_s}
+                                 << u"corvane: not a URL or an absolute path"_s;
     QTest::newRow("browsers with argument") << QStringList{u"browsers"_s, u"x"_s} << usage;
     QTest::newRow("site without verb") << QStringList{u"site"_s} << usage;
     QTest::newRow("site add missing browser")

@@ -247,11 +247,11 @@ int Runner::route(const QStringList& arguments)
     if (positional.size() != 1)
         return usage();
     // Read as a link from any application is.
-    const std::optional<QUrl> url = Router::parseLink(positional.first());
-    if (!url)
-        return fail(kUsage, u"not an absolute URL: "_s + positional.first());
+    const LinkText link = Router::parseLink(positional.first());
+    if (!link.isUrl())
+        return fail(kUsage, u"not a URL or an absolute path: "_s + link.excerpt());
 
-    const RouteDecision decision = m_store.route(*url, source);
+    const RouteDecision decision = m_store.route(link, source);
     if (!decision.browser) {
         m_err << u"Corvane: no browser available\n"_s;
         return kNothing;
@@ -266,6 +266,10 @@ int Runner::route(const QStringList& arguments)
         break;
     case RouteDecision::Reason::DefaultBrowser:
         reason = u"default browser"_s;
+        if (link.kind() == LinkText::Kind::File)
+            reason += u" (local file)"_s;
+        else if (link.kind() == LinkText::Kind::Other)
+            reason += u" (not a web link)"_s;
         break;
     case RouteDecision::Reason::FirstBrowser:
     case RouteDecision::Reason::NoBrowser:

@@ -8,30 +8,57 @@ using namespace Qt::StringLiterals;
 
 namespace Router {
 
-std::optional<QUrl> parseLink(const QString& text)
+namespace {
+
+// The line a link that is not opened as a web link or a file leaves, or nothing.
+std::optional<QString> logLine(const LinkText& link)
 {
-    const QUrl url(text);
-    if (!url.isValid() || url.isRelative())
+    switch (link.kind()) {
+    case LinkText::Kind::Web:
+    case LinkText::Kind::File:
         return std::nullopt;
-    return url;
+    case LinkText::Kind::Other:
+        return u"Corvane: not a web link, handed to the default browser as it is: "_s +
+               link.excerpt();
+    case LinkText::Kind::Empty:
+        return u"Corvane: an empty link was given; nothing to open"_s;
+    case LinkText::Kind::TooLong:
+        return u"Corvane: a link of %1 characters is longer than the %2 a browser can be given; "
+               u"not opened: "_s.arg(link.givenLength())
+                   .arg(LinkText::kMaxLength) +
+               link.excerpt();
+    }
+    return std::nullopt;
 }
 
-void open(Store& store, const QUrl& url, const std::optional<RunningApplication>& from,
+} // namespace
+
+LinkText parseLink(const QString& text)
+{
+    return LinkText::read(text);
+}
+
+void open(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
           const QString& activationToken, std::function<void()> done)
 {
+    if (const std::optional<QString> line = logLine(link))
+        SystemLog::write(*line);
+    if (!link.canOpen()) {
+        if (done)
+            done();
+        return;
+    }
     const std::optional<QString> applicationId = from ? from->applicationId : std::nullopt;
-    const std::optional<Browser> browser = store.browserFor(url, applicationId);
+    const std::optional<Browser> browser = store.browserFor(link, applicationId);
     if (!browser) {
         SystemLog::write(u"Corvane: no browser available"_s);
         if (done)
             done();
         return;
     }
-    // The workspace hands the browser the URL's encoded form, which starts with its scheme: a
-    // browser can never read it as an option. The completion may run on any thread: it only uses
-    // its own copy of the browser's name.
+    // The completion may run on any thread: it only uses its own copy of the browser's name.
     store.workspace().open(
-        url, browser->desktopEntry(), activationToken,
+        link.text(), browser->desktopEntry(), activationToken,
         [name = browser->name(), done = std::move(done)](const Result<>& outcome) {
             if (!outcome)
                 SystemLog::write(u"Corvane: could not open link in "_s + name + u": "_s +

@@ -39,8 +39,10 @@ public:
     // For Web: the host browsers connect to, as routing compares it (ASCII, lower case, no
     // trailing dot). Empty for every other kind.
     const QString& host() const { return m_host; }
-    // The scheme in lower case, empty when the text has none.
+    // The scheme in lower case ("file" for an absolute path), empty when the text has none.
     const QString& scheme() const { return m_scheme; }
+    // A URL of any scheme or an absolute path: what a command line takes for a link unasked.
+    bool isUrl() const { return canOpen() && !m_scheme.isEmpty(); }
     // The length of the text given, before anything was trimmed or encoded.
     qsizetype givenLength() const { return m_givenLength; }
     // The start of the link for a log line: at most 200 characters, control characters shown

@@ -3,20 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// The host a link is matched with: ASCII ("xn--") form, lower case, without the one trailing dot
-// that names the same site.
-QString matchingHost(const QUrl& url)
-{
-    QString host = url.host(QUrl::FullyEncoded).toLower();
-    if (host.endsWith(u'.'))
-        host.chop(1);
-    return host;
-}
-
-} // namespace
-
 Routing::Routing(QList<Browser> browsers, std::optional<QString> defaultBrowserId,
                  QList<AppRule> appRules, QList<SiteRule> siteRules)
     : m_browsers(std::move(browsers)), m_defaultBrowserId(std::move(defaultBrowserId)),
@@ -40,11 +26,15 @@ std::optional<Browser> Routing::browser(const std::optional<QString>& id) const
     return std::nullopt;
 }
 
-RouteDecision Routing::route(const QUrl& url, const std::optional<QString>& applicationId) const
+RouteDecision Routing::route(const LinkText& link,
+                             const std::optional<QString>& applicationId) const
 {
+    // Local files and what is not a web link are the default browser's.
+    if (link.kind() != LinkText::Kind::Web)
+        return routeToDefault();
     // A rule for D matches the host itself and every host ending in "." + D: look up the host
     // and each suffix after a dot, longest first; the first found is the longest match.
-    const QString host = matchingHost(url);
+    const QString& host = link.host();
     for (qsizetype start = 0; start < host.size();) {
         const QString suffix = QString::fromRawData(host.constData() + start, host.size() - start);
         if (const auto found = m_siteRuleIndex.constFind(suffix); found != m_siteRuleIndex.cend()) {
@@ -81,6 +71,11 @@ RouteDecision Routing::route(const std::optional<QString>& applicationId) const
                 return {std::move(chosen), RouteDecision::Reason::AppRule, rule.applicationId()};
         }
     }
+    return routeToDefault();
+}
+
+RouteDecision Routing::routeToDefault() const
+{
     if (std::optional<Browser> fallback = browser(m_defaultBrowserId))
         return {std::move(fallback), RouteDecision::Reason::DefaultBrowser, QString()};
     if (!m_browsers.isEmpty())

@@ -183,15 +183,15 @@ std::optional<Browser> Store::browser(const std::optional<QString>& id) const
     return m_routing.browser(id);
 }
 
-RouteDecision Store::route(const QUrl& url, const std::optional<QString>& applicationId) const
+RouteDecision Store::route(const LinkText& link, const std::optional<QString>& applicationId) const
 {
-    return m_routing.route(url, applicationId);
+    return m_routing.route(link, applicationId);
 }
 
-std::optional<Browser> Store::browserFor(const QUrl& url,
+std::optional<Browser> Store::browserFor(const LinkText& link,
                                          const std::optional<QString>& applicationId) const
 {
-    return m_routing.route(url, applicationId).browser;
+    return m_routing.route(link, applicationId).browser;
 }
 
 std::optional<Browser> Store::browserFor(const std::optional<QString>& applicationId) const

@@ -58,8 +58,8 @@ public:
     // The routing of the current browsers, default and rules (see Routing). route() also says
     // which stage decided; browserFor() gives only the browser.
     const Routing& routing() const { return m_routing; }
-    RouteDecision route(const QUrl& url, const std::optional<QString>& applicationId) const;
-    std::optional<Browser> browserFor(const QUrl& url,
+    RouteDecision route(const LinkText& link, const std::optional<QString>& applicationId) const;
+    std::optional<Browser> browserFor(const LinkText& link,
                                       const std::optional<QString>& applicationId) const;
     std::optional<Browser> browserFor(const std::optional<QString>& applicationId) const;
     // The installed browser with exactly this id.

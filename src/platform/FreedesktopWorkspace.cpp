@@ -252,16 +252,16 @@ void FreedesktopWorkspace::setDefaultApplication(const QUrl& application, const 
     }).detach();
 }
 
-void FreedesktopWorkspace::open(const QUrl& url, const QUrl& application,
+void FreedesktopWorkspace::open(const QString& text, const QUrl& application,
                                 const QString& activationToken, Completion completion)
 {
-    // Re-encoded, a URL starts with its scheme and can never pass for an option.
-    const QByteArray uri = url.toEncoded();
+    // The browser gets the text as it is; what could pass for an option never reaches it.
+    const QByteArray uri = text.toUtf8();
     const std::optional<DesktopEntry> entry =
         application.isLocalFile() ? DesktopEntry::atPath(application.toLocalFile()) : std::nullopt;
-    if (!entry || !url.isValid() || url.isRelative()) {
+    if (!entry || uri.isEmpty() || uri.startsWith('-')) {
         const QString error =
-            !entry ? u"no application at "_s + application.toString() : u"not an absolute URL"_s;
+            !entry ? u"no application at "_s + application.toString() : u"not a link"_s;
         std::thread([completion = std::move(completion), error] {
             completion(Result<>::failure(error));
         }).detach();

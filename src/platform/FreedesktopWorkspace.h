@@ -42,7 +42,7 @@ public:
     QList<QUrl> installedApplications() const override;
     void setDefaultApplication(const QUrl& application, const QString& scheme,
                                Completion completion) override;
-    void open(const QUrl& url, const QUrl& application, const QString& activationToken,
+    void open(const QString& text, const QUrl& application, const QString& activationToken,
               Completion completion) override;
     QList<RunningApplication> runningApplications() const override;
     // Walks up from `pid` past launcher helpers (SourceCapture) and resolves the process found,

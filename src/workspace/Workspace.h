@@ -49,11 +49,13 @@ public:
     // once; `completion` runs once when the request is done, on any thread.
     virtual void setDefaultApplication(const QUrl& application, const QString& scheme,
                                        Completion completion) = 0;
-    // Opens `url` with the application at `application`, which gets it as one argument in its
-    // encoded form (QUrl::toEncoded), and brings it to the front, passing on
-    // `activationToken` (the XDG activation token or startup ID Corvane was given, may be empty).
-    // Returns at once; `completion` runs once when the launch succeeded or failed, on any thread.
-    virtual void open(const QUrl& url, const QUrl& application, const QString& activationToken,
+    // Opens the link `text` with the application at `application`, which gets exactly this
+    // text as one argument (LinkText::text(): the link as clicked, only what cannot stand in a
+    // URL percent-encoded; never empty, never beginning with "-"), and brings it to the front,
+    // passing on `activationToken` (the XDG activation token or startup ID Corvane was given, may
+    // be empty). Returns at once; `completion` runs once when the launch succeeded or failed, on
+    // any thread.
+    virtual void open(const QString& text, const QUrl& application, const QString& activationToken,
                       Completion completion) = 0;
 
     // The user's running applications, in the system's order.

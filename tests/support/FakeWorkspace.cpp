@@ -63,12 +63,12 @@ void FakeWorkspace::setDefaultApplication(const QUrl& application, const QString
              fails ? std::optional<QString>(u"refused"_s) : std::optional<QString>());
 }
 
-void FakeWorkspace::open(const QUrl& url, const QUrl& application, const QString& activationToken,
-                         Completion completion)
+void FakeWorkspace::open(const QString& text, const QUrl& application,
+                         const QString& activationToken, Completion completion)
 {
     {
         QMutexLocker lock(&mutex);
-        opened.append({url, application});
+        opened.append({text, application});
         activationTokens.append(activationToken);
     }
     complete(std::move(completion), openError);

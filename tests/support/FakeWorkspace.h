@@ -28,7 +28,7 @@ public:
     QList<QUrl> installedApplications() const override { return installed; }
     void setDefaultApplication(const QUrl& application, const QString& scheme,
                                Completion completion) override;
-    void open(const QUrl& url, const QUrl& application, const QString& activationToken,
+    void open(const QString& text, const QUrl& application, const QString& activationToken,
               Completion completion) override;
     QList<RunningApplication> runningApplications() const override { return running; }
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;
@@ -51,7 +51,8 @@ public:
     // What the code under test asked for. Guarded by `mutex`: completions may run elsewhere.
     mutable QMutex mutex;
     QStringList defaultRequests;
-    QList<std::pair<QUrl, QUrl>> opened;
+    // The text each browser was given, and the browser.
+    QList<std::pair<QString, QUrl>> opened;
     QStringList activationTokens;
 
 private:
