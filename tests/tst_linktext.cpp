@@ -60,6 +60,7 @@ void TestLinkText::read_data()
     same(u"two-part IPv4"_s, u"http://192.11010314/"_s, u"192.168.1.10"_s);
     same(u"IPv6"_s, u"http://[0:0::1]:8080/"_s, u"[::1]"_s);
     same(u"empty port"_s, u"https://example.com:/"_s, u"example.com"_s);
+    same(u"port with leading zeros"_s, u"https://example.com:000000443/"_s, u"example.com"_s);
 
     // Only what cannot stand in a URL is encoded.
     QTest::newRow("spaces and controls") << u"https://x.org/a b\u0001\u007f?c d"_s << Kind::Web
@@ -115,6 +116,10 @@ void TestLinkText::read_data()
         << u"http://a.09/"_s << Kind::Other << u"http://a.09/"_s << QString();
     QTest::newRow("forbidden in the host")
         << u"https://a%3Cb.example/"_s << Kind::Other << u"https://a%3Cb.example/"_s << QString();
+    QTest::newRow("stray % in the host") << u"http://a%\u0000b.example/"_s << Kind::Other
+                                         << u"http://a%%00b.example/"_s << QString();
+    QTest::newRow("IPv6 with a zone") << u"http://[fe80::1%25eth0]/"_s << Kind::Other
+                                      << u"http://[fe80::1%25eth0]/"_s << QString();
     QTest::newRow("unclosed IPv6")
         << u"http://[::1/"_s << Kind::Other << u"http://[::1/"_s << QString();
 

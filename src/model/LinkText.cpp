@@ -127,13 +127,14 @@ std::optional<HostSpan> webHostSpan(QStringView url, qsizetype afterScheme)
     }
     if (hostEnd == hostStart)
         return std::nullopt;
-    if (hostEnd < end) {
-        const QStringView port = url.sliced(hostEnd + 1, end - hostEnd - 1);
-        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](QChar c) {
-                return c.unicode() >= u'0' && c.unicode() <= u'9';
-            }))
+    // A port is decimal digits (leading zeros allowed) up to 65535, or nothing.
+    int port = 0;
+    for (qsizetype i = hostEnd + 1; i < end; ++i) {
+        const char16_t c = url.at(i).unicode();
+        if (c < u'0' || c > u'9')
             return std::nullopt;
-        if (!port.isEmpty() && port.toInt() > 65535)
+        port = port * 10 + (c - u'0');
+        if (port > 65535)
             return std::nullopt;
     }
     return HostSpan{hostStart, hostEnd};

@@ -47,6 +47,24 @@ bool hasHexPrefix(QStringView part)
     return part.size() >= 2 && part.at(0) == u'0' && (part.at(1) == u'x' || part.at(1) == u'X');
 }
 
+// "%" and two hex digits decoded; any other "%" stays as it is.
+QByteArray percentDecoded(const QByteArray& text)
+{
+    QByteArray decoded;
+    decoded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int high = i + 2 < text.size() ? digitValue(QLatin1Char(text.at(i + 1)), 16) : -1;
+        const int low = high >= 0 ? digitValue(QLatin1Char(text.at(i + 2)), 16) : -1;
+        if (text.at(i) == '%' && low >= 0) {
+            decoded.append(char(high * 16 + low));
+            i += 2;
+        } else {
+            decoded.append(text.at(i));
+        }
+    }
+    return decoded;
+}
+
 // A name whose last label is a number is an IPv4 address (or nothing).
 bool endsInNumber(const QList<QStringView>& labels)
 {
@@ -113,8 +131,13 @@ std::optional<QString> ipv6(QStringView written)
 {
     if (!written.endsWith(u']'))
         return std::nullopt;
+    // Hex digits, colons and the dots of an IPv4 tail; QUrl checks their order.
+    const QStringView address = written.sliced(1, written.size() - 2);
+    if (!std::all_of(address.begin(), address.end(),
+                     [](QChar c) { return c == u':' || c == u'.' || digitValue(c, 16) >= 0; }))
+        return std::nullopt;
     QUrl url;
-    url.setHost(written.sliced(1, written.size() - 2).toString(), QUrl::StrictMode);
+    url.setHost(address.toString(), QUrl::StrictMode);
     const QString host = url.host();
     if (!url.isValid() || !host.contains(u':'))
         return std::nullopt;
@@ -149,7 +172,7 @@ std::optional<QString> read(QStringView written)
 {
     if (written.startsWith(u'['))
         return ipv6(written);
-    const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(written.toUtf8()));
+    const QString decoded = QString::fromUtf8(percentDecoded(written.toUtf8()));
     const std::optional<QString> domain = isAscii(decoded) ? decoded.toLower() : toAscii(decoded);
     if (!domain || domain->isEmpty())
         return std::nullopt;
