@@ -1,6 +1,7 @@
-// Speed of the routing decision and of the browser scan. Not run by CTest; see README.md.
+// Speed of reading a link, of the routing decision and of the browser scan. Not run by CTest;
+// see README.md.
 //
-//   corvane_bench                      the routing decision
+//   corvane_bench                      reading a link and the routing decision
 //   corvane_bench --entries=N          also Store::refresh over a throw-away XDG tree holding N
 //                                      browser entries (GIO reads the XDG variables once per
 //                                      process, so each size needs a run of its own)
@@ -59,6 +60,19 @@ void browserFor(benchmark::State& state)
         benchmark::DoNotOptimize(setup.store->browserFor(url, source));
 }
 BENCHMARK(browserFor)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A link as a desktop hands it over, read into its kind, host and text for the browser: a
+// typical one, one with an internationalised host, and one of 100 kB.
+void readLink(benchmark::State& state)
+{
+    const QString typical = u"https://docs.other.example.org/path/to/page?q=a%20b&sort=1#top"_s;
+    const QString idn = u"https://bücher.example.de/straße?q=ü"_s;
+    const QString large = u"https://x.org/?q="_s + QString(100 * 1000, u'a');
+    const QString& given = state.range(0) == 0 ? typical : state.range(0) == 1 ? idn : large;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LinkText::read(given));
+}
+BENCHMARK(readLink)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 int g_entries = 0;
 

@@ -276,6 +276,9 @@ void TestLinkIntake::linkArrivesAsClicked_data()
         row("file URL", u"file:///home/me/%1/a%20b.html"_s, u"/home/me/%1/a b.html"_s,
             u"firefox"_s);
         row("not a web link", u"ftp://example.com/%1"_s, u"ftp://example.com/%1"_s, u"firefox"_s);
+        row("two hashes", u"https://x.org/%1#a#b"_s, u"https://x.org/%1#a#b"_s, u"firefox"_s);
+        row("backslashes", u"https:\\\\docs.example.com\\%1"_s, u"https:\\\\docs.example.com\\%1"_s,
+            u"chromium"_s);
         const QString large = u"https://x.org/%1?q="_s + QString(100 * 1000, u'a');
         row("100 kB link", large, large, u"firefox"_s);
     }

@@ -52,10 +52,17 @@ qsizetype schemeLength(QStringView text)
     return 0;
 }
 
+bool standsInAUrl(QChar c)
+{
+    return c.unicode() > 0x20 && c.unicode() < 0x7f;
+}
+
 // Percent-encodes what cannot stand in a URL: controls, space, DEL and non-ASCII (as UTF-8).
 QString encoded(QStringView text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    if (std::all_of(text.begin(), text.end(), standsInAUrl))
+        return text.toString();
     const QByteArray bytes = text.toUtf8();
     QByteArray out;
     out.reserve(bytes.size());
@@ -72,6 +79,9 @@ QString encoded(QStringView text)
 
 QString withoutTabsAndLineBreaks(QStringView text)
 {
+    if (std::none_of(text.begin(), text.end(),
+                     [](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; }))
+        return text.toString();
     QString result;
     result.reserve(text.size());
     for (const QChar c : text) {
