@@ -49,12 +49,12 @@ public:
     // once; `completion` runs once when the request is done, on any thread.
     virtual void setDefaultApplication(const QUrl& application, const QString& scheme,
                                        Completion completion) = 0;
-    // Opens the link `text` with the application at `application`, which gets exactly this
-    // text as one argument (LinkText::text(): the link as clicked, only what cannot stand in a
-    // URL percent-encoded; never empty, never beginning with "-"), and brings it to the front,
+    // Opens the link `text` with the application at `application` and brings it to the front,
     // passing on `activationToken` (the XDG activation token or startup ID Corvane was given, may
-    // be empty). Returns at once; `completion` runs once when the launch succeeded or failed, on
-    // any thread.
+    // be empty). The application gets exactly this text as one argument, nothing re-encoded (a
+    // file: URL of a local file may reach it as the file's path); a text that is empty or begins
+    // with "-" is refused, never passed on. Returns at once; `completion` runs once when the
+    // launch succeeded or failed, on any thread.
     virtual void open(const QString& text, const QUrl& application, const QString& activationToken,
                       Completion completion) = 0;
 
