@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+#include <QStringList>
+
+// One profile of an installed browser: a Chromium user-data directory or a Firefox profile. Found
+// by reading the browser's own profile list; never persisted (a rule names a profile by its id).
+class BrowserProfile final {
+public:
+    // How the browser is told to open a link in this profile.
+    enum class Launch {
+        ChromiumDirectory, // --profile-directory=ID
+        FirefoxName,       // -P ID
+        FirefoxPath,       // --profile PATH (a profile without a usable name)
+    };
+
+    BrowserProfile(QString id, QString name, Launch launch, QString path = QString());
+
+    // What a rule names the profile by: the Chromium directory name ("Profile 1") or the Firefox
+    // profile name ("default-release"; its Path value when it has no usable name).
+    const QString& id() const { return m_id; }
+    // The name shown to the user ("Work").
+    const QString& name() const { return m_name; }
+    Launch launch() const { return m_launch; }
+    // The profile's absolute folder.
+    const QString& path() const { return m_path; }
+
+    // The arguments that select the profile, each one argument of its own, placed before the link.
+    QStringList launchArguments() const;
+
+    friend bool operator==(const BrowserProfile&, const BrowserProfile&) = default;
+
+private:
+    QString m_id;
+    QString m_name;
+    Launch m_launch;
+    QString m_path;
+};
+
+size_t qHash(const BrowserProfile& profile, size_t seed = 0) noexcept;
