@@ -41,6 +41,11 @@ public:
     // The absolute, symlink-resolved programs of its TryExec and Exec keys that exist.
     QStringList programs() const;
 
+    // A copy of this entry for one launch, its Exec line passing `arguments` just before the link
+    // (ExecLine) and never D-Bus activated, so that they reach the program. The copy has no file
+    // of its own. Nothing when the file cannot be read again or its Exec line cannot take them.
+    std::optional<DesktopEntry> withArguments(const QStringList& arguments) const;
+
     GDesktopAppInfo* info() const { return m_info.get(); }
 
 private:
