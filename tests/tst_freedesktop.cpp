@@ -274,7 +274,7 @@ void TestFreedesktop::openAndWait(const QString& text, const QString& browserId,
         m_xdg.applicationsFolder(XdgFixture::Location::System) + u'/' + browserId + u".desktop"_s);
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto result = std::make_shared<std::optional<QString>>();
-    m_workspace->open(text, location, QString(), [done, result](const Result<>& outcome) {
+    m_workspace->open(text, location, {}, QString(), [done, result](const Result<>& outcome) {
         if (!outcome)
             *result = outcome.error();
         done->store(true);

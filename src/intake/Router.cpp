@@ -58,7 +58,7 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
     }
     // The completion may run on any thread: it only uses its own copy of the browser's name.
     store.workspace().open(
-        link.text(), browser->desktopEntry(), activationToken,
+        link.text(), browser->desktopEntry(), {}, activationToken,
         [name = browser->name(), done = std::move(done)](const Result<>& outcome) {
             if (!outcome)
                 SystemLog::write(u"Corvane: could not open link in "_s + name + u": "_s +

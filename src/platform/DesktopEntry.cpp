@@ -102,7 +102,7 @@ QString DesktopEntry::id() const
 QString DesktopEntry::path() const
 {
     const char* filename = g_desktop_app_info_get_filename(info());
-    return filename ? QFile::decodeName(filename) : QString();
+    return filename ? QFile::decodeName(filename) : m_copiedFrom;
 }
 
 QString DesktopEntry::displayName() const
@@ -165,5 +165,8 @@ std::optional<DesktopEntry> DesktopEntry::withArguments(const QStringList& argum
                           line->toUtf8().constData());
     g_key_file_remove_key(file.get(), G_KEY_FILE_DESKTOP_GROUP,
                           G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE, nullptr);
-    return adopt(g_desktop_app_info_new_from_keyfile(file.get()));
+    std::optional<DesktopEntry> copy = adopt(g_desktop_app_info_new_from_keyfile(file.get()));
+    if (copy)
+        copy->m_copiedFrom = path();
+    return copy;
 }

@@ -28,7 +28,8 @@ public:
 
     // The application ID: the desktop-file ID without ".desktop".
     QString id() const;
-    // The absolute path of the entry's file.
+    // The absolute path of the entry's file (for a copy made by withArguments(), of the file it
+    // was made from).
     QString path() const;
     // The localized Name, else the GenericName, else the file name without ".desktop".
     QString displayName() const;
@@ -42,8 +43,9 @@ public:
     QStringList programs() const;
 
     // A copy of this entry for one launch, its Exec line passing `arguments` just before the link
-    // (ExecLine) and never D-Bus activated, so that they reach the program. The copy has no file
-    // of its own. Nothing when the file cannot be read again or its Exec line cannot take them.
+    // (ExecLine) and never D-Bus activated, so that they reach the program. GIO knows the copy by
+    // no file; it keeps this entry's ID and path. Nothing when the file cannot be read again or
+    // its Exec line cannot take them.
     std::optional<DesktopEntry> withArguments(const QStringList& arguments) const;
 
     GDesktopAppInfo* info() const { return m_info.get(); }
@@ -54,4 +56,5 @@ private:
     static QList<DesktopEntry> adoptList(GList* list);
 
     std::shared_ptr<GDesktopAppInfo> m_info;
+    QString m_copiedFrom;
 };

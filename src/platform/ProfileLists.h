@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/BrowserProfile.h"
+#include "workspace/BrowserProfile.h"
 
 #include <QByteArray>
 #include <QList>

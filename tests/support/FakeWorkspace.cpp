@@ -63,12 +63,13 @@ void FakeWorkspace::setDefaultApplication(const QUrl& application, const QString
              fails ? std::optional<QString>(u"refused"_s) : std::optional<QString>());
 }
 
-void FakeWorkspace::open(const QString& text, const QUrl& application,
+void FakeWorkspace::open(const QString& text, const QUrl& application, const QStringList& arguments,
                          const QString& activationToken, Completion completion)
 {
     {
         QMutexLocker lock(&mutex);
         opened.append({text, application});
+        openArguments.append(arguments);
         activationTokens.append(activationToken);
     }
     complete(std::move(completion), openError);

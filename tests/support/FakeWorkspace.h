@@ -28,8 +28,12 @@ public:
     QList<QUrl> installedApplications() const override { return installed; }
     void setDefaultApplication(const QUrl& application, const QString& scheme,
                                Completion completion) override;
-    void open(const QString& text, const QUrl& application, const QString& activationToken,
-              Completion completion) override;
+    QList<BrowserProfile> profiles(const QUrl& application) const override
+    {
+        return browserProfiles.value(application);
+    }
+    void open(const QString& text, const QUrl& application, const QStringList& arguments,
+              const QString& activationToken, Completion completion) override;
     QList<RunningApplication> runningApplications() const override { return running; }
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;
 
@@ -42,6 +46,7 @@ public:
     QList<RunningApplication> running;
     QHash<QUrl, QString> icons;
     QList<QUrl> installed;
+    QHash<QUrl, QList<BrowserProfile>> browserProfiles;
     // Schemes whose set-default request fails, and the error an open request reports.
     QStringList failingSchemes;
     std::optional<QString> openError;
@@ -54,6 +59,8 @@ public:
     // The text each browser was given, and the browser.
     QList<std::pair<QString, QUrl>> opened;
     QStringList activationTokens;
+    // The arguments of each open request, in the order of `opened`.
+    QList<QStringList> openArguments;
 
 private:
     void complete(Completion completion, const std::optional<QString>& error);

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
 
-// One profile of an installed browser: a Chromium user-data directory or a Firefox profile. Found
-// by reading the browser's own profile list; never persisted (a rule names a profile by its id).
+#include <utility>
+
+// One profile of an installed browser: a Chromium user-data directory or a Firefox profile, as
+// the workspace finds it in the browser's own profile list. Rules name a profile by its id.
 class BrowserProfile final {
 public:
     // How the browser is told to open a link in this profile.
@@ -15,7 +16,9 @@ public:
         FirefoxPath,       // --profile PATH (a profile without a usable name)
     };
 
-    BrowserProfile(QString id, QString name, Launch launch, QString path = QString());
+    BrowserProfile(QString id, QString name, Launch launch, QString path = QString())
+        : m_id(std::move(id)), m_name(std::move(name)), m_launch(launch), m_path(std::move(path))
+    {}
 
     // What a rule names the profile by: the Chromium directory name ("Profile 1") or the Firefox
     // profile name ("default-release"; its Path value when it has no usable name).
@@ -27,7 +30,18 @@ public:
     const QString& path() const { return m_path; }
 
     // The arguments that select the profile, each one argument of its own, placed before the link.
-    QStringList launchArguments() const;
+    QStringList launchArguments() const
+    {
+        switch (m_launch) {
+        case Launch::ChromiumDirectory:
+            return {QStringLiteral("--profile-directory=") + m_id};
+        case Launch::FirefoxName:
+            return {QStringLiteral("-P"), m_id};
+        case Launch::FirefoxPath:
+            break;
+        }
+        return {QStringLiteral("--profile"), m_path};
+    }
 
     friend bool operator==(const BrowserProfile&, const BrowserProfile&) = default;
 
@@ -37,5 +51,3 @@ private:
     Launch m_launch;
     QString m_path;
 };
-
-size_t qHash(const BrowserProfile& profile, size_t seed = 0) noexcept;
