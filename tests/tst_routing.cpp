@@ -29,6 +29,8 @@ private Q_SLOTS:
     void browserByID_data();
     void browserByID();
     void rulesTakeEffectForTheNextLink();
+    void profileOfTheDecision_data();
+    void profileOfTheDecision();
 };
 
 void TestRouting::decision_data()
@@ -186,6 +188,53 @@ void TestRouting::rulesTakeEffectForTheNextLink()
     QCOMPARE(store.browserFor(link, std::nullopt)->id(), u"b"_s);
     store.remove(store.siteRules().first());
     QCOMPARE(store.browserFor(link, std::nullopt)->id(), u"a"_s);
+}
+
+void TestRouting::profileOfTheDecision_data()
+{
+    QTest::addColumn<QString>("defaultID");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected"); // BROWSER:PROFILE
+
+    QTest::newRow("site rule") << u"b"_s << u"https://docs.example.com/"_s << u"b:Work"_s;
+    QTest::newRow("site rule without a profile")
+        << u"b"_s << u"https://plain.example.com/"_s << u"a:"_s;
+    QTest::newRow("app rule") << u"b"_s << u"https://x.org/"_s << u"a:Chat"_s;
+    QTest::newRow("the rule's, not the default's, when both name one browser")
+        << u"a"_s << u"https://x.org/"_s << u"a:Chat"_s;
+    QTest::newRow("winner not installed: the next stage's profile")
+        << u"b"_s << u"https://gone.example.com/"_s << u"a:Chat"_s;
+    QTest::newRow("default browser") << u"b"_s << u"mailto:x@y.org"_s << u"b:Personal"_s;
+    QTest::newRow("first browser: none") << u"gone"_s << u"mailto:x@y.org"_s << u"a:"_s;
+}
+
+void TestRouting::profileOfTheDecision()
+{
+    QFETCH(QString, defaultID);
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
+    fixture.workspace.addBrowser(u"b"_s, u"Beta"_s);
+    fixture.settings->setValue(
+        u"siteRules"_s, SiteRule::encodeList({SiteRule(u"docs.example.com"_s, u"b"_s, u"Work"_s),
+                                              SiteRule(u"plain.example.com"_s, u"a"_s),
+                                              SiteRule(u"gone.example.com"_s, u"gone"_s, u"X"_s)}));
+    const QString source = u"com.example.chat"_s;
+    fixture.settings->setValue(
+        u"appRules"_s,
+        AppRule::encodeList({AppRule(source, source, QString(), u"a"_s, u"Chat"_s)}));
+    fixture.settings->setValue(u"defaultBrowserID"_s, defaultID);
+    fixture.settings->setValue(u"defaultBrowserProfile"_s, u"Personal"_s);
+    const Store& store = fixture.open();
+
+    // Links from the chat application, except the mailto links, which come from nowhere.
+    const bool fromChat = !url.startsWith(u"mailto:"_s);
+    const RouteDecision decision =
+        store.route(LinkText::read(url), fromChat ? std::optional(source) : std::nullopt);
+    QVERIFY(decision.browser);
+    QCOMPARE(decision.browser->id() + u':' + decision.profile, expected);
 }
 
 QTEST_GUILESS_MAIN(TestRouting)

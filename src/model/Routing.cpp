@@ -4,9 +4,10 @@
 #include <utility>
 
 Routing::Routing(QList<Browser> browsers, std::optional<QString> defaultBrowserId,
-                 QList<AppRule> appRules, QList<SiteRule> siteRules)
+                 QList<AppRule> appRules, QList<SiteRule> siteRules, QString defaultBrowserProfile)
     : m_browsers(std::move(browsers)), m_defaultBrowserId(std::move(defaultBrowserId)),
-      m_appRules(std::move(appRules)), m_siteRules(std::move(siteRules))
+      m_appRules(std::move(appRules)), m_siteRules(std::move(siteRules)),
+      m_defaultBrowserProfile(std::move(defaultBrowserProfile))
 {
     // Filled from the back, so the first rule with a key is the one kept.
     for (qsizetype i = m_siteRules.size() - 1; i >= 0; --i)
@@ -40,7 +41,8 @@ RouteDecision Routing::route(const LinkText& link,
         if (const auto found = m_siteRuleIndex.constFind(suffix); found != m_siteRuleIndex.cend()) {
             const SiteRule& winner = m_siteRules.at(*found);
             if (std::optional<Browser> chosen = browser(winner.browserId()))
-                return {std::move(chosen), RouteDecision::Reason::SiteRule, winner.domain()};
+                return {std::move(chosen), RouteDecision::Reason::SiteRule, winner.domain(),
+                        winner.profile()};
             break;
         }
         const qsizetype dot = host.indexOf(u'.', start);
@@ -68,7 +70,8 @@ RouteDecision Routing::route(const std::optional<QString>& applicationId) const
         if (first >= 0) {
             const AppRule& rule = m_appRules.at(first);
             if (std::optional<Browser> chosen = browser(rule.browserId()))
-                return {std::move(chosen), RouteDecision::Reason::AppRule, rule.applicationId()};
+                return {std::move(chosen), RouteDecision::Reason::AppRule, rule.applicationId(),
+                        rule.profile()};
         }
     }
     return routeToDefault();
@@ -77,8 +80,9 @@ RouteDecision Routing::route(const std::optional<QString>& applicationId) const
 RouteDecision Routing::routeToDefault() const
 {
     if (std::optional<Browser> fallback = browser(m_defaultBrowserId))
-        return {std::move(fallback), RouteDecision::Reason::DefaultBrowser, QString()};
+        return {std::move(fallback), RouteDecision::Reason::DefaultBrowser, QString(),
+                m_defaultBrowserProfile};
     if (!m_browsers.isEmpty())
-        return {m_browsers.first(), RouteDecision::Reason::FirstBrowser, QString()};
+        return {m_browsers.first(), RouteDecision::Reason::FirstBrowser, QString(), QString()};
     return {};
 }

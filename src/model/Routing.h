@@ -25,7 +25,8 @@ class Routing final {
 public:
     Routing() = default;
     Routing(QList<Browser> browsers, std::optional<QString> defaultBrowserId,
-            QList<AppRule> appRules, QList<SiteRule> siteRules);
+            QList<AppRule> appRules, QList<SiteRule> siteRules,
+            QString defaultBrowserProfile = QString());
 
     // The decision for `link` clicked in the application `applicationId`, and which stage made it.
     RouteDecision route(const LinkText& link, const std::optional<QString>& applicationId) const;
@@ -41,6 +42,7 @@ private:
     std::optional<QString> m_defaultBrowserId;
     QList<AppRule> m_appRules;
     QList<SiteRule> m_siteRules;
+    QString m_defaultBrowserProfile;
     // A rule's domain (app ID) -> the index of the first rule with it, so a decision looks up the
     // host's suffixes (the source's prefixes) instead of reading every rule.
     QHash<QString, qsizetype> m_siteRuleIndex;
