@@ -44,6 +44,8 @@ private Q_SLOTS:
     void routesToTheChosenBrowser();
     void noBrowserLogsOneLine();
     void openErrorIsLoggedLiterally();
+    void profiles_data();
+    void profiles();
     void linksAreRoutedInOrder();
     void nothingIsDroppedInSilence_data();
     void nothingIsDroppedInSilence();
@@ -142,6 +144,57 @@ void TestRouter::openErrorIsLoggedLiterally()
     StderrCapture log;
     Router::open(store, Router::parseLink(u"https://example.com"_s), std::nullopt);
     QCOMPARE(log.text(), "Corvane: could not open link in Beta %s: Failed: 100% %n done\n"_ba);
+}
+
+void TestRouter::profiles_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("log");
+
+    QTest::newRow("a Chromium profile") << u"https://chromium.example.com/"_s
+                                        << QStringList{u"--profile-directory=Profile 1"_s} << ""_ba;
+    QTest::newRow("a Firefox profile")
+        << u"https://firefox.example.com/"_s << QStringList{u"-P"_s, u"Client, Inc."_s} << ""_ba;
+    QTest::newRow("a profile without a name")
+        << u"https://path.example.com/"_s
+        << QStringList{u"--profile"_s, u"/home/me/.mozilla/firefox/x"_s} << ""_ba;
+    QTest::newRow("no profile") << u"https://other.org/"_s << QStringList() << ""_ba;
+    QTest::newRow("a profile that has gone")
+        << u"https://gone.example.com/"_s << QStringList()
+        << "Corvane: Beta has no profile \"Old one\" any more; opening the link without it\n"_ba;
+}
+
+// The decision's profile only shapes the launch: the same browser, with the profile's arguments,
+// or without them when the profile has gone.
+void TestRouter::profiles()
+{
+    QFETCH(QString, url);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, log);
+
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
+    const QUrl beta = fixture.workspace.addBrowser(u"b"_s, u"Beta"_s);
+    using Launch = BrowserProfile::Launch;
+    fixture.workspace.browserProfiles.insert(
+        beta,
+        {BrowserProfile(u"Profile 1"_s, u"Work"_s, Launch::ChromiumDirectory),
+         BrowserProfile(u"Client, Inc."_s, u"Client, Inc."_s, Launch::FirefoxName),
+         BrowserProfile(u"x"_s, u"x"_s, Launch::FirefoxPath, u"/home/me/.mozilla/firefox/x"_s)});
+    Store& store = fixture.open();
+    store.setDefaultBrowserId(u"b"_s);
+    QVERIFY(store.addSiteRule(u"chromium.example.com"_s, u"b"_s, u"Profile 1"_s));
+    QVERIFY(store.addSiteRule(u"firefox.example.com"_s, u"b"_s, u"Client, Inc."_s));
+    QVERIFY(store.addSiteRule(u"path.example.com"_s, u"b"_s, u"x"_s));
+    QVERIFY(store.addSiteRule(u"gone.example.com"_s, u"b"_s, u"Old\none"_s));
+
+    StderrCapture capture;
+    Router::open(store, Router::parseLink(url), std::nullopt);
+    QCOMPARE(fixture.workspace.opened.size(), 1);
+    QCOMPARE(fixture.workspace.opened.first().second, beta);
+    QCOMPARE(fixture.workspace.openArguments, QList<QStringList>{arguments});
+    QCOMPARE(capture.text(), log);
 }
 
 void TestRouter::linksAreRoutedInOrder()

@@ -31,6 +31,20 @@ std::optional<QString> logLine(const LinkText& link)
     return std::nullopt;
 }
 
+// The arguments that open a link in `browser`'s profile `profile`; none when there is no profile,
+// or when the browser no longer has it: then the link opens in the browser as it starts, and one
+// line says so.
+QStringList profileArguments(const Store& store, const Browser& browser, const QString& profile)
+{
+    if (profile.isEmpty())
+        return {};
+    if (const std::optional<BrowserProfile> known = store.profile(browser, profile))
+        return known->launchArguments();
+    SystemLog::write(u"Corvane: "_s + browser.name() + u" has no profile \""_s +
+                     profile.simplified() + u"\" any more; opening the link without it"_s);
+    return {};
+}
+
 } // namespace
 
 LinkText parseLink(const QString& text)
@@ -49,7 +63,8 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
         return;
     }
     const std::optional<QString> applicationId = from ? from->applicationId : std::nullopt;
-    const std::optional<Browser> browser = store.browserFor(link, applicationId);
+    const RouteDecision decision = store.route(link, applicationId);
+    const std::optional<Browser>& browser = decision.browser;
     if (!browser) {
         SystemLog::write(u"Corvane: no browser available"_s);
         if (done)
@@ -58,8 +73,8 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
     }
     // The completion may run on any thread: it only uses its own copy of the browser's name.
     store.workspace().open(
-        link.text(), browser->desktopEntry(), {}, activationToken,
-        [name = browser->name(), done = std::move(done)](const Result<>& outcome) {
+        link.text(), browser->desktopEntry(), profileArguments(store, *browser, decision.profile),
+        activationToken, [name = browser->name(), done = std::move(done)](const Result<>& outcome) {
             if (!outcome)
                 SystemLog::write(u"Corvane: could not open link in "_s + name + u": "_s +
                                  outcome.error());

@@ -11,7 +11,8 @@
 class Store;
 
 // The road of one link: ask the Store which browser must open it, then ask the workspace to open
-// it there. Nothing is shown; a link that cannot be delivered leaves one line in the system log.
+// it there, in the profile the decision names while the browser still has it. Nothing is shown; a
+// link that cannot be delivered, or whose profile has gone, leaves one line in the system log.
 //
 // No link is dropped in silence: a web link goes where the rules say; a local file, and a link
 // that is not a web link, go to the default browser as they are (the latter with a line in the
