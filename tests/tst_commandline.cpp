@@ -25,6 +25,7 @@ private Q_SLOTS:
     void appRules();
     void status();
     void help();
+    void profiles();
 
 private:
     struct Result {
@@ -240,6 +241,67 @@ void TestCommandLine::help()
          {u"route URL [--from APP-ID]"_s, u"browsers"_s, u"default"_s,
           u"site add TEXT BROWSER-ID"_s, u"app add"_s, u"status"_s, u"make-default"_s})
         QVERIFY2(result.out.contains(command), qPrintable(command));
+}
+
+// Beta has two profiles, listed and accepted as "b:PROFILE"; Alpha has one, which is not listed
+// but accepted.
+void TestCommandLine::profiles()
+{
+    using Launch = BrowserProfile::Launch;
+    m_fixture->workspace.browserProfiles = {
+        {FakeWorkspace::locationFor(u"b"_s),
+         {BrowserProfile(u"Default"_s, u"Personal"_s, Launch::ChromiumDirectory),
+          BrowserProfile(u"Profile 1"_s, u"Work"_s, Launch::ChromiumDirectory)}},
+        {FakeWorkspace::locationFor(u"a"_s),
+         {BrowserProfile(u"default-release"_s, u"default-release"_s, Launch::FirefoxName)}}};
+    struct Step {
+        QStringList arguments;
+        int status;
+        QString out;
+        QString err;
+    };
+    const QList<Step> steps{
+        {{u"browsers"_s},
+         0,
+         u"a\tAlpha\nb\tBeta\nb:Default\tBeta \u2014 Personal\nb:Profile 1\tBeta \u2014 Work\n"_s,
+         {}},
+        {{u"site"_s, u"add"_s, u"example.com"_s, u"b:Profile 1"_s}, 0, u"example.com\n"_s, {}},
+        {{u"site"_s, u"list"_s}, 0, u"example.com\tb:Profile 1\n"_s, {}},
+        {{u"route"_s, u"https://example.com/"_s},
+         0,
+         u"b:Profile 1\tBeta \u2014 Work\tsite rule example.com\n"_s,
+         {}},
+        {{u"default"_s, u"b:Default"_s}, 0, {}, {}},
+        {{u"default"_s}, 0, u"b:Default\n"_s, {}},
+        {{u"route"_s, u"https://x.org/"_s},
+         0,
+         u"b:Default\tBeta \u2014 Personal\tdefault browser\n"_s,
+         {}},
+        {{u"app"_s, u"add"_s, u"org.example.Chat"_s},
+         0,
+         u"org.example.Chat\tChat\tb:Default\n"_s,
+         {}},
+        {{u"app"_s, u"set"_s, u"org.example.Chat"_s, u"a:default-release"_s}, 0, {}, {}},
+        {{u"app"_s, u"list"_s}, 0, u"org.example.Chat\tChat\ta:default-release\n"_s, {}},
+        {{u"site"_s, u"set"_s, u"example.com"_s, u"b"_s}, 0, {}, {}},
+        {{u"site"_s, u"list"_s}, 0, u"example.com\tb\n"_s, {}},
+        {{u"site"_s, u"add"_s, u"x.org"_s, u"b:Nope"_s},
+         2,
+         {},
+         u"corvane: no profile \"Nope\" of b (see corvane browsers)\n"_s},
+        {{u"default"_s, u"c:Default"_s},
+         2,
+         {},
+         u"corvane: no installed browser \"c\" (see corvane browsers)\n"_s},
+    };
+    for (const Step& step : steps) {
+        const Result result = run(step.arguments);
+        // The command in both sides, so that a failure says which step it was.
+        const QString command = step.arguments.join(u' ') + u" -> "_s;
+        QCOMPARE(command + QString::number(result.status) + u'|' + result.out + u'|' + result.err,
+                 command + QString::number(step.status) + u'|' + step.out + u'|' + step.err);
+    }
+    QCOMPARE(m_fixture->store->defaultBrowserProfile(), u"Default"_s);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -1,6 +1,7 @@
 #include "intake/CommandLine.h"
 
 #include "intake/Router.h"
+#include "model/BrowserChoice.h"
 #include "model/Store.h"
 #include "workspace/Workspace.h"
 
@@ -83,7 +84,10 @@ private:
     int fail(int status, const QString& message);
     // kOK for an edit that was made, else its error and kFailed.
     int saved(const Result<>& edit);
-    bool knownBrowser(const QString& id);
+    // BROWSER-ID or BROWSER-ID:PROFILE, naming an installed browser and one of its profiles.
+    std::optional<BrowserChoice> knownBrowser(const QString& text);
+    // "Browser" or "Browser — Profile".
+    QString choiceName(const Browser& browser, const QString& profile) const;
     std::optional<QUrl> applicationLocation(const QString& text) const;
     // "RULE BROWSER-ID" (set, two arguments) or "RULE" (remove, one) on the rule found, if any.
     template <typename Rule>
@@ -107,7 +111,8 @@ const QList<Command>& commands()
          &Runner::route},
         {{u"browsers"_s},
          QString(),
-         u"the installed browsers: ID<TAB>NAME"_s,
+         u"the installed browsers: ID<TAB>NAME, each followed by\n"
+         u"its profiles: ID:PROFILE<TAB>NAME \u2014 PROFILE"_s,
          0,
          0,
          &Runner::browsers},
@@ -208,12 +213,29 @@ int Runner::saved(const Result<>& edit)
     return edit ? kOK : fail(kFailed, edit.error());
 }
 
-bool Runner::knownBrowser(const QString& id)
+std::optional<BrowserChoice> Runner::knownBrowser(const QString& text)
 {
-    if (m_store.browser(id))
-        return true;
-    fail(kUsage, u"no installed browser \""_s + id + u"\" (see corvane browsers)"_s);
-    return false;
+    const BrowserChoice choice = BrowserChoice::fromString(text);
+    const std::optional<Browser> browser = m_store.browser(choice.browserId);
+    if (!browser) {
+        fail(kUsage,
+             u"no installed browser \""_s + choice.browserId + u"\" (see corvane browsers)"_s);
+        return std::nullopt;
+    }
+    if (!choice.profile.isEmpty() && !m_store.profile(*browser, choice.profile)) {
+        fail(kUsage, u"no profile \""_s + choice.profile + u"\" of "_s + choice.browserId +
+                         u" (see corvane browsers)"_s);
+        return std::nullopt;
+    }
+    return choice;
+}
+
+QString Runner::choiceName(const Browser& browser, const QString& profile) const
+{
+    if (profile.isEmpty())
+        return browser.name();
+    const std::optional<BrowserProfile> known = m_store.profile(browser, profile);
+    return BrowserChoice::displayName(browser.name(), known ? known->name() : profile);
 }
 
 int Runner::run(const QStringList& arguments)
@@ -276,42 +298,54 @@ int Runner::route(const QStringList& arguments)
         reason = u"first browser"_s;
         break;
     }
-    m_out << record({decision.browser->id(), decision.browser->name(), reason});
+    const Browser& browser = *decision.browser;
+    m_out << record({BrowserChoice{browser.id(), decision.profile}.toString(),
+                     choiceName(browser, decision.profile), reason});
     return kOK;
 }
 
 int Runner::browsers(const QStringList&)
 {
-    for (const Browser& browser : m_store.browsers())
+    for (const Browser& browser : m_store.browsers()) {
         m_out << record({browser.id(), browser.name()});
+        for (const BrowserProfile& profile : m_store.profiles(browser))
+            m_out << record({BrowserChoice{browser.id(), profile.id()}.toString(),
+                             BrowserChoice::displayName(browser.name(), profile.name())});
+    }
     return kOK;
 }
 
 int Runner::defaultBrowser(const QStringList& arguments)
 {
     if (arguments.isEmpty()) {
-        m_out << field(m_store.defaultBrowserId().value_or(QString())) << u'\n';
+        const BrowserChoice current{m_store.defaultBrowserId().value_or(QString()),
+                                    m_store.defaultBrowserProfile()};
+        m_out << field(current.toString()) << u'\n';
         return kOK;
     }
-    if (!knownBrowser(arguments.first()))
+    const std::optional<BrowserChoice> choice = knownBrowser(arguments.first());
+    if (!choice)
         return kUsage;
-    return saved(m_store.setDefaultBrowserId(arguments.first()));
+    return saved(m_store.setDefaultBrowser(choice->browserId, choice->profile));
 }
 
 int Runner::siteList(const QStringList&)
 {
     for (const SiteRule& rule : m_store.siteRules())
-        m_out << record({rule.domain(), rule.browserId()});
+        m_out << record(
+            {rule.domain(), BrowserChoice{rule.browserId(), rule.profile()}.toString()});
     return kOK;
 }
 
 int Runner::siteAdd(const QStringList& arguments)
 {
-    if (!knownBrowser(arguments.at(1)))
+    const std::optional<BrowserChoice> choice = knownBrowser(arguments.at(1));
+    if (!choice)
         return kUsage;
     if (!SiteRule::normalize(arguments.at(0)))
         return fail(kUsage, u"not a site: "_s + arguments.at(0));
-    if (const int status = saved(m_store.addSiteRule(arguments.at(0), arguments.at(1))))
+    if (const int status =
+            saved(m_store.addSiteRule(arguments.at(0), choice->browserId, choice->profile)))
         return status;
     m_out << field(SiteRule::normalize(arguments.at(0)).value_or(QString())) << u'\n';
     return kOK;
@@ -342,9 +376,10 @@ int Runner::setOrRemove(const std::optional<Rule>& rule, const QStringList& argu
     if (arguments.size() == 1) {
         return saved(m_store.remove(*rule));
     }
-    if (!knownBrowser(arguments.at(1)))
+    const std::optional<BrowserChoice> choice = knownBrowser(arguments.at(1));
+    if (!choice)
         return kUsage;
-    return saved(m_store.setBrowser(arguments.at(1), *rule));
+    return saved(m_store.setBrowser(choice->browserId, choice->profile, *rule));
 }
 
 std::optional<QUrl> Runner::applicationLocation(const QString& text) const
@@ -366,7 +401,8 @@ std::optional<QUrl> Runner::applicationLocation(const QString& text) const
 int Runner::appList(const QStringList&)
 {
     for (const AppRule& rule : m_store.appRules())
-        m_out << record({rule.applicationId(), rule.name(), rule.browserId()});
+        m_out << record({rule.applicationId(), rule.name(),
+                         BrowserChoice{rule.browserId(), rule.profile()}.toString()});
     return kOK;
 }
 
@@ -388,7 +424,8 @@ int Runner::appAdd(const QStringList& arguments)
     });
     if (added == rules.cend())
         return fail(kUsage, u"no app rule can be made for "_s + arguments.at(0));
-    m_out << record({added->applicationId(), added->name(), added->browserId()});
+    m_out << record({added->applicationId(), added->name(),
+                     BrowserChoice{added->browserId(), added->profile()}.toString()});
     return kOK;
 }
 
@@ -479,6 +516,8 @@ QString CommandLine::help()
         for (const QString& line : lines.mid(1))
             text += QString(kColumn + 2, u' ') + line + u'\n';
     }
+    text += u"\nWherever a BROWSER-ID is taken or shown, BROWSER-ID:PROFILE names one of the\n"
+            u"browser's profiles (as corvane browsers lists them).\n"_s;
     text +=
         u"\nExit status: 0 done, 1 nothing to act on, 2 usage error or unusable input, 3 a change "
         u"could not be made (the settings could not be saved, the desktop refused).\n"_s;
