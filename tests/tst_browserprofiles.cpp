@@ -328,6 +328,10 @@ Locked=1
         << Files{{u".mozilla/firefox/profiles.ini"_s,
                   work + QByteArray(BrowserProfiles::maxProfilesIniSize, '\n')}}
         << QStringList{u".mozilla/firefox/w"_s} << u".config"_s << QStringList();
+    QTest::newRow("an unnamed profile at the root")
+        << u"firefox"_s << u"firefox %u"_s
+        << Files{{u".mozilla/firefox/profiles.ini"_s, "[Profile0]\nIsRelative=0\nPath=/\n"}}
+        << QStringList() << u".config"_s << QStringList{u"/|/|--profile /"_s};
     QTest::newRow("LibreWolf")
         << u"librewolf"_s << u"/usr/share/librewolf/librewolf %u"_s
         << Files{{u".librewolf/profiles.ini"_s,

@@ -121,10 +121,12 @@ QList<BrowserProfile> fromProfilesIni(const QByteArray& text, const QString& fol
         if (!path.startsWith(u'/') || seen.contains(id))
             continue;
         seen.insert(id);
-        profiles.append(BrowserProfile(id, displayName(name, QDir(path).dirName()),
-                                       byName ? BrowserProfile::Launch::FirefoxName
-                                              : BrowserProfile::Launch::FirefoxPath,
-                                       path));
+        // An unnamed profile is shown by its folder's name, or for "/" by its Path value.
+        const QString folderName = QDir(path).dirName();
+        profiles.append(BrowserProfile(
+            id, displayName(name, folderName.isEmpty() ? id : folderName),
+            byName ? BrowserProfile::Launch::FirefoxName : BrowserProfile::Launch::FirefoxPath,
+            path));
     }
     return profiles;
 }
