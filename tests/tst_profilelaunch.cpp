@@ -1,11 +1,16 @@
 #include "platform/DesktopEntry.h"
 #include "platform/ExecLine.h"
+#include "platform/FreedesktopWorkspace.h"
 #include "XdgFixture.h"
 
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <gio/gdesktopappinfo.h>
+
+#include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +25,8 @@ private Q_SLOTS:
     void execLine();
     void launchWithArguments_data();
     void launchWithArguments();
+    void workspaceOpens_data();
+    void workspaceOpens();
 
 private:
     XdgFixture m_xdg;
@@ -134,6 +141,40 @@ void TestProfileLaunch::launchWithArguments()
     QVERIFY(g_app_info_launch_uris(G_APP_INFO(copy->info()), &uris, nullptr, &error));
     expected.replaceInStrings(u"$L"_s, QString::fromUtf8(link));
     QTRY_COMPARE(m_xdg.argumentsOf(name), QList<QStringList>{expected});
+}
+
+void TestProfileLaunch::workspaceOpens_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("in a profile") << QStringList{u"--profile-directory=Profile 1"_s};
+    QTest::newRow("without one") << QStringList();
+}
+
+// The workspace launches the entry's copy as it launches the entry: the arguments before the
+// link, with the entry's file named to the process and the activation token passed on.
+void TestProfileLaunch::workspaceOpens()
+{
+    QFETCH(QStringList, arguments);
+    const QString name = u"browser-"_s + QString::number(++m_entries);
+    const QString path = m_xdg.addEntry(name, u"Name=Browser\nStartupNotify=true\nExec="_s +
+                                                  m_xdg.program(name) + u" --flag %U"_s);
+    FreedesktopWorkspace workspace;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto failed = std::make_shared<std::atomic<bool>>(false);
+    const QString link = u"https://example.com/?q=a%20b&c='d'"_s;
+    workspace.open(link, QUrl::fromLocalFile(path), arguments, u"token-7"_s,
+                   [done, failed](const Result<>& outcome) {
+                       failed->store(!outcome);
+                       done->store(true);
+                   });
+    QTRY_VERIFY(done->load());
+    QVERIFY(!failed->load());
+    QTRY_COMPARE(m_xdg.argumentsOf(name).size(), 1);
+    QCOMPARE(m_xdg.argumentsOf(name).first(),
+             QStringList{u"--flag"_s} + arguments + QStringList{link});
+    const QJsonObject record = m_xdg.launches().last();
+    QCOMPARE(record.value(u"GIO_LAUNCHED_DESKTOP_FILE"_s).toString(), path);
+    QCOMPARE(record.value(u"XDG_ACTIVATION_TOKEN"_s).toString(), u"token-7"_s);
 }
 
 QTEST_GUILESS_MAIN(TestProfileLaunch)
