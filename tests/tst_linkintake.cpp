@@ -62,20 +62,12 @@ void TestLinkIntake::initTestCase()
     const QString corvanePath = QStringLiteral(CORVANE_PROGRAM);
     m_xdg.addBrowser(u"firefox"_s, u"Firefox"_s);
     m_xdg.addBrowser(u"chromium"_s, u"Chromium"_s);
-    m_xdg.addEntry(u"org.corvane.Corvane"_s,
-                   u"Name=Corvane\nExec="_s + corvanePath +
-                       u" -- %U\nDBusActivatable=true\nStartupNotify=true\n"
-                       u"MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;"_s,
-                   XdgFixture::Location::User);
+    m_xdg.installCorvane(corvanePath);
     m_xdg.addEntry(u"org.example.Chat"_s, u"Name=Chat\nExec="_s + m_xdg.program(u"chat"_s));
     const QString gioApp = m_xdg.root() + u"/bin/gioapp"_s;
     QVERIFY(QFile::copy(QStringLiteral(CORVANE_FAKE_GIO_APP), gioApp));
     m_xdg.addEntry(u"org.example.GioApp"_s, u"Name=Gio App\nExec="_s + gioApp + u" %U"_s);
     m_xdg.updateDatabase();
-    m_xdg.setMimeApps("[Default Applications]\n"
-                      "x-scheme-handler/http=org.corvane.Corvane.desktop\n"
-                      "x-scheme-handler/https=org.corvane.Corvane.desktop\n"
-                      "text/html=org.corvane.Corvane.desktop\n");
 
     QProcessEnvironment session = m_xdg.environment();
     session.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
