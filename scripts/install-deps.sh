@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools openssl
   libqt6svg6 qt6-qpa-plugins libssl-dev
-  libglib2.0-dev libglib2.0-bin libdbus-1-dev desktop-file-utils shared-mime-info
+  libglib2.0-dev libglib2.0-bin libdbus-1-dev libsystemd-dev desktop-file-utils shared-mime-info
   dbus dbus-bin dbus-daemon xdg-utils xvfb trayer x11-utils libbenchmark-dev
   hicolor-icon-theme adwaita-icon-theme
   dpkg-dev file lintian appstream man-db bash-completion
