@@ -4,6 +4,8 @@
 #include "ui/AddAppMenu.h"
 #include "ui/AddSiteSheet.h"
 #include "ui/ApplicationChooser.h"
+#include "ui/AppRuleRow.h"
+#include "ui/AppRulesSection.h"
 #include "ui/BrowserPicker.h"
 #include "ui/Card.h"
 #include "ui/ContentView.h"
@@ -12,8 +14,6 @@
 #include "ui/EmptyRules.h"
 #include "ui/RemoveButton.h"
 #include "ui/RowList.h"
-#include "ui/RuleRow.h"
-#include "ui/RulesSection.h"
 #include "ui/SiteRuleRow.h"
 #include "ui/SiteRulesSection.h"
 #include "ui/TextLabel.h"
@@ -70,15 +70,17 @@ struct Window : StoreFixture {
     }
     Card* card(Kind kind) const
     {
-        return kind == Kind::App ? view->rulesSection()->card() : view->siteRulesSection()->card();
+        return kind == Kind::App ? view->appRulesSection()->card()
+                                 : view->siteRulesSection()->card();
     }
     RowList* list(Kind kind) const
     {
-        return kind == Kind::App ? view->rulesSection()->list() : view->siteRulesSection()->list();
+        return kind == Kind::App ? view->appRulesSection()->list()
+                                 : view->siteRulesSection()->list();
     }
     QWidget* placeholder(Kind kind) const
     {
-        return kind == Kind::App ? view->rulesSection()->placeholder()
+        return kind == Kind::App ? view->appRulesSection()->placeholder()
                                  : view->siteRulesSection()->placeholder();
     }
     RuleRowFrame* row(Kind kind, int index) const
@@ -353,7 +355,7 @@ void TestRules::addAppMenu()
         };
     }
     window.show();
-    AddAppMenu* menu = window.view->rulesSection()->addAppMenu();
+    AddAppMenu* menu = window.view->appRulesSection()->addAppMenu();
     QCOMPARE(menu->text(), u"Add App"_s);
     QMenu* built = menu->rebuildMenu();
     if (!withCandidates) {
@@ -403,7 +405,7 @@ void TestRules::chooserAddsEachNewApplication()
         QVERIFY(add->isEnabled());
         add->click();
     });
-    window.view->rulesSection()->addAppMenu()->rebuildMenu()->actions().last()->trigger();
+    window.view->appRulesSection()->addAppMenu()->rebuildMenu()->actions().last()->trigger();
 
     QStringList ids;
     for (const AppRule& rule : window.store->appRules())
@@ -422,7 +424,7 @@ void TestRules::chooserCancelled()
         chooser->list()->selectAll();
         chooser->reject();
     });
-    window.view->rulesSection()->addAppMenu()->chooseApp();
+    window.view->appRulesSection()->addAppMenu()->chooseApp();
     QVERIFY(window.store->appRules().isEmpty());
 }
 

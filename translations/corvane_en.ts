@@ -102,7 +102,7 @@
     </message>
 </context>
 <context>
-    <name>RuleRow</name>
+    <name>AppRuleRow</name>
     <message>
         <source>Opens links in</source>
         <translation type="unfinished"></translation>
@@ -113,7 +113,7 @@
     </message>
 </context>
 <context>
-    <name>RulesSection</name>
+    <name>AppRulesSection</name>
     <message>
         <source>No rules yet</source>
         <translation type="unfinished"></translation>

@@ -7,11 +7,11 @@
 
 #include "ui/AddAppMenu.h"
 #include "ui/AddSiteSheet.h"
+#include "ui/AppRulesSection.h"
 #include "ui/BrowserPicker.h"
 #include "ui/ContentView.h"
 #include "ui/DefaultBrowserSection.h"
 #include "ui/LightAppearance.h"
-#include "ui/RulesSection.h"
 #include "ui/SiteRulesSection.h"
 #include "ui/Translations.h"
 
@@ -201,7 +201,7 @@ int main(int argc, char* argv[])
         ok &= save(host.image(), folder, u"default.png"_s);
         ok &= save(host.fullImage(), folder, u"empty-rules.png"_s);
 
-        AddAppMenu* addApp = host.content->rulesSection()->addAppMenu();
+        AddAppMenu* addApp = host.content->appRulesSection()->addAppMenu();
         QMenu* menu = addApp->rebuildMenu();
         host.content->scrollArea()->ensureWidgetVisible(addApp, 0, 250);
         Host::settle();

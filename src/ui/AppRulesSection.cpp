@@ -1,10 +1,10 @@
-#include "ui/RulesSection.h"
+#include "ui/AppRulesSection.h"
 
 #include "ui/AddAppMenu.h"
+#include "ui/AppRuleRow.h"
 #include "ui/Card.h"
 #include "ui/EmptyRules.h"
 #include "ui/RowList.h"
-#include "ui/RuleRow.h"
 #include "ui/SectionBlock.h"
 
 #include "model/Store.h"
@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-RulesSection::RulesSection(Store& store, QWidget* parent)
+AppRulesSection::AppRulesSection(Store& store, QWidget* parent)
     : QWidget(parent), m_store(store), m_addApp(new AddAppMenu(store)),
       m_empty(new EmptyRules(u"square.stack.3d.up"_s, tr("No rules yet"),
                              tr("Add an app, like Slack, and choose where its links open."))),
@@ -30,11 +30,11 @@ RulesSection::RulesSection(Store& store, QWidget* parent)
     m_list->setParent(this);
     m_list->hide();
 
-    connect(&m_store, &Store::appRulesChanged, this, &RulesSection::showRules);
+    connect(&m_store, &Store::appRulesChanged, this, &AppRulesSection::showRules);
     showRules();
 }
 
-void RulesSection::showRules()
+void AppRulesSection::showRules()
 {
     const QList<AppRule>& rules = m_store.appRules();
     QStringList identities;
@@ -43,7 +43,7 @@ void RulesSection::showRules()
         identities.append(rule.id());
     m_list->sync(
         RowList::uniqueKeys(identities),
-        [&](int i) -> QWidget* { return new RuleRow(m_store, rules.at(i)); },
-        [&](QWidget* row, int i) { static_cast<RuleRow*>(row)->setRule(rules.at(i)); });
+        [&](int i) -> QWidget* { return new AppRuleRow(m_store, rules.at(i)); },
+        [&](QWidget* row, int i) { static_cast<AppRuleRow*>(row)->setRule(rules.at(i)); });
     m_card->setContent(rules.isEmpty() ? static_cast<QWidget*>(m_empty) : m_list);
 }
