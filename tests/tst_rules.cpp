@@ -9,7 +9,6 @@
 #include "ui/BrowserPicker.h"
 #include "ui/Card.h"
 #include "ui/ContentView.h"
-#include "ui/Divider.h"
 #include "ui/ElidedLabel.h"
 #include "ui/EmptyRules.h"
 #include "ui/RemoveButton.h"
@@ -22,6 +21,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -211,17 +211,18 @@ void TestRules::dividers()
     QCoreApplication::processEvents();
     RowList* list = window.list(kind);
     QCOMPARE(list->count(), count);
-    QVERIFY(!list->divider(0)->isVisible());
+    QCOMPARE(list->dividerInset(), 56);
+    QCOMPARE(list->height(), count * list->rowHeight() + count - 1);
     for (int i = 1; i < count; ++i) {
-        Divider* divider = list->divider(i);
-        QVERIFY(divider->isVisible());
-        QCOMPARE(divider->inset(), 56);
-        QCOMPARE(divider->height(), 1);
-        QCOMPARE(divider->width(), list->width());
+        const QRect divider = list->dividerRect(i);
+        QCOMPARE(divider.height(), 1);
+        QCOMPARE(divider.width(), list->width());
         // Right above its row, right below the previous one.
-        QCOMPARE(divider->geometry().bottom() + 1, list->row(i)->geometry().top());
-        QCOMPARE(list->row(i - 1)->geometry().bottom() + 1, divider->geometry().top());
+        QCOMPARE(divider.bottom() + 1, list->row(i)->geometry().top());
+        QCOMPARE(list->row(i - 1)->geometry().bottom() + 1, divider.top());
     }
+    // The first row has none above it: it starts at the top of the list.
+    QCOMPARE(list->row(0)->geometry().top(), 0);
     // The row's first text starts where the dividers do.
     QCOMPARE(window.row(kind, 0)->titleLabel()->geometry().left(), 56);
 }
@@ -271,28 +272,34 @@ void TestRules::rowsKeepTheirIdentity()
     window.show();
     for (int i = 0; i < 200; ++i)
         window.store->addSiteRule(u"site%1.example"_s.arg(i), u"firefox"_s);
+    settle();
     RowList* list = window.list(Kind::Site);
-    QList<QWidget*> rows;
-    for (int i = 0; i < list->count(); ++i)
-        rows.append(list->row(i));
+    // Row 120 is brought into view; the rows then built keep their widgets through an edit.
+    auto* target = static_cast<SiteRuleRow*>(list->showRow(120));
+    QVERIFY(target);
+    QMap<int, QWidget*> rows;
+    for (int i = 0; i < list->count(); ++i) {
+        if (QWidget* row = list->row(i))
+            rows.insert(i, row);
+    }
+    QVERIFY(rows.size() < 40); // only those in and near view exist
 
-    auto* target = static_cast<SiteRuleRow*>(rows.at(120));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(target, &enter);
     window.store->setBrowser(u"chromium"_s, target->rule());
     QCOMPARE(list->count(), 200);
-    for (int i = 0; i < list->count(); ++i)
-        QCOMPARE(list->row(i), rows.at(i));
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        QCOMPARE(list->row(it.key()), it.value());
     QCOMPARE(target->picker()->text(), u"Chromium"_s);
     QVERIFY(target->isHovering()); // the row, and its hover state, survive the edit
 
-    // A rule in the middle goes: only its row does; the next row loses nothing but a neighbour.
-    window.store->remove(static_cast<SiteRuleRow*>(rows.at(0))->rule());
+    // A rule before it goes: only its row does; the others move up one place.
+    window.store->remove(static_cast<SiteRuleRow*>(rows.value(0))->rule());
     settle();
     QCOMPARE(list->count(), 199);
-    QCOMPARE(list->row(0), rows.at(1));
-    QVERIFY(!list->divider(0)->isVisible());
-    QVERIFY(list->divider(1)->isVisible());
+    QCOMPARE(list->row(119), target);
+    QCOMPARE(target->geometry(), list->rowRect(119));
+    QCOMPARE(static_cast<SiteRuleRow*>(list->row(0))->rule().domain(), u"site1.example"_s);
 
     // Duplicates read back from storage get rows of their own.
     const SiteRule twin = window.store->siteRules().first();
