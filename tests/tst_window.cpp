@@ -202,13 +202,19 @@ void TestWindow::pickerRows()
                            [](const QAction* a) { return a->isChecked(); }),
              1);
     QCOMPARE(MenuRows::tagged(menu, selection)->isChecked(), true);
+    // Every row has an 18-px image, so the current one is marked the same way wherever it is;
+    // the placeholder's is empty.
     for (const QAction* action : actions) {
-        const bool isBrowser = fixture.store->browser(action->data().toString()).has_value();
-        QCOMPARE(!action->icon().isNull(), isBrowser && action->text() != u"Choose…"_s);
-        if (isBrowser && action->text() != u"Choose…"_s)
-            QCOMPARE(action->icon().availableSizes().value(0),
-                     QSize(BrowserPicker::kIconSize, BrowserPicker::kIconSize) *
-                         picker.devicePixelRatioF());
+        QCOMPARE(action->icon().availableSizes().value(0),
+                 QSize(BrowserPicker::kIconSize, BrowserPicker::kIconSize) *
+                     picker.devicePixelRatioF());
+        const QImage image = action->icon().pixmap(BrowserPicker::kIconSize).toImage();
+        bool blank = true;
+        for (int y = 0; y < image.height() && blank; ++y) {
+            for (int x = 0; x < image.width() && blank; ++x)
+                blank = image.pixelColor(x, y).alpha() == 0;
+        }
+        QCOMPARE(blank, action->text() == u"Choose…"_s);
     }
     QCOMPARE(picker.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
 }
