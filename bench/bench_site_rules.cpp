@@ -1,15 +1,15 @@
 // How the settings window copes with long rule lists. Prints figures; not a test.
 //   bench_site_rules            runs itself once for each of 200, 1,000 and 10,000 rules
 //   bench_site_rules RULES      one run: half app rules, half site rules
-// Each run prints the time from creating the window's content to its first paint, the time per
+// Each run prints the time from showing the settings window to its first paint, the time per
 // scroll step through the whole column, and the process's memory (resident set and heap in use)
 // idle before the window, with it shown, and after it has been closed and freed.
 
 #include "StoreFixture.h"
 
 #include "ui/ContentView.h"
-#include "ui/MemoryRelease.h"
 #include "ui/RowList.h"
+#include "ui/SettingsWindow.h"
 #include "ui/SiteRulesSection.h"
 
 #include <QApplication>
@@ -31,6 +31,7 @@ namespace {
 
 struct Memory {
     double residentMiB = 0;
+    double anonymousMiB = 0; // the resident set less mapped files (code, fonts)
     double heapMiB = 0;
 };
 
@@ -46,13 +47,22 @@ Memory memoryNow()
             memory.residentMiB = fields.at(1).toDouble() *
                                  static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
     }
+    QFile status(u"/proc/self/status"_s);
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("RssAnon:"))
+                memory.anonymousMiB = line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
     memory.heapMiB = static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
     return memory;
 }
 
 QString describe(const Memory& memory)
 {
-    return u"%1 MiB resident, %2 MiB heap"_s.arg(memory.residentMiB, 0, 'f', 1)
+    return u"%1 MiB resident, %2 MiB anonymous, %3 MiB heap in use"_s
+        .arg(memory.residentMiB, 0, 'f', 1)
+        .arg(memory.anonymousMiB, 0, 'f', 1)
         .arg(memory.heapMiB, 0, 'f', 2);
 }
 
@@ -68,7 +78,7 @@ double milliseconds(const QElapsedTimer& timer)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-// Paints counted on the content, to know when the first frame is done.
+// Notes the first paint of the window's widgets, to know when the first frame is done.
 class FirstPaint final : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override
@@ -103,17 +113,18 @@ int runOnce(int rules)
     FirstPaint firstPaint;
     QElapsedTimer timer;
     timer.start();
-    auto view = std::make_unique<ContentView>(store);
-    view->installEventFilter(&firstPaint);
-    view->resize(560, 660);
-    view->show();
+    SettingsWindow window(store);
+    QCoreApplication::instance()->installEventFilter(&firstPaint);
+    window.show();
     while (!firstPaint.painted && timer.elapsed() < 10000)
         QCoreApplication::processEvents();
     const double shownMs = milliseconds(timer);
+    QCoreApplication::instance()->removeEventFilter(&firstPaint);
     settle();
     const Memory shown = memoryNow();
 
     // Through the whole column in steps of 120 px, a mouse wheel's notch.
+    ContentView* view = window.content();
     QScrollBar* bar = view->scrollArea()->verticalScrollBar();
     int steps = 0;
     double slowest = 0;
@@ -133,9 +144,8 @@ int runOnce(int rules)
     const int built = view->siteRulesSection()->list()->builtCount();
     const Memory scrolled = memoryNow();
 
-    view.reset();
+    window.close();
     settle();
-    MemoryRelease::afterWindowClosed();
     const Memory closed = memoryNow();
 
     out << u"%1 rules (%2 app, %3 site)\n"_s.arg(rules).arg(appRules.size()).arg(siteRules.size());

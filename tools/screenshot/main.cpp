@@ -170,16 +170,6 @@ int main(int argc, char* argv[])
     }
     LightAppearance::install(app);
     Translations::install(app);
-    // The offscreen platform has no desktop theme: look icons up where the desktop keeps them.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor"_s) {
-        QStringList paths = QIcon::themeSearchPaths();
-        for (const QString& data :
-             QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-            paths.append(data + u"/icons"_s);
-        QIcon::setThemeSearchPaths(paths);
-        QIcon::setThemeName(u"Adwaita"_s);
-    }
-
     bool ok = true;
     {
         Demo demo;
