@@ -139,12 +139,14 @@ private Q_SLOTS:
     void addAppMenu();
     void chooserAddsEachNewApplication();
     void chooserCancelled();
+    void chooserSearchesAndLeavesCorvaneOut();
 
     void freshSheet_data();
     void freshSheet();
     void addButtonEnabling_data();
     void addButtonEnabling();
     void returnRunsAddEvenWhileDisabled();
+    void returnAfterChoosingWithTheMouse();
     void existingDomainIsRePointed();
     void validSiteForMissingBrowser();
     void escapeStoresNothing();
@@ -435,6 +437,52 @@ void TestRules::chooserCancelled()
     QVERIFY(window.store->appRules().isEmpty());
 }
 
+void TestRules::chooserSearchesAndLeavesCorvaneOut()
+{
+    Window window;
+    window.workspace.installed = {window.notes, window.workspace.ownURL, window.mail, window.chat};
+    ApplicationChooser chooser(window.workspace);
+    const auto shown = [&] {
+        QStringList names;
+        for (int row = 0; row < chooser.list()->count(); ++row) {
+            if (!chooser.list()->item(row)->isHidden())
+                names.append(chooser.list()->item(row)->text());
+        }
+        return names;
+    };
+    QCOMPARE(shown(), (QStringList{u"Chat"_s, u"Mail"_s, u"Notes"_s}));
+
+    // The search narrows the list, ignoring case; what it hides is no longer chosen.
+    chooser.list()->selectAll();
+    chooser.search()->setText(u" a"_s);
+    QCOMPARE(shown(), (QStringList{u"Chat"_s, u"Mail"_s}));
+    QCOMPARE(chooser.chosenApplications(), (QList<QUrl>{window.chat, window.mail}));
+    chooser.search()->setText(u"NOT"_s);
+    QCOMPARE(shown(), QStringList{u"Notes"_s});
+    QVERIFY(chooser.chosenApplications().isEmpty());
+    chooser.search()->clear();
+    QCOMPARE(shown().size(), 3);
+
+    // Its buttons and the add-site sheet's stand in the same, the platform's, order.
+    window.open();
+    AddSiteSheet sheet(*window.store);
+    const auto order = [](const QDialogButtonBox* box) {
+        QList<QAbstractButton*> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+            return a->pos().x() < b->pos().x();
+        });
+        QStringList texts;
+        for (const QAbstractButton* button : buttons)
+            texts.append(button->text());
+        return texts;
+    };
+    chooser.show();
+    sheet.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(order(chooser.buttons()), order(sheet.buttons()));
+    QCOMPARE(order(sheet.buttons()).size(), 2);
+}
+
 void TestRules::freshSheet_data()
 {
     QTest::addColumn<QVariant>("storedDefault"); // invalid: none stored
@@ -506,6 +554,8 @@ void TestRules::returnRunsAddEvenWhileDisabled()
     Window window;
     AddSiteSheet sheet(window.open());
     sheet.show();
+    const QSize fresh = sheet.size();
+    const int fieldHeight = sheet.field()->parentWidget()->height();
     QTest::keyClicks(sheet.field(), u"  "_s);
     QVERIFY(!sheet.addButton()->isEnabled());
     QTest::keyClick(sheet.field(), Qt::Key_Return);
@@ -521,6 +571,39 @@ void TestRules::returnRunsAddEvenWhileDisabled()
     QTest::keyClicks(sheet.field(), u"x"_s);
     QVERIFY(!sheet.isInvalid());
     QVERIFY(!sheet.message()->isVisible());
+    // The message's room goes with it; the field keeps its height.
+    QCoreApplication::processEvents();
+    QCOMPARE(sheet.size(), fresh);
+    QCOMPARE(sheet.field()->parentWidget()->height(), fieldHeight);
+}
+
+void TestRules::returnAfterChoosingWithTheMouse()
+{
+    Window window;
+    AddSiteSheet sheet(window.open());
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QVERIFY(sheet.field()->hasFocus());
+    QTest::keyClicks(sheet.field(), u"example.com"_s);
+
+    // Chromium picked from the menu the mouse opened; the picker keeps the focus.
+    BrowserPicker* picker = sheet.picker();
+    QTimer::singleShot(0, picker, [picker] {
+        QMenu* menu = picker->menu();
+        QVERIFY(menu->isVisible());
+        menu->setActiveAction(MenuRows::tagged(menu, u"chromium"_s));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(picker, Qt::LeftButton);
+    QCOMPARE(sheet.browserId(), u"chromium"_s);
+    QCOMPARE(sheet.focusWidget(), picker);
+
+    // Return now is the Add button's key, not the picker's.
+    QTest::keyClick(picker, Qt::Key_Return);
+    QVERIFY(!picker->menu()->isVisible());
+    QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    QCOMPARE(window.store->siteRules().size(), 1);
+    QCOMPARE(window.store->siteRules().first().browserId(), u"chromium"_s);
 }
 
 void TestRules::existingDomainIsRePointed()

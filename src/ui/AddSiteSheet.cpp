@@ -43,6 +43,7 @@ AddSiteSheet::AddSiteSheet(Store& store, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* surface = new ShadowSurface(Palette::card(), this);
+    m_surface = surface;
     outer->addWidget(surface);
 
     auto* layout = new QVBoxLayout(surface);
@@ -192,9 +193,8 @@ void AddSiteSheet::fitHeight()
 {
     // Exactly 400 wide; as tall as the content at that width, worked out afresh so a message that
     // has just gone leaves no room behind.
-    QLayout* content = layout();
+    QLayout* content = m_surface->layout();
     content->invalidate();
-    content->activate();
     const int height = content->hasHeightForWidth() ? content->totalHeightForWidth(kWidth)
                                                     : content->totalSizeHint().height();
     setFixedSize(kWidth, height);

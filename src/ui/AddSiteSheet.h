@@ -50,6 +50,7 @@ private:
     void fitHeight();
 
     Store& m_store;
+    QWidget* m_surface = nullptr;
     QLineEdit* m_field;
     BrowserPicker* m_picker;
     TextLabel* m_message;
