@@ -34,8 +34,9 @@ public:
     // Every application able to open `url` (only its scheme matters), in the system's order,
     // Corvane included when it is installed as a browser.
     virtual QList<QUrl> applicationsToOpen(const QUrl& url) const = 0;
-    // The application the system would open `url` with, or nothing. Where the desktop keeps the
-    // answer in more than one place, an application is named only when all of them agree.
+    // The application the system would open `url` with, or nothing. For web links only one the
+    // desktop's settings name counts, not a guess made where nothing is set; where the desktop
+    // keeps the answer in more than one place, an application is named only when all agree.
     virtual std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const = 0;
     // Identity and display name of the application at `location`; nothing when the entry cannot
     // be read.
