@@ -11,6 +11,8 @@
 #include "ui/ContentView.h"
 #include "ui/ElidedLabel.h"
 #include "ui/EmptyRules.h"
+#include "ui/FieldFrame.h"
+#include "ui/Palette.h"
 #include "ui/RemoveButton.h"
 #include "ui/RowList.h"
 #include "ui/SiteRuleRow.h"
@@ -584,6 +586,9 @@ void TestRules::returnAfterChoosingWithTheMouse()
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
     QVERIFY(sheet.field()->hasFocus());
+    // The field's border shows that it has the keyboard.
+    auto* frame = static_cast<FieldFrame*>(sheet.field()->parentWidget());
+    QCOMPARE(frame->dropShadow().outlineWidth, 2);
     QTest::keyClicks(sheet.field(), u"example.com"_s);
 
     // Chromium picked from the menu the mouse opened; the picker keeps the focus.
@@ -597,6 +602,7 @@ void TestRules::returnAfterChoosingWithTheMouse()
     QTest::mouseClick(picker, Qt::LeftButton);
     QCOMPARE(sheet.browserId(), u"chromium"_s);
     QCOMPARE(sheet.focusWidget(), picker);
+    QCOMPARE(frame->dropShadow().outline, Palette::hairline());
 
     // Return now is the Add button's key, not the picker's.
     QTest::keyClick(picker, Qt::Key_Return);

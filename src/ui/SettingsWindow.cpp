@@ -66,6 +66,7 @@ void SettingsWindow::showEvent(QShowEvent* event)
     if (!m_content) {
         m_content = new ContentView(m_store, this);
         layout()->addWidget(m_content);
+        m_content->show();
     }
     QWidget::showEvent(event);
 }
