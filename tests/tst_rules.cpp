@@ -20,6 +20,7 @@
 #include "ui/TextLabel.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -135,6 +136,7 @@ private Q_SLOTS:
     void missingBrowser();
     void rowsKeepTheirIdentity();
     void removeButtonFollowsThePointer();
+    void hoverEndsWhenThePointerLeftDuringTheMenu();
     void columnScrollsWithRules();
 
     void addAppMenu_data();
@@ -331,6 +333,31 @@ void TestRules::removeButtonFollowsThePointer()
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(first, &leave);
     QCOMPARE(first->removeButton()->symbolOpacity(), 0.35);
+}
+
+void TestRules::hoverEndsWhenThePointerLeftDuringTheMenu()
+{
+    Window window;
+    window.show();
+    window.addRules(Kind::Site, 1);
+    QVERIFY(QTest::qWaitForWindowExposed(window.view.get()));
+    RuleRowFrame* row = window.row(Kind::Site, 0);
+    // The row was pointed at when its menu opened; the pointer is at `global` when it closes,
+    // and the row heard nothing of it meanwhile.
+    const auto chooseWithPointerAt = [&](const QPoint& global) {
+        QCursor::setPos(global);
+        settle();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(row, &enter);
+        QMenu* menu = row->picker()->rebuildMenu();
+        menu->popup(row->picker()->mapToGlobal(QPoint(0, row->picker()->height())));
+        menu->hide();
+        settle();
+    };
+    chooseWithPointerAt(row->mapToGlobal(row->rect().center()));
+    QVERIFY(row->isHovering());
+    chooseWithPointerAt(row->mapToGlobal(QPoint(row->width() / 2, row->height() + 200)));
+    QVERIFY(!row->isHovering());
 }
 
 void TestRules::columnScrollsWithRules()
