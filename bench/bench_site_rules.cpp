@@ -147,6 +147,13 @@ int runOnce(int rules)
     window.close();
     settle();
     const Memory closed = memoryNow();
+    // Once more: what a window costs the first time it shows (the fonts, the style) stays; the
+    // rest comes back every time.
+    window.show();
+    settle();
+    window.close();
+    settle();
+    const Memory again = memoryNow();
 
     out << u"%1 rules (%2 app, %3 site)\n"_s.arg(rules).arg(appRules.size()).arg(siteRules.size());
     out << u"  window shown in %1 ms\n"_s.arg(shownMs, 0, 'f', 1);
@@ -158,8 +165,13 @@ int runOnce(int rules)
     out << u"  memory idle:         "_s << describe(idle) << u'\n';
     out << u"  memory shown:        "_s << describe(shown) << u'\n';
     out << u"  memory scrolled:     "_s << describe(scrolled) << u'\n';
-    out << u"  memory after close:  "_s << describe(closed) << u" ("_s
-        << QString::number(closed.residentMiB - idle.residentMiB, 'f', 1) << u" MiB over idle)\n"_s;
+    const auto overIdle = [&](const Memory& memory) {
+        return u" (over idle: %1 MiB anonymous, %2 MiB heap)"_s
+            .arg(memory.anonymousMiB - idle.anonymousMiB, 0, 'f', 1)
+            .arg(memory.heapMiB - idle.heapMiB, 0, 'f', 2);
+    };
+    out << u"  memory after close:  "_s << describe(closed) << overIdle(closed) << u'\n';
+    out << u"  after a second show and close: "_s << describe(again) << overIdle(again) << u'\n';
     return 0;
 }
 
