@@ -11,6 +11,10 @@
         <source>Waiting to become the default browser.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Could not save the change: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AddAppMenu</name>
