@@ -107,6 +107,8 @@ int runOnce(int rules)
     fixture.settings->setValue(u"appRules"_s, AppRule::encodeList(appRules));
     fixture.settings->setValue(u"siteRules"_s, SiteRule::encodeList(siteRules));
     Store& store = fixture.open();
+    // Idle as a running instance is: the application has been active, which refreshes the Store.
+    store.refresh();
     settle();
     const Memory idle = memoryNow();
 
