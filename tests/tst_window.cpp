@@ -687,6 +687,7 @@ void TestWindow::closedWindowHoldsNoContent()
     settle();
     QVERIFY(!first);
     QVERIFY(!settings.content());
+    QVERIFY(!settings.windowHandle()); // its platform window and backing store went too
     settings.show();
     QVERIFY(settings.content());
     QVERIFY(settings.content()->isVisible());

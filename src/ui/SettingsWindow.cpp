@@ -78,7 +78,13 @@ void SettingsWindow::hideEvent(QHideEvent* event)
     // again. Deleted once the event loop turns, since the hiding may come from within it.
     if (m_content && !event->spontaneous()) {
         layout()->removeWidget(m_content);
-        connect(m_content, &QObject::destroyed, this, [] { MemoryRelease::afterWindowClosed(); });
+        // With it go the window's platform resources (its backing store, as large as the window),
+        // made again when it next shows, and what the allocator keeps.
+        connect(m_content, &QObject::destroyed, this, [this] {
+            if (!isVisible())
+                destroy();
+            MemoryRelease::afterWindowClosed();
+        });
         m_content->deleteLater();
         m_content = nullptr;
     }
