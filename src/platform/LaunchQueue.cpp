@@ -193,11 +193,12 @@ void LaunchQueue::run(Ticketed job)
         launch.completion(outcome.error ? Result<>::failure(*outcome.error) : success());
         return;
     }
-    SystemdScope::place(entry->id(), outcome.pid);
     if (reaped)
         watch(outcome.pid, std::move(launch.completion));
     else
         launch.completion(success());
+    // After the launch is handed on: its completion never waits for systemd.
+    SystemdScope::place(entry->id(), outcome.pid);
 }
 
 bool LaunchQueue::startReaper()
