@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -84,17 +85,46 @@ pid_t processOf(DBusConnection* connection, const char* name)
     return pid_t(pid);
 }
 
+// A private connection to the session bus (nothing else in this process shares or outlives it),
+// registered within `timeoutMs`: libdbus's own registration waits for ever on a bus too busy to
+// answer.
+Connection connectToSessionBus(int timeoutMs)
+{
+    std::string address;
+    if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given && *given) {
+        address = given;
+    } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        const std::string socket = std::string(runtime) + "/bus";
+        if (::access(socket.c_str(), F_OK) == 0)
+            address = "unix:path=" + socket;
+    }
+    if (address.empty())
+        return nullptr;
+    Connection connection(dbus_connection_open_private(address.c_str(), nullptr));
+    if (!connection)
+        return nullptr;
+    dbus_connection_set_exit_on_disconnect(connection.get(), false);
+    const Message hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                                     DBUS_INTERFACE_DBUS, "Hello"));
+    if (!hello)
+        return nullptr;
+    const Message reply(dbus_connection_send_with_reply_and_block(connection.get(), hello.get(),
+                                                                  timeoutMs, nullptr));
+    const char* name = nullptr;
+    if (!reply ||
+        !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) ||
+        !dbus_bus_set_unique_name(connection.get(), name))
+        return nullptr;
+    return connection;
+}
+
 Exchange call(Message message, int timeoutMs)
 {
+    const Connection connection = connectToSessionBus(timeoutMs);
+    if (!connection)
+        return {};
     DBusError error;
     dbus_error_init(&error);
-    // A private connection: nothing else in this process shares or outlives it.
-    const Connection connection(dbus_bus_get_private(DBUS_BUS_SESSION, &error));
-    if (!connection) {
-        dbus_error_free(&error);
-        return {};
-    }
-    dbus_connection_set_exit_on_disconnect(connection.get(), false);
     const Message reply(dbus_connection_send_with_reply_and_block(connection.get(), message.get(),
                                                                   timeoutMs, &error));
     if (reply)
@@ -111,32 +141,44 @@ Exchange call(Message message, int timeoutMs)
     return {refused ? LinkForwarder::Delivery::Refused : LinkForwarder::Delivery::NoAnswer};
 }
 
-// Waits while the instance `pid` takes the claims of `name` in order; how many it took. Stops
-// when it has ended, or has taken none for kStallMs.
-std::size_t awaitInstance(const std::string& name, std::size_t count, pid_t pid)
+// Waits while the instance `pid` takes the claims of `name` in order; how many it took before it
+// ended, or before it took no more for kStallMs. Nothing when it has taken none for
+// kFirstClaimMs and still runs: the links are left to it (an instance that knows no claims, one
+// started before an upgrade, opens them without taking any), so that the caller is not held up.
+std::optional<std::size_t> awaitInstance(const std::string& name, std::size_t count, pid_t pid)
 {
     const int ended = pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1;
     std::size_t next = 0;
-    std::int64_t stallUntil = LinkForwarder::now() + LinkForwarder::kStallMs;
-    while (next < count) {
+    std::int64_t stallUntil = LinkForwarder::now() + LinkForwarder::kFirstClaimMs;
+    std::optional<std::size_t> taken;
+    for (;;) {
+        if (next == count) {
+            taken = next;
+            break;
+        }
         if (!LinkClaim::isOpen(name, next)) {
             ++next;
             stallUntil = LinkForwarder::now() + LinkForwarder::kStallMs;
             continue;
         }
-        if (LinkForwarder::now() > stallUntil)
+        if (LinkForwarder::now() > stallUntil) {
+            if (next > 0)
+                taken = next;
             break;
+        }
         if (ended >= 0) {
             pollfd watch{ended, POLLIN, 0};
-            if (::poll(&watch, 1, 2) > 0)
+            if (::poll(&watch, 1, 2) > 0) {
+                taken = next;
                 break;
+            }
         } else {
             ::usleep(2000);
         }
     }
     if (ended >= 0)
         ::close(ended);
-    return next;
+    return taken;
 }
 
 Message newCall(const char* method)
@@ -190,9 +232,14 @@ LinkForwarder::Delivery LinkForwarder::open(const Request& request, int timeoutM
 
     std::vector<std::string> left = sent;
     if (claim) {
-        const std::size_t taken = exchange.result == Delivery::Delivered
-                                      ? awaitInstance(*claim, sent.size(), exchange.instance)
-                                      : 0;
+        std::size_t taken = 0;
+        if (exchange.result == Delivery::Delivered) {
+            const std::optional<std::size_t> await =
+                awaitInstance(*claim, sent.size(), exchange.instance);
+            if (!await)
+                return Delivery::Delivered;
+            taken = *await;
+        }
         left.clear();
         for (std::size_t index = taken; index < sent.size(); ++index) {
             if (LinkClaim::take(*claim, index))

@@ -16,7 +16,7 @@
 // Exactly one side opens each link: a request carries a claim per link (LinkClaim), which the
 // instance takes as it hands the link to its browser. After the answer the forwarder waits while
 // the instance takes them; the claims left when no answer came, when the instance ended, or when
-// it took none for kStallMs, the forwarder takes: those links are its own to route (NoAnswer).
+// it took no more for kStallMs, the forwarder takes: those links are its own to route (NoAnswer).
 class LinkForwarder final {
 public:
     enum class Delivery {
@@ -45,8 +45,10 @@ public:
     // The clock of kSentAtKey, in milliseconds: the same for every process of the machine.
     static std::int64_t now();
 
-    // How long the forwarder waits for an instance that answered to take the next link.
+    // How long the forwarder waits for an instance that answered to take the next link, and for
+    // it to take the first (one that takes none opens them without claims: they are its own).
     static constexpr int kStallMs = 5000;
+    static constexpr int kFirstClaimMs = 3000;
 
     // org.freedesktop.Application.Open. For NoBus, NoInstance and NoAnswer, `routeHere` (when
     // given) gets the links this process must route: all of them, or those the instance left.
