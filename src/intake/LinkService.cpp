@@ -73,11 +73,11 @@ std::optional<QString> LinkService::beyondBounds(const QStringList& uris) const
 {
     if (uris.size() > kMaxLinks)
         return u"more than %1 links in one request"_s.arg(kMaxLinks);
-    qsizetype bytes = 0;
+    qsizetype characters = 0;
     for (const QString& uri : uris)
-        bytes += uri.size();
-    if (bytes > kMaxRequestBytes)
-        return u"more than %1 bytes of links in one request"_s.arg(kMaxRequestBytes);
+        characters += uri.size();
+    if (characters > kMaxRequestCharacters)
+        return u"more than %1 characters of links in one request"_s.arg(kMaxRequestCharacters);
     if (m_dispatcher.pendingLinks() + uris.size() > kMaxPendingLinks)
         return u"more than %1 links waiting to open"_s.arg(kMaxPendingLinks);
     return std::nullopt;

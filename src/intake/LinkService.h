@@ -31,10 +31,10 @@ class LinkService final : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
-    // At most this many links in one request, of this many bytes in all, and this many accepted
-    // and not yet handed on.
+    // At most this many links in one request, of this many characters in all, and this many
+    // accepted and not yet handed on.
     static constexpr qsizetype kMaxLinks = 10000;
-    static constexpr qsizetype kMaxRequestBytes = 16 * 1024 * 1024;
+    static constexpr qsizetype kMaxRequestCharacters = 16 * 1024 * 1024;
     static constexpr qsizetype kMaxPendingLinks = 50000;
     // An activation token longer than this, or with other than printable ASCII, is dropped.
     static constexpr qsizetype kMaxTokenLength = 4096;
