@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void rulesSurviveAReopen();
     void largeListsRoundTrip();
     void profilesAreStored();
+    void sameSizeWriteInOneClockTick_data();
+    void sameSizeWriteInOneClockTick();
 
     // Discovery.
     void initialDefault_data();
@@ -196,6 +199,54 @@ void TestStore::profilesAreStored()
     QVERIFY(!fixture.stored(u"defaultBrowserProfile"_s).isValid());
     QVERIFY(third.siteRules().first().profile().isEmpty());
     QVERIFY(!fixture.stored(u"siteRules"_s).toByteArray().contains("profile"));
+}
+
+void TestStore::sameSizeWriteInOneClockTick_data()
+{
+    QTest::addColumn<bool>("editAfterwards");
+    QTest::newRow("published when read again") << false;
+    QTest::newRow("kept by the next edit") << true;
+}
+
+// Another program's write that leaves the file as long as it was and within one tick of the file
+// system's clock (coarse timestamps, a file system with whole seconds) is still seen.
+void TestStore::sameSizeWriteInOneClockTick()
+{
+    QFETCH(bool, editAfterwards);
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    fixture.workspace.addBrowser(u"vivaldi"_s, u"Vivaldi"_s);
+    const QUrl chat = fixture.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s);
+    Store& store = fixture.open();
+    QVERIFY(store.addAppRule(chat));
+    QVERIFY(store.setBrowser(u"firefox"_s, store.appRules().first()));
+    QVERIFY(store.addSiteRule(u"one.example"_s, u"firefox"_s));
+
+    const QString path = fixture.dir.filePath(u"corvane.conf"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    file.close();
+    QCOMPARE(text.count("firefox"), 2);
+    text.replace("firefox", "vivaldi");
+    QSaveFile other(path);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write(text);
+    QVERIFY(other.commit());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+
+    if (editAfterwards)
+        QVERIFY(store.addSiteRule(u"two.example"_s, u"firefox"_s));
+    else
+        store.reload();
+    QCOMPARE(store.appRules().first().browserId(), u"vivaldi"_s);
+    QCOMPARE(store.siteRules().first().browserId(), u"vivaldi"_s);
+    const Store& reopened = fixture.open();
+    QCOMPARE(reopened.appRules().first().browserId(), u"vivaldi"_s);
+    QCOMPARE(reopened.siteRules().first().browserId(), u"vivaldi"_s);
 }
 
 void TestStore::largeListsRoundTrip()

@@ -8,13 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
+#include <QSaveFile>
 #include <QSet>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -70,6 +73,20 @@ bool hasUnreadLines(const QByteArray& text, const QStringList& keysRead)
     return false;
 }
 
+// QSettings keeps what it read of a file for the rest of the process and reads it again only when
+// the file's size or modification time changed: another program's write of the same length within
+// one tick of the file system's clock would go unseen, and a write would put back the old values
+// of the keys it did not change. So the text is parsed, and edited, in a copy under a name of its
+// own. Nothing when the copy could not be made.
+std::unique_ptr<QTemporaryFile> privateCopy(const QByteArray& text)
+{
+    auto copy = std::make_unique<QTemporaryFile>();
+    if (!copy->open() || copy->write(text) != text.size() || !copy->flush())
+        return nullptr;
+    copy->close();
+    return copy;
+}
+
 } // namespace
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
@@ -84,7 +101,14 @@ StoredSettings SettingsFile::read() const
         stored.damaged = true;
         return stored;
     }
-    const QSettings settings(m_path, QSettings::IniFormat);
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        stored.damaged = true;
+        return stored;
+    }
+    const QByteArray text = file.read(kMaximumSize);
+    const std::unique_ptr<QTemporaryFile> copy = privateCopy(text);
+    const QSettings settings(copy ? copy->fileName() : m_path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         stored.damaged = true;
 
@@ -110,8 +134,7 @@ StoredSettings SettingsFile::read() const
         stored.damaged |= !stored.siteRules;
     }
 
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly) || hasUnreadLines(file.readAll(), settings.allKeys()))
+    if (hasUnreadLines(text, settings.allKeys()))
         stored.damaged = true;
     return stored;
 }
@@ -147,22 +170,47 @@ Result<SettingsFile::Lock> SettingsFile::lock() const
 
 Result<> SettingsFile::write(const QList<Value>& values) const
 {
+    if (values.isEmpty())
+        return success();
     if (read().damaged)
         keepUnreadableCopy();
     const QFileInfo info(m_path);
     if (info.exists() && !info.isFile())
         return Result<>::failure(m_path + u" is not a file"_s);
-    QSettings settings(m_path, QSettings::IniFormat);
-    for (const Value& value : values) {
-        if (value.value)
-            settings.setValue(value.key, *value.value);
-        else
-            settings.remove(value.key);
+    QByteArray text;
+    if (info.exists()) {
+        QFile current(m_path);
+        if (!current.open(QIODevice::ReadOnly))
+            return Result<>::failure(u"cannot read "_s + m_path);
+        text = current.read(kMaximumSize + 1);
+        if (text.size() > kMaximumSize)
+            return Result<>::failure(m_path + u" is too large to be Corvane's settings"_s);
     }
-    // QSettings replaces the file atomically and reports a write that failed.
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        return Result<>::failure(u"cannot write "_s + m_path);
+    const std::unique_ptr<QTemporaryFile> copy = privateCopy(text);
+    if (!copy)
+        return Result<>::failure(u"cannot write a working copy in "_s + QDir::tempPath());
+    {
+        QSettings settings(copy->fileName(), QSettings::IniFormat);
+        for (const Value& value : values) {
+            if (value.value)
+                settings.setValue(value.key, *value.value);
+            else
+                settings.remove(value.key);
+        }
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return Result<>::failure(u"cannot write a working copy in "_s + QDir::tempPath());
+    }
+    QFile edited(copy->fileName());
+    if (!edited.open(QIODevice::ReadOnly))
+        return Result<>::failure(u"cannot write a working copy in "_s + QDir::tempPath());
+    const QByteArray result = edited.readAll();
+    // The old file or the new one, never a truncated one; a write that failed is reported. The
+    // flush is checked on its own: commit() would rename a file whose buffered write failed.
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(result) != result.size() || !file.flush() ||
+        !file.commit())
+        return Result<>::failure(u"cannot write "_s + m_path + u": "_s + file.errorString());
     return success();
 }
 
