@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QSignalSpy>
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void profilesAreStored();
     void sameSizeWriteInOneClockTick_data();
     void sameSizeWriteInOneClockTick();
+    void editFromAChangeSignal_data();
+    void editFromAChangeSignal();
 
     // Discovery.
     void initialDefault_data();
@@ -247,6 +250,76 @@ void TestStore::sameSizeWriteInOneClockTick()
     const Store& reopened = fixture.open();
     QCOMPARE(reopened.appRules().first().browserId(), u"vivaldi"_s);
     QCOMPARE(reopened.siteRules().first().browserId(), u"vivaldi"_s);
+}
+
+void TestStore::editFromAChangeSignal_data()
+{
+    QTest::addColumn<QString>("reaction");
+    QTest::addColumn<bool>("otherWriterFirst");
+    QTest::newRow("adds a site rule") << u"site"_s << false;
+    QTest::newRow("adds an app rule") << u"app"_s << false;
+    QTest::newRow("reads the file again") << u"reload"_s << false;
+    QTest::newRow("adds a site rule as another's write is taken in") << u"site"_s << true;
+}
+
+// A slot that edits the Store, or reads the file again, while an edit publishes its change: both
+// edits are made, at once, and the file holds what the Store holds.
+void TestStore::editFromAChangeSignal()
+{
+    QFETCH(QString, reaction);
+    QFETCH(bool, otherWriterFirst);
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    const QUrl chat = fixture.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s);
+    const QUrl mail = fixture.workspace.addApplication(u"com.example.mail"_s, u"Mail"_s);
+    Store& store = fixture.open();
+    if (otherWriterFirst) {
+        FakeWorkspace workspace;
+        workspace.completeOnOtherThread = false;
+        workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+        workspace.addApplication(u"com.example.mail"_s, u"Mail"_s);
+        QSettings settings(fixture.dir.filePath(u"corvane.conf"_s), QSettings::IniFormat);
+        QVERIFY(Store(workspace, settings).addAppRule(mail));
+    }
+
+    std::optional<Result<>> inner;
+    QObject context;
+    const auto react = [&] {
+        if (inner)
+            return;
+        inner = success();
+        if (reaction == u"site"_s)
+            inner = store.addSiteRule(u"inner.example"_s, u"firefox"_s);
+        else if (reaction == u"app"_s)
+            inner = store.addAppRule(chat);
+        else
+            store.reload();
+    };
+    if (otherWriterFirst)
+        connect(&store, &Store::appRulesChanged, &context, react);
+    else
+        connect(&store, &Store::siteRulesChanged, &context, react);
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(store.addSiteRule(u"outer.example"_s, u"firefox"_s));
+    QVERIFY(inner.has_value());
+    QVERIFY2(*inner, qPrintable(inner->error()));
+    QVERIFY(timer.elapsed() < 10000); // not waiting for a lock it holds itself
+
+    QStringList domains;
+    for (const SiteRule& rule : store.siteRules())
+        domains.append(rule.domain());
+    QStringList expected{u"outer.example"_s};
+    if (reaction == u"site"_s)
+        expected.insert(otherWriterFirst ? 0 : 1, u"inner.example"_s);
+    QCOMPARE(domains, expected);
+    QCOMPARE(store.appRules().size(), int(reaction == u"app"_s) + int(otherWriterFirst));
+    const QList<AppRule> appRules = store.appRules();
+    const QList<SiteRule> siteRules = store.siteRules();
+    const Store& reopened = fixture.open();
+    QCOMPARE(reopened.siteRules(), siteRules);
+    QCOMPARE(reopened.appRules(), appRules);
 }
 
 void TestStore::largeListsRoundTrip()
