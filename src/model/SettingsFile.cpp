@@ -44,6 +44,32 @@ std::optional<QByteArray> bytesValue(const QSettings& settings, const QString& k
     return value.toByteArray();
 }
 
+// A key or section name as the settings reader takes it: "\\" for "/", "%XX" and "%UXXXX" for a
+// character, which is how the settings library writes what is not a plain letter or digit.
+QString unescapedKey(const QByteArray& raw)
+{
+    QString key;
+    QByteArray plain;
+    for (qsizetype i = 0; i < raw.size();) {
+        const char ch = raw.at(i);
+        const qsizetype digits = i + 1 < raw.size() && raw.at(i + 1) == 'U' ? 4 : 2;
+        const qsizetype first = i + 1 + (digits == 4 ? 1 : 0);
+        bool ok = false;
+        const uint code =
+            ch == '%' && first + digits <= raw.size() ? raw.mid(first, digits).toUInt(&ok, 16) : 0;
+        if (ch != '\\' && !ok) {
+            plain.append(ch);
+            ++i;
+            continue;
+        }
+        key += QString::fromUtf8(plain);
+        plain.clear();
+        key += ch == '\\' ? QChar(u'/') : QChar(char16_t(code));
+        i = ch == '\\' ? i + 1 : first + digits;
+    }
+    return key + QString::fromUtf8(plain);
+}
+
 // Whether the file's text has lines the reader did not take as keys of their own: a line
 // without "=", a key standing twice (the last one wins) or a line swallowed by an unclosed
 // quote before it.
@@ -57,14 +83,14 @@ bool hasUnreadLines(const QByteArray& text, const QStringList& keysRead)
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
         if (line.startsWith('[')) {
-            section = QString::fromUtf8(line.mid(1, line.indexOf(']') - 1));
+            section = unescapedKey(line.mid(1, line.indexOf(']') - 1));
             continue;
         }
         const qsizetype equals = line.indexOf('=');
         if (equals <= 0)
             return true;
-        QString key = QString::fromUtf8(line.left(equals).trimmed());
-        if (!section.isEmpty() && section != u"General"_s)
+        QString key = unescapedKey(line.left(equals).trimmed());
+        if (!section.isEmpty() && section.compare(u"General"_s, Qt::CaseInsensitive) != 0)
             key = section + u'/' + key;
         if (seen.contains(key) || !read.contains(key))
             return true;
