@@ -198,8 +198,6 @@ Result<> SettingsFile::write(const QList<Value>& values) const
 {
     if (values.isEmpty())
         return success();
-    if (read().damaged)
-        keepUnreadableCopy();
     const QFileInfo info(m_path);
     if (info.exists() && !info.isFile())
         return Result<>::failure(m_path + u" is not a file"_s);
@@ -212,6 +210,8 @@ Result<> SettingsFile::write(const QList<Value>& values) const
         if (text.size() > kMaximumSize)
             return Result<>::failure(m_path + u" is too large to be Corvane's settings"_s);
     }
+    if (read().damaged)
+        keepUnreadableCopy();
     const std::unique_ptr<QTemporaryFile> copy = privateCopy(text);
     if (!copy)
         return Result<>::failure(u"cannot write a working copy in "_s + QDir::tempPath());
