@@ -103,10 +103,13 @@ bool hasUnreadLines(const QByteArray& text, const QStringList& keysRead)
 // the file's size or modification time changed: another program's write of the same length within
 // one tick of the file system's clock would go unseen, and a write would put back the old values
 // of the keys it did not change. So the text is parsed, and edited, in a copy under a name of its
-// own. Nothing when the copy could not be made.
-std::unique_ptr<QTemporaryFile> privateCopy(const QByteArray& text)
+// own (in the folder of `nameTemplate`; by default the system's temporary folder). Nothing when
+// the copy could not be made.
+std::unique_ptr<QTemporaryFile> privateCopy(const QByteArray& text,
+                                            const QString& nameTemplate = QString())
 {
-    auto copy = std::make_unique<QTemporaryFile>();
+    auto copy = nameTemplate.isEmpty() ? std::make_unique<QTemporaryFile>()
+                                       : std::make_unique<QTemporaryFile>(nameTemplate);
     if (!copy->open() || copy->write(text) != text.size() || !copy->flush())
         return nullptr;
     copy->close();
@@ -212,9 +215,12 @@ Result<> SettingsFile::write(const QList<Value>& values) const
     }
     if (read().damaged)
         keepUnreadableCopy();
-    const std::unique_ptr<QTemporaryFile> copy = privateCopy(text);
+    // Beside the file, which has to take the write anyway; not where reads make theirs, so that
+    // a full temporary folder does not stop an edit.
+    const std::unique_ptr<QTemporaryFile> copy = privateCopy(text, m_path + u".XXXXXX"_s);
+    const QString cannotWrite = u"cannot write in "_s + info.absolutePath();
     if (!copy)
-        return Result<>::failure(u"cannot write a working copy in "_s + QDir::tempPath());
+        return Result<>::failure(cannotWrite);
     {
         QSettings settings(copy->fileName(), QSettings::IniFormat);
         for (const Value& value : values) {
@@ -225,11 +231,11 @@ Result<> SettingsFile::write(const QList<Value>& values) const
         }
         settings.sync();
         if (settings.status() != QSettings::NoError)
-            return Result<>::failure(u"cannot write a working copy in "_s + QDir::tempPath());
+            return Result<>::failure(cannotWrite);
     }
     QFile edited(copy->fileName());
     if (!edited.open(QIODevice::ReadOnly))
-        return Result<>::failure(u"cannot write a working copy in "_s + QDir::tempPath());
+        return Result<>::failure(cannotWrite);
     const QByteArray result = edited.readAll();
     // The old file or the new one, never a truncated one; a write that failed is reported. The
     // flush is checked on its own: commit() would rename a file whose buffered write failed.
