@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutexLocker>
 
 #include <gio/gdesktopappinfo.h>
@@ -21,6 +22,10 @@
 #include <thread>
 
 using namespace Qt::StringLiterals;
+
+// Per link, the source found and the evidence that decided it; off unless asked for
+// (QT_LOGGING_RULES="corvane.source.debug=true", or `corvane --verbose`).
+Q_LOGGING_CATEGORY(lcSource, "corvane.source", QtWarningMsg)
 
 namespace {
 
@@ -319,17 +324,27 @@ QList<RunningApplication> FreedesktopWorkspace::runningApplications() const
 
 std::optional<RunningApplication> FreedesktopWorkspace::runningApplication(qint64 pid) const
 {
-    if (pid <= 0)
-        return std::nullopt;
-    return resolve(SourceCapture::fromProcess(pid, OwnDesktopEntry::id()));
+    return sourceApplication(pid, QString());
 }
 
-std::optional<RunningApplication> FreedesktopWorkspace::resolve(const SourceCapture& source) const
+std::optional<RunningApplication>
+FreedesktopWorkspace::sourceApplication(qint64 pid, const QString& startupID) const
 {
-    if (source.process)
-        return ApplicationResolver::describe(source.process->pid,
-                                             resolver().applicationID(*source.process));
-    if (source.inheritedApplicationID)
-        return ApplicationResolver::describe(0, source.inheritedApplicationID);
-    return std::nullopt;
+    if (pid <= 0)
+        return std::nullopt;
+    const SourceCapture capture = SourceCapture::fromProcess(pid, startupID);
+    const std::optional<ApplicationResolver::Source> source = resolver().source(capture);
+    if (!source) {
+        qCDebug(lcSource, "link from %lld: no source", pid);
+        // The process found, known to be no application.
+        const QList<ProcessInfo>& chain = capture.walks.first().chain;
+        if (chain.isEmpty())
+            return std::nullopt;
+        return ApplicationResolver::describe(chain.first().pid, std::nullopt);
+    }
+    qCDebug(lcSource, "link from %lld: %s (%s)", pid,
+            qUtf8Printable(source->identity.applicationID),
+            qUtf8Printable(ApplicationResolver::describeEvidence(*source)));
+    return ApplicationResolver::describe(source->inherited ? 0 : source->pid,
+                                         source->identity.applicationID);
 }

@@ -14,6 +14,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kProcRoot = u"/proc"_s;
+// Longer environment values than this are no paths or startup IDs a desktop makes.
+constexpr qsizetype kMaximumValue = 4096;
 
 QString procPath(qint64 pid, const QString& entry)
 {
@@ -46,6 +48,18 @@ qint64 parentFromStat(const QByteArray& stat)
     return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
 }
 
+// Whether `ancestor` is `pid` or above it.
+bool isAncestor(qint64 ancestor, qint64 pid)
+{
+    // Deeper than any real process tree; stops a loop on a corrupt answer.
+    for (int depth = 0; depth < 64 && pid > 1; ++depth) {
+        if (pid == ancestor)
+            return true;
+        pid = ProcessInfo::parentOf(pid);
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<ProcessInfo> ProcessInfo::read(qint64 pid)
@@ -72,10 +86,15 @@ std::optional<ProcessInfo> ProcessInfo::read(qint64 pid)
     info.flatpakInfo = readAll(procPath(pid, u"root/.flatpak-info"_s));
     for (const QByteArray& variable : readAll(procPath(pid, u"environ"_s)).split('\0')) {
         if (variable.startsWith("GIO_LAUNCHED_DESKTOP_FILE="))
-            info.launchedDesktopFile = QFile::decodeName(variable.mid(26));
+            info.launchedDesktopFile = QFile::decodeName(variable.mid(26).left(kMaximumValue));
         else if (variable.startsWith("GIO_LAUNCHED_DESKTOP_FILE_PID="))
             info.launchedDesktopFilePid = variable.mid(30).toLongLong();
+        else if (variable.startsWith("DESKTOP_STARTUP_ID="))
+            info.startupID = QString::fromUtf8(variable.mid(19).left(kMaximumValue));
     }
+    info.launchedHere = info.launchedDesktopFilePid > 0 &&
+                        (info.launchedDesktopFilePid == pid ||
+                         isAncestor(info.launchedDesktopFilePid, info.parentPid));
     return info;
 }
 
