@@ -59,14 +59,14 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
                        u"The request came too late"_s);
         return;
     }
-    QString token = platformString(platformData, u"activation-token"_s);
-    if (token.isEmpty())
-        token = platformString(platformData, u"desktop-startup-id"_s);
-    openLinks(uris, *senderPid, token);
+    const QString activationToken = platformString(platformData, u"activation-token"_s);
+    const QString startupID = platformString(platformData, u"desktop-startup-id"_s);
+    openLinks(uris, *senderPid, activationToken.isEmpty() ? startupID : activationToken,
+              startupID.isEmpty() ? activationToken : startupID);
 }
 
 void LinkService::openLinks(const QStringList& texts, qint64 sourcePid,
-                            const QString& activationToken)
+                            const QString& activationToken, const QString& startupID)
 {
     Q_EMIT linksReceived();
     // The sender, or the application above it when the sender only passes links on (xdg-open,
@@ -74,7 +74,7 @@ void LinkService::openLinks(const QStringList& texts, qint64 sourcePid,
     // are still alive, answer, then route.
     std::optional<RunningApplication> source;
     if (sourcePid > 0)
-        source = m_workspace.runningApplication(sourcePid);
+        source = m_workspace.sourceApplication(sourcePid, startupID);
     if (calledFromDBus()) {
         setDelayedReply(true);
         connection().send(message().createReply());

@@ -28,8 +28,10 @@ public:
     bool registerOnSessionBus();
 
     // Routes each text that parses as a link, in order, as clicked in the process `sourcePid`
-    // (none for 0 or below). Emits linksReceived() first, even when none of them parses.
-    void openLinks(const QStringList& texts, qint64 sourcePid, const QString& activationToken);
+    // (none for 0 or below), or where its chain was cut, in the process the X11 `startupID`
+    // names. Emits linksReceived() first, even when none of them parses.
+    void openLinks(const QStringList& texts, qint64 sourcePid, const QString& activationToken,
+                   const QString& startupID = QString());
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Open(const QStringList& uris, const QVariantMap& platformData);

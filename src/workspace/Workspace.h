@@ -71,4 +71,13 @@ public:
     virtual QList<RunningApplication> runningApplications() const = 0;
     // The application the process `pid` belongs to, or nothing when it has ended or is not one.
     virtual std::optional<RunningApplication> runningApplication(qint64 pid) const = 0;
+    // The application a link from the process `pid` was clicked in. `startupID` is the startup
+    // ID or activation token the request came with (may be empty): where the chain of processes
+    // was cut, the process an X11 startup ID names is looked at too.
+    virtual std::optional<RunningApplication> sourceApplication(qint64 pid,
+                                                                const QString& startupID) const
+    {
+        Q_UNUSED(startupID)
+        return runningApplication(pid);
+    }
 };
