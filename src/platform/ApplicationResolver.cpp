@@ -159,10 +159,9 @@ RunningApplication ApplicationResolver::describe(qint64 pid, const std::optional
 QString ApplicationResolver::describeEvidence(const Source& source)
 {
     static const char* const kinds[] = {"sandbox", "unit", "GIO launch", "script", "executable"};
-    static const char* const origins[] = {"sender", "startup ID", "inherited GIO launch"};
     QString text = QString::fromLatin1(kinds[int(source.identity.evidence)]) + u' ' +
                    source.identity.detail + u" of "_s + QString::number(source.pid) + u", "_s +
-                   QString::fromLatin1(origins[int(source.origin)]);
+                   SourceCapture::originName(source.origin);
     if (source.inherited)
         text += u" (inherited)"_s;
     return text;

@@ -163,6 +163,21 @@ QString entryExecutable()
     return QFileInfo(forwarder).isExecutable() ? forwarder : self;
 }
 
+// "1234 bash, 1200 xterm; startup ID: 900 gedit", the processes a capture walked.
+QString describeWalks(const SourceCapture& capture)
+{
+    QStringList walks;
+    for (const SourceCapture::Walk& walk : capture.walks) {
+        QStringList processes;
+        for (const ProcessInfo& process : walk.chain)
+            processes.append(QString::number(process.pid) + u' ' +
+                             QFileInfo(process.executable).fileName());
+        walks.append(SourceCapture::originName(walk.origin) + u": "_s +
+                     (processes.isEmpty() ? u"none"_s : processes.join(u", "_s)));
+    }
+    return walks.join(u"; "_s);
+}
+
 } // namespace
 
 FreedesktopWorkspace::FreedesktopWorkspace()
@@ -335,7 +350,9 @@ FreedesktopWorkspace::sourceApplication(qint64 pid, const QString& startupID) co
     const SourceCapture capture = SourceCapture::fromProcess(pid, startupID);
     const std::optional<ApplicationResolver::Source> source = resolver().source(capture);
     if (!source) {
-        qCDebug(lcSource, "link from %lld: no source", pid);
+        if (lcSource().isDebugEnabled())
+            qCDebug(lcSource, "link from %lld: no source; looked at %s", pid,
+                    qUtf8Printable(describeWalks(capture)));
         // The process found, known to be no application.
         const QList<ProcessInfo>& chain = capture.walks.first().chain;
         if (chain.isEmpty())

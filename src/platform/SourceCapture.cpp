@@ -52,6 +52,19 @@ QList<ProcessInfo> walk(qint64 pid, qsizetype limit)
 
 } // namespace
 
+QString SourceCapture::originName(Origin origin)
+{
+    switch (origin) {
+    case Origin::Sender:
+        return u"sender"_s;
+    case Origin::StartupID:
+        return u"startup ID"_s;
+    case Origin::Launched:
+        return u"inherited GIO launch"_s;
+    }
+    return {};
+}
+
 qint64 SourceCapture::firstNonHelper(qint64 pid)
 {
     const QList<ProcessInfo> chain = walk(pid, 1);

@@ -44,6 +44,9 @@ struct SourceCapture {
     // `startupID` (platform data's "desktop-startup-id" or "activation-token", may be empty).
     static SourceCapture fromProcess(qint64 pid, const QString& startupID = QString());
 
+    // "sender", "startup ID", "inherited GIO launch": for the source log.
+    static QString originName(Origin origin);
+
     // The walk alone: the first process at or above `pid` that is no launcher helper, or 0.
     static qint64 firstNonHelper(qint64 pid);
 };
