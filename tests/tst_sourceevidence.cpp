@@ -140,6 +140,13 @@ void TestSourceEvidence::identify_data()
     QTest::newRow("GIO's launch in a vendor folder")
         << launched(applications + u"/kde4/kate.desktop"_s, true) << id(u"kde4-kate"_s)
         << Evidence::Launch;
+    ProcessInfo launchedByAncestor = launched(applications + u"/org.example.Meld.desktop"_s, true);
+    launchedByAncestor.launchedDesktopFilePid = 4000;
+    QTest::newRow("an ancestor's launch yields to a program naming another application")
+        << launchedByAncestor << id(u"org.example.Chat"_s) << Evidence::Executable;
+    launchedByAncestor.executable = m_xdg.root() + u"/bin/nobody"_s;
+    QTest::newRow("an ancestor's launch, a program naming none")
+        << launchedByAncestor << id(u"org.example.Meld"_s) << Evidence::Launch;
     QTest::newRow("a launch inherited from a launcher it left")
         << launched(applications + u"/org.example.Meld.desktop"_s, false)
         << id(u"org.example.Chat"_s) << Evidence::Executable;

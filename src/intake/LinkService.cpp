@@ -9,8 +9,12 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QLoggingCategory>
 
 using namespace Qt::StringLiterals;
+
+// Each link and the application it is routed as clicked in (the workspace logs the evidence).
+Q_LOGGING_CATEGORY(lcLinkSource, "corvane.source", QtWarningMsg)
 
 namespace {
 
@@ -79,8 +83,13 @@ void LinkService::openLinks(const QStringList& texts, qint64 sourcePid,
         setDelayedReply(true);
         connection().send(message().createReply());
     }
-    for (const QString& text : texts)
-        Router::open(m_stores.store(), Router::parseLink(text), source, activationToken);
+    for (const QString& text : texts) {
+        const LinkText link = Router::parseLink(text);
+        qCDebug(lcLinkSource, "%s: from %s", qUtf8Printable(link.excerpt()),
+                source && source->applicationId ? qUtf8Printable(*source->applicationId)
+                                                : "no application");
+        Router::open(m_stores.store(), link, source, activationToken);
+    }
 }
 
 void LinkService::Activate(const QVariantMap&)

@@ -64,12 +64,22 @@ ApplicationResolver::identify(const ProcessInfo& process) const
             identity(AppIdentity::applicationIDFromCgroup(process.cgroup, m_ownID), Evidence::Unit,
                      AppIdentity::unitFromCgroup(process.cgroup).value_or(QString())))
         return found;
+    const std::optional<Identity> program = fromProgram(process);
     if (process.launchedHere && isInstalledEntry(process.launchedDesktopFile)) {
         const std::optional<QString> id =
             AppIdentity::applicationIDFromDesktopFile(process.launchedDesktopFile);
-        if (id != m_ownID)
+        // A launch made for an ancestor is inherited: an application it started (a launcher's,
+        // a terminal's) that its own program names is that application.
+        const bool inherited = process.launchedDesktopFilePid != process.pid;
+        if (id != m_ownID && !(inherited && program && program->applicationID != id))
             return identity(id, Evidence::Launch, process.launchedDesktopFile);
     }
+    return program;
+}
+
+std::optional<ApplicationResolver::Identity>
+ApplicationResolver::fromProgram(const ProcessInfo& process) const
+{
     if (process.executable.isEmpty())
         return std::nullopt;
     index();

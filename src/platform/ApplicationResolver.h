@@ -14,7 +14,8 @@
 //   1. its sandbox: the Flatpak application ID, or the snap of its cgroup;
 //   2. the systemd app unit of its cgroup, unless the unit is Corvane's own;
 //   3. GIO_LAUNCHED_DESKTOP_FILE, when GIO_LAUNCHED_DESKTOP_FILE_PID is the process or a live
-//      ancestor and the file is an installed entry;
+//      ancestor and the file is an installed entry (an ancestor's launch yields to the
+//      process's own program when that names another application);
 //   4. its executable, matched with the programs of the installed entries menus show (only when
 //      exactly one application runs that program); for an interpreter (python, perl, sh, java,
 //      ...), the script it runs, matched with the scripts entries run.
@@ -57,6 +58,8 @@ public:
     static QString describeEvidence(const Source& source);
 
 private:
+    // The executable, or an interpreter's script, matched with the index.
+    std::optional<Identity> fromProgram(const ProcessInfo& process) const;
     void index() const;
     bool isInstalledEntry(const QString& path) const;
 
