@@ -123,14 +123,7 @@ TestLinkIntake::Result TestLinkIntake::run(const QString& program, const QString
 
 QStringList TestLinkIntake::receivers(const QString& text) const
 {
-    QStringList result;
-    for (const QJsonObject& launch : m_xdg.launches()) {
-        const QString program = launch.value(u"program"_s).toString();
-        if ((program == u"firefox"_s || program == u"chromium"_s) &&
-            launch.value(u"args"_s).toArray().contains(text))
-            result.append(program);
-    }
-    return result;
+    return m_xdg.receivers(text, {u"firefox"_s, u"chromium"_s});
 }
 
 void TestLinkIntake::startInstance()
