@@ -1,7 +1,8 @@
+#include "CgroupUnits.h"
 #include "SessionBus.h"
 #include "XdgFixture.h"
+#include "XServer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -69,15 +70,13 @@ private:
     QStringList receivers(const QString& url) const;
     // The source the instance logged for `url`, "no application" for none; empty until logged.
     QString loggedSource(const QString& url) const;
-    QString makeCgroup(const QString& unit);
     void stopRow();
 
     XdgFixture m_xdg;
     std::unique_ptr<SessionBus> m_bus;
     QProcess m_instance;
-    QProcess m_xvfb;
-    QString m_display;
-    QString m_cgroupRoot;
+    XServer m_x;
+    CgroupUnits m_units;
     QList<QProcess*> m_rowProcesses;
     qsizetype m_launchesBefore = 0;
 };
@@ -141,16 +140,9 @@ void TestSourceMatrix::initTestCase()
     addApp(u"org.example.Activated"_s, m_xdg.program(u"activated"_s));
     m_xdg.updateDatabase();
 
-    // An X server for the rows that need one.
-    if (exists(u"/usr/bin/Xvfb"_s)) {
-        m_xvfb.start(u"/usr/bin/Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s});
-        if (m_xvfb.waitForReadyRead(10000))
-            m_display = u':' + QString::fromLatin1(m_xvfb.readLine().trimmed());
-    }
-
     QProcessEnvironment session = m_xdg.environment();
     session.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    session.insert(u"DISPLAY"_s, m_display.isEmpty() ? u":99"_s : m_display);
+    session.insert(u"DISPLAY"_s, m_x.isRunning() ? m_x.display() : u":99"_s);
     session.insert(u"XDG_CURRENT_DESKTOP"_s, u"GNOME"_s);
     m_bus = std::make_unique<SessionBus>(session);
     QVERIFY(m_bus->isRunning());
@@ -189,11 +181,6 @@ void TestSourceMatrix::initTestCase()
     m_instance.start(corvane, {u"--gapplication-service"_s});
     QVERIFY(m_instance.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(m_bus->ownerOf(u"org.corvane.Corvane"_s) != 0, 10000);
-
-    // A cgroup of this test's own on the named systemd hierarchy, where the machine has one.
-    const QString root = u"/sys/fs/cgroup/systemd/corvane-matrix-%1"_s.arg(getpid());
-    if (QDir().mkpath(root) && QFile::exists(root + u"/cgroup.procs"_s))
-        m_cgroupRoot = root;
 }
 
 void TestSourceMatrix::cleanupTestCase()
@@ -202,20 +189,13 @@ void TestSourceMatrix::cleanupTestCase()
     m_instance.terminate();
     m_instance.waitForFinished(5000);
     m_bus.reset();
-    m_xvfb.terminate();
-    m_xvfb.waitForFinished(5000);
-    if (!m_cgroupRoot.isEmpty()) {
-        for (const QString& unit : QDir(m_cgroupRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            QDir(m_cgroupRoot).rmdir(unit);
-        QDir().rmdir(m_cgroupRoot);
-    }
 }
 
 QProcessEnvironment TestSourceMatrix::environment(const QString& desktop) const
 {
     QProcessEnvironment environment = m_bus->environment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, m_display.isEmpty() ? u"offscreen"_s : u"xcb"_s);
-    environment.insert(u"DISPLAY"_s, m_display.isEmpty() ? u":99"_s : m_display);
+    environment.insert(u"QT_QPA_PLATFORM"_s, m_x.isRunning() ? u"xcb"_s : u"offscreen"_s);
+    environment.insert(u"DISPLAY"_s, m_x.isRunning() ? m_x.display() : u":99"_s);
     environment.remove(u"XDG_CURRENT_DESKTOP"_s);
     if (!desktop.isEmpty())
         environment.insert(u"XDG_CURRENT_DESKTOP"_s, desktop);
@@ -245,7 +225,7 @@ void TestSourceMatrix::addApp(const QString& id, const QString& exec)
 QString TestSourceMatrix::missing(int needs) const
 {
     const std::pair<int, QString> checks[] = {
-        {Display, m_display.isEmpty() ? u"no X server (Xvfb)"_s : QString()},
+        {Display, m_x.isRunning() ? QString() : u"no X server (Xvfb)"_s},
         {KdeTools, exists(u"/usr/bin/kde-open5"_s) ? QString() : u"kde-cli-tools missing"_s},
         {Exo, exists(u"/usr/bin/exo-open"_s) ? QString() : u"exo-utils missing"_s},
         {PythonGi, QFile::exists(u"/usr/lib/python3/dist-packages/gi"_s) ? QString()
@@ -254,8 +234,7 @@ QString TestSourceMatrix::missing(int needs) const
                   ? QString()
                   : u"gir1.2-gtk-3.0 missing"_s},
         {Xterm, exists(u"/usr/bin/xterm"_s) ? QString() : u"xterm missing"_s},
-        {Cgroup,
-         m_cgroupRoot.isEmpty() ? u"no cgroup hierarchy this user may add to"_s : QString()},
+        {Cgroup, m_units.isAvailable() ? QString() : u"no cgroup hierarchy this user may add to"_s},
         {Portal,
          exists(u"/usr/libexec/xdg-desktop-portal-gtk"_s) ? QString() : u"no desktop portal"_s},
     };
@@ -383,15 +362,10 @@ void TestSourceMatrix::matrix()
         QVERIFY(process->waitForStarted());
     } else {
         // Held until it is in the unit's cgroup, which everything it starts inherits.
-        const QString cgroup = makeCgroup(unit);
-        QVERIFY(!cgroup.isEmpty());
         process->start(u"/bin/sh"_s,
                        QStringList{u"-c"_s, u"read _ && exec \"$@\""_s, u"sh"_s} + command);
         QVERIFY(process->waitForStarted());
-        QFile procs(cgroup + u"/cgroup.procs"_s);
-        QVERIFY(procs.open(QIODevice::WriteOnly));
-        QVERIFY(procs.write(QByteArray::number(process->processId())) > 0);
-        procs.close();
+        QVERIFY(m_units.move(process->processId(), unit));
         process->write("\n");
     }
 
@@ -456,12 +430,6 @@ QString TestSourceMatrix::loggedSource(const QString& url) const
             return QString::fromUtf8(line.mid(prefix.size()));
     }
     return {};
-}
-
-QString TestSourceMatrix::makeCgroup(const QString& unit)
-{
-    const QString path = m_cgroupRoot + u'/' + unit;
-    return QDir().mkpath(path) ? path : QString();
 }
 
 void TestSourceMatrix::stopRow()
