@@ -113,6 +113,14 @@ void TestSourceMatrix::initTestCase()
                 "if os.fork() == 0:\n    if os.fork() == 0:\n"
                 "        os.execv('/usr/bin/xdg-open', ['xdg-open', url])\n    os._exit(0)\n"
                 "os.wait()\ntime.sleep(3)\n");
+    // An application that opens a link through the desktop portal, as sandboxed ones do.
+    writeScript(u"portal.py"_s,
+                "import sys, time\nimport gi\ngi.require_version('Gio', '2.0')\n"
+                "from gi.repository import Gio, GLib\n"
+                "Gio.bus_get_sync(Gio.BusType.SESSION).call_sync('org.freedesktop.portal.Desktop',"
+                " '/org/freedesktop/portal/desktop', 'org.freedesktop.portal.OpenURI', 'OpenURI',"
+                " GLib.Variant('(ssa{sv})', ('', sys.argv[1], {})), None, 0, -1, None)\n"
+                "time.sleep(3)\n");
     QVERIFY(QFile::copy(QStringLiteral(CORVANE_FAKE_GIO_APP), bin(u"gioapp"_s)));
     QVERIFY(QFile::copy(QStringLiteral(CORVANE_QT_OPEN_URL), bin(u"qtapp"_s)));
     m_xdg.program(u"nobody"_s);
@@ -124,6 +132,7 @@ void TestSourceMatrix::initTestCase()
     addApp(u"org.example.QtApp"_s, bin(u"qtapp"_s) + u" %U"_s);
     addApp(u"org.example.PyGio"_s, kPython + u' ' + bin(u"pygio.py"_s) + u" %U"_s);
     addApp(u"org.example.PyGtk"_s, kPython + u' ' + bin(u"pygtk.py"_s) + u" %U"_s);
+    addApp(u"org.example.PortalUser"_s, kPython + u' ' + bin(u"portal.py"_s) + u" %U"_s);
     addApp(u"org.example.PyStartup"_s, kPython + u' ' + bin(u"startup.py"_s) + u" kde %U"_s);
     addApp(u"org.example.Forker"_s, m_xdg.program(u"forker"_s) + u" --spawn /bin/sh "_s +
                                         bin(u"doublefork.sh"_s) + u" /usr/bin/xdg-open %U"_s);
@@ -169,7 +178,7 @@ void TestSourceMatrix::initTestCase()
     for (const QString& app :
          {u"Chat"_s, u"Term"_s, u"XTerm"_s, u"GioApp"_s, u"QtApp"_s, u"PyGio"_s, u"PyGtk"_s,
           u"PyStartup"_s, u"Forker"_s, u"Launcher"_s, u"Shell"_s, u"ExoUser"_s, u"Wrapped"_s,
-          u"Scoped"_s, u"Activated"_s}) {
+          u"Scoped"_s, u"Activated"_s, u"PortalUser"_s}) {
         QCOMPARE(run({u"app"_s, u"add"_s, u"org.example."_s + app}, {}), 0);
         QCOMPARE(run({u"app"_s, u"set"_s, u"org.example."_s + app, u"chromium"_s}, {}), 0);
     }
@@ -327,12 +336,8 @@ void TestSourceMatrix::matrix_data()
         Cgroup, QString(), u"dbus-:1.2-org.example.Activated@0.service"_s);
     row("double fork in an app scope", {u"/bin/sh"_s, u"@BIN/doublefork.sh"_s, kXdgOpen, u"@URL"_s},
         app + u"Scoped"_s, Cgroup, QString(), u"app-org.example.Scoped-6b0ac3d5e7f2.scope"_s);
-    row("the desktop portal",
-        {chat, u"--spawn"_s, u"/usr/bin/gdbus"_s, u"call"_s, u"--session"_s, u"--dest"_s,
-         u"org.freedesktop.portal.Desktop"_s, u"--object-path"_s,
-         u"/org/freedesktop/portal/desktop"_s, u"--method"_s,
-         u"org.freedesktop.portal.OpenURI.OpenURI"_s, QString(), u"@URL"_s, u"{}"_s},
-        none, Portal | Display, u"GNOME"_s);
+    row("the desktop portal", {kPython, u"@BIN/portal.py"_s, u"@URL"_s}, app + u"PortalUser"_s,
+        Portal | PythonGi | Display, u"GNOME"_s);
 }
 
 void TestSourceMatrix::matrix()

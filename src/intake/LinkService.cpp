@@ -3,13 +3,17 @@
 #include "intake/BusNames.h"
 #include "intake/BusPeer.h"
 #include "intake/LinkForwarder.h"
+#include "intake/PortalWatch.h"
 #include "intake/Router.h"
 #include "model/StoreOwner.h"
 #include "workspace/Workspace.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QLoggingCategory>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +21,11 @@ using namespace Qt::StringLiterals;
 Q_LOGGING_CATEGORY(lcLinkSource, "corvane.source", QtWarningMsg)
 
 namespace {
+
+// How long after an application asked the portal to open a link the portal's request for it is
+// taken as that application's, and how many such requests are kept.
+constexpr qint64 kPortalRequestMs = 10000;
+constexpr qsizetype kMaximumPortalRequests = 64;
 
 QString platformString(const QVariantMap& platformData, const QString& key)
 {
@@ -39,7 +48,57 @@ bool LinkService::registerOnSessionBus()
     if (!bus.registerObject(QString::fromLatin1(BusNames::kObjectPath), this,
                             QDBusConnection::ExportScriptableSlots))
         return false;
-    return bus.registerService(QString::fromLatin1(BusNames::kService));
+    if (!bus.registerService(QString::fromLatin1(BusNames::kService)))
+        return false;
+    m_portal = new PortalWatch(this);
+    connect(m_portal, &PortalWatch::openRequested, this, &LinkService::notePortalRequest);
+    m_portal->start();
+    return true;
+}
+
+void LinkService::notePortalRequest(const QString& sender, const QString& uri)
+{
+    const qint64 now = LinkForwarder::now();
+    m_portalRequests.removeIf(
+        [now](const PortalRequest& request) { return now - request.at > kPortalRequestMs; });
+    if (m_portalRequests.size() >= kMaximumPortalRequests)
+        m_portalRequests.removeFirst();
+    // Resolved now: the caller may be gone by the time the portal passes the link on.
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusReply<uint> pid = bus.interface()->servicePid(sender);
+    const QDBusReply<uint> uid = bus.interface()->serviceUid(sender);
+    std::optional<RunningApplication> source;
+    if (pid.isValid() && uid.isValid() && uid.value() == ::getuid())
+        source = m_workspace.sourceApplication(pid.value(), QString());
+    qCDebug(lcLinkSource, "portal request from %s (%u) to open %s: %s", qUtf8Printable(sender),
+            pid.isValid() ? pid.value() : 0, qUtf8Printable(uri),
+            source && source->applicationId ? qUtf8Printable(*source->applicationId)
+                                            : "no application");
+    m_portalRequests.append({uri, source, now});
+}
+
+std::optional<RunningApplication> LinkService::portalSource(const QStringList& texts)
+{
+    if (m_portalRequests.isEmpty() || texts.isEmpty())
+        return std::nullopt;
+    const QDBusReply<QString> portal =
+        connection().interface()->serviceOwner(u"org.freedesktop.portal.Desktop"_s);
+    if (!portal.isValid() || portal.value() != message().service())
+        return std::nullopt;
+    const qint64 now = LinkForwarder::now();
+    std::optional<RunningApplication> found;
+    int matches = 0;
+    for (const PortalRequest& request : std::as_const(m_portalRequests)) {
+        if (now - request.at > kPortalRequestMs || !texts.contains(request.uri))
+            continue;
+        if (matches++ > 0 &&
+            (!found || !request.source || found->applicationId != request.source->applicationId))
+            return std::nullopt; // two applications asked for it: neither is certain
+        found = request.source;
+    }
+    m_portalRequests.removeIf(
+        [&texts](const PortalRequest& request) { return texts.contains(request.uri); });
+    return found;
 }
 
 std::optional<qint64> LinkService::checkedSender()
@@ -77,7 +136,9 @@ void LinkService::openLinks(const QStringList& texts, qint64 sourcePid,
     // a forwarding `corvane URL`), is the source. Resolve it while the processes that carry it
     // are still alive, answer, then route.
     std::optional<RunningApplication> source;
-    if (sourcePid > 0)
+    if (calledFromDBus())
+        source = portalSource(texts);
+    if (!source && sourcePid > 0)
         source = m_workspace.sourceApplication(sourcePid, startupID);
     if (calledFromDBus()) {
         setDelayedReply(true);

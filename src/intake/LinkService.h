@@ -1,12 +1,16 @@
 #pragma once
 
+#include "workspace/RunningApplication.h"
+
 #include <QDBusContext>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
 
+class PortalWatch;
 class StoreOwner;
 class Workspace;
 
@@ -17,6 +21,9 @@ class Workspace;
 // more than pass links on, is resolved to an application before the call is answered, so the
 // processes in between stay alive until then. No caller can name another source. Callers that
 // are not the session's own user are refused. The links then go to the Router, in order.
+//
+// A link the desktop portal passes on is routed as clicked in the application that asked the
+// portal to open it (PortalWatch), when exactly one did in the seconds before; else with none.
 class LinkService final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
@@ -46,9 +53,22 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
+    // A request some application made to the desktop portal, with the source resolved then.
+    struct PortalRequest {
+        QString uri;
+        std::optional<RunningApplication> source;
+        qint64 at = 0;
+    };
+
     // The sender's process, when it is the session's own user; refuses the call otherwise.
     std::optional<qint64> checkedSender();
+    void notePortalRequest(const QString& sender, const QString& uri);
+    // When this call comes from the desktop portal: the one application that asked the portal to
+    // open `texts` a moment ago. Nothing when none did, or more than one.
+    std::optional<RunningApplication> portalSource(const QStringList& texts);
 
     Workspace& m_workspace;
     StoreOwner& m_stores;
+    PortalWatch* m_portal = nullptr;
+    QList<PortalRequest> m_portalRequests;
 };

@@ -91,11 +91,11 @@ SourceCapture SourceCapture::fromProcess(qint64 pid, const QString& startupID)
         }
     }
     // Launch variables inherited from a process that is no longer above the sender: that
-    // process alone, if it still runs and is no helper.
+    // process alone, if it still runs and is no helper. (GIO names the entry's file only when it
+    // knows it: `gio launch FILE` sets the PID alone.)
     const ProcessInfo& sender = *result.sender;
-    if (!sender.launchedDesktopFile.isEmpty() && !sender.launchedHere &&
-        sender.launchedDesktopFilePid > 1) {
-        // GIO launched that very process with that very entry, so it is no reused PID.
+    if (!sender.launchedHere && sender.launchedDesktopFilePid > 1) {
+        // GIO launched that very process with the same entry, so it is no reused PID.
         QList<ProcessInfo> launched = walk(sender.launchedDesktopFilePid, 1);
         if (!launched.isEmpty() && launched.first().pid == sender.launchedDesktopFilePid &&
             launched.first().launchedDesktopFilePid == sender.launchedDesktopFilePid &&
