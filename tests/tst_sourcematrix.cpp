@@ -3,6 +3,7 @@
 #include "XdgFixture.h"
 #include "XServer.h"
 
+#include <QDBusConnection>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -47,6 +48,23 @@ bool exists(const QString& path)
 // browser the link reached. Every source application has an app rule to chromium; the default
 // browser is firefox. A row whose tools are not installed, or that the machine cannot run, is
 // skipped with the reason.
+// A browser that is started over D-Bus (DBusActivatable), served by this test on the private bus:
+// it keeps the platform data of every Open.
+class BusBrowser final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+public:
+    QList<std::pair<QStringList, QVariantMap>> opened;
+
+public Q_SLOTS:
+    void Open(const QStringList& uris, const QVariantMap& platformData)
+    {
+        opened.append({uris, platformData});
+    }
+    void Activate(const QVariantMap&) {}
+};
+
 class TestSourceMatrix final : public QObject {
     Q_OBJECT
 
@@ -56,6 +74,7 @@ private Q_SLOTS:
     void matrix_data();
     void matrix();
     void routeFromPid();
+    void activationToken();
 
 private:
     QProcessEnvironment environment(const QString& desktop) const;
@@ -86,7 +105,10 @@ void TestSourceMatrix::initTestCase()
     QVERIFY(m_xdg.isValid());
     const QString corvane = QStringLiteral(CORVANE_PROGRAM);
     m_xdg.addBrowser(u"firefox"_s, u"Firefox"_s);
-    m_xdg.addBrowser(u"chromium"_s, u"Chromium"_s);
+    m_xdg.addBrowser(u"chromium"_s, u"Chromium"_s, XdgFixture::Location::System,
+                     u"StartupNotify=true"_s);
+    m_xdg.addBrowser(u"org.example.Browser"_s, u"Bus Browser"_s, XdgFixture::Location::System,
+                     u"DBusActivatable=true\nStartupNotify=true"_s);
     m_xdg.installCorvane(corvane);
     // As Debian ships it: a hidden entry for the interpreter, which must never be the answer.
     m_xdg.addEntry(u"python3.11"_s, u"Name=Python\nNoDisplay=true\nExec=/usr/bin/python3.11"_s);
@@ -182,6 +204,8 @@ void TestSourceMatrix::initTestCase()
     for (const QString& desktop : {u"KDE"_s, u"XFCE"_s})
         QCOMPARE(run({u"make-default"_s}, desktop), 0);
     QCOMPARE(run({u"default"_s, u"firefox"_s}, {}), 0);
+    QCOMPARE(run({u"site"_s, u"add"_s, u"bus.example.org"_s, u"org.example.Browser"_s}, {}), 0);
+    QCOMPARE(run({u"site"_s, u"add"_s, u"startup.example.org"_s, u"chromium"_s}, {}), 0);
     for (const QString& app :
          {u"Chat"_s, u"Term"_s, u"XTerm"_s, u"GioApp"_s, u"QtApp"_s, u"PyGio"_s, u"PyGtk"_s,
           u"PyStartup"_s, u"Forker"_s, u"Launcher"_s, u"Shell"_s, u"XdgOpener"_s, u"KdeOpener"_s,
@@ -423,6 +447,51 @@ void TestSourceMatrix::routeFromPid()
         log.contains(u"corvane.source: link from "_s + pid + u": org.example.Chat (executable"_s),
         qPrintable(log));
     stopRow();
+}
+
+void TestSourceMatrix::activationToken()
+{
+    // The token the opener hands over (here a forwarder's XDG_ACTIVATION_TOKEN, as on a Wayland
+    // session) reaches the browser's launch, however the browser is started.
+    BusBrowser browser;
+    QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(), u"bus-browser"_s);
+    QVERIFY(
+        bus.registerObject(u"/org/example/Browser"_s, &browser, QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerService(u"org.example.Browser"_s));
+    const auto forward = [this](const QString& url, const QString& token) {
+        QProcessEnvironment environment = this->environment({});
+        environment.insert(u"XDG_ACTIVATION_TOKEN"_s, token);
+        QProcess forwarder;
+        forwarder.setProcessEnvironment(environment);
+        forwarder.start(QStringLiteral(CORVANE_PROGRAM), {u"--"_s, url});
+        return forwarder.waitForFinished(30000) && forwarder.exitCode() == 0;
+    };
+    const auto tokenOf = [this](const QString& url) {
+        const QString encoded = QString::fromUtf8(QUrl(url).toEncoded());
+        for (const QJsonObject& launch : m_xdg.launches()) {
+            if (launch.value(u"args"_s).toArray().contains(encoded))
+                return launch.value(u"XDG_ACTIVATION_TOKEN"_s).toString(u"(none)"_s);
+        }
+        return QString();
+    };
+
+    // A program GIO starts, from an entry without startup notification and from one with it.
+    QVERIFY(forward(u"https://other.example.net/token"_s, u"token-exec"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(tokenOf(u"https://other.example.net/token"_s), u"token-exec"_s,
+                              10000);
+    QVERIFY(forward(u"https://startup.example.org/token"_s, u"token-startup"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(tokenOf(u"https://startup.example.org/token"_s), u"token-startup"_s,
+                              10000);
+    // A browser D-Bus starts: the token is in its platform data.
+    QVERIFY(forward(u"https://bus.example.org/token"_s, u"token-bus"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 1, 10000);
+    QCOMPARE(browser.opened.first().first, QStringList{u"https://bus.example.org/token"_s});
+    // GLib names it "desktop-startup-id", and from 2.76 "activation-token" too.
+    const QVariantMap platformData = browser.opened.first().second;
+    QCOMPARE(platformData.value(u"desktop-startup-id"_s).toString(), u"token-bus"_s);
+    QCOMPARE(platformData.value(u"activation-token"_s, u"token-bus"_s).toString(), u"token-bus"_s);
+    bus.unregisterService(u"org.example.Browser"_s);
+    QDBusConnection::disconnectFromBus(u"bus-browser"_s);
 }
 
 QStringList TestSourceMatrix::receivers(const QString& url) const

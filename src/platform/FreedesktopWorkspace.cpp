@@ -9,6 +9,7 @@
 #include "platform/OwnDesktopEntry.h"
 #include "platform/ProcessInfo.h"
 #include "platform/SystemdScope.h"
+#include "platform/TokenLaunchContext.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -127,12 +128,7 @@ LaunchState launch(const DesktopEntry& entry, const QByteArray& uri, const QStri
 {
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
-    const GObjectPtr<GAppLaunchContext> launchContext(g_app_launch_context_new());
-    if (!token.isEmpty()) {
-        const QByteArray value = token.toUtf8();
-        g_app_launch_context_setenv(launchContext.get(), "XDG_ACTIVATION_TOKEN", value.constData());
-        g_app_launch_context_setenv(launchContext.get(), "DESKTOP_STARTUP_ID", value.constData());
-    }
+    const GObjectPtr<GAppLaunchContext> launchContext(TokenLaunchContext::create(token));
     // GIO names the entry a process was started from only when it read the entry from a file;
     // a copy carrying extra arguments names the file it was made from.
     if (!g_desktop_app_info_get_filename(entry.info())) {
