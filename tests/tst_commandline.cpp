@@ -258,7 +258,7 @@ void TestCommandLine::help()
     const Result result = run({u"--help"_s});
     QCOMPARE(result.status, 0);
     for (const QString& command :
-         {u"route URL [--from APP-ID]"_s, u"browsers"_s, u"default"_s,
+         {u"route URL [--from APP-ID | --from-pid PID]"_s, u"browsers"_s, u"default"_s,
           u"site add TEXT BROWSER-ID"_s, u"app add"_s, u"status"_s, u"make-default"_s})
         QVERIFY2(result.out.contains(command), qPrintable(command));
 }

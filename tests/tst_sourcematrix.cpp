@@ -467,9 +467,8 @@ void TestSourceMatrix::activationToken()
         return forwarder.waitForFinished(30000) && forwarder.exitCode() == 0;
     };
     const auto tokenOf = [this](const QString& url) {
-        const QString encoded = QString::fromUtf8(QUrl(url).toEncoded());
         for (const QJsonObject& launch : m_xdg.launches()) {
-            if (launch.value(u"args"_s).toArray().contains(encoded))
+            if (launch.value(u"args"_s).toArray().contains(url))
                 return launch.value(u"XDG_ACTIVATION_TOKEN"_s).toString(u"(none)"_s);
         }
         return QString();
@@ -504,7 +503,7 @@ QString TestSourceMatrix::loggedSource(const QString& url) const
     QFile log(m_xdg.root() + u"/instance.log"_s);
     if (!log.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray prefix = "corvane.source: " + QUrl(url).toEncoded() + ": from ";
+    const QByteArray prefix = "corvane.source: " + url.toUtf8() + ": from ";
     for (const QByteArray& line : log.readAll().split('\n')) {
         if (line.startsWith(prefix))
             return QString::fromUtf8(line.mid(prefix.size()));

@@ -13,7 +13,7 @@ struct CorvaneLaunchContextClass {
     GAppLaunchContextClass parent;
 };
 
-G_DEFINE_TYPE(CorvaneLaunchContext, corvane_launch_context, G_TYPE_APP_LAUNCH_CONTEXT)
+GObjectClass* parentClass = nullptr;
 
 // GIO asks this for the startup notification of every launch of an entry with StartupNotify.
 gchar* startupNotifyID(GAppLaunchContext* context, GAppInfo*, GList*)
@@ -24,18 +24,27 @@ gchar* startupNotifyID(GAppLaunchContext* context, GAppInfo*, GList*)
 void finalize(GObject* object)
 {
     g_free(reinterpret_cast<CorvaneLaunchContext*>(object)->token);
-    G_OBJECT_CLASS(corvane_launch_context_parent_class)->finalize(object);
+    parentClass->finalize(object);
 }
 
-void corvane_launch_context_class_init(CorvaneLaunchContextClass* type)
+void classInit(gpointer type, gpointer)
 {
-    G_OBJECT_CLASS(type)->finalize = &finalize;
-    G_APP_LAUNCH_CONTEXT_CLASS(type)->get_startup_notify_id = &startupNotifyID;
+    parentClass = static_cast<GObjectClass*>(g_type_class_peek_parent(type));
+    static_cast<GObjectClass*>(type)->finalize = &finalize;
+    static_cast<GAppLaunchContextClass*>(type)->get_startup_notify_id = &startupNotifyID;
 }
 
-void corvane_launch_context_init(CorvaneLaunchContext* context)
+void instanceInit(GTypeInstance* instance, gpointer)
 {
-    context->token = nullptr;
+    reinterpret_cast<CorvaneLaunchContext*>(instance)->token = nullptr;
+}
+
+GType launchContextType()
+{
+    static const GType type = g_type_register_static_simple(
+        g_app_launch_context_get_type(), "CorvaneLaunchContext", sizeof(CorvaneLaunchContextClass),
+        &classInit, sizeof(CorvaneLaunchContext), &instanceInit, GTypeFlags(0));
+    return type;
 }
 
 } // namespace
@@ -44,8 +53,7 @@ GAppLaunchContext* TokenLaunchContext::create(const QString& token)
 {
     if (token.isEmpty())
         return g_app_launch_context_new();
-    auto* context = static_cast<CorvaneLaunchContext*>(
-        g_object_new(corvane_launch_context_get_type(), nullptr));
+    auto* context = static_cast<CorvaneLaunchContext*>(g_object_new(launchContextType(), nullptr));
     const QByteArray value = token.toUtf8();
     context->token = g_strdup(value.constData());
     // For programs started from entries without StartupNotify, which GIO asks nothing.
