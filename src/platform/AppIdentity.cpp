@@ -8,6 +8,8 @@
 
 #include "platform/GioPtr.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace AppIdentity {
@@ -272,22 +274,43 @@ std::optional<QString> applicationIDFromDesktopFile(const QString& path)
 
 std::optional<qint64> pidFromStartupID(const QString& startupID, const QString& hostName)
 {
-    // Longer than any startup ID a desktop makes, and no host name matches nothing.
-    if (startupID.size() > 1024 || hostName.isEmpty())
+    // Longer than any startup ID a desktop makes; no host name matches nothing.
+    if (startupID.isEmpty() || startupID.size() > 1024 || hostName.isEmpty())
         return std::nullopt;
-    const QString host = QRegularExpression::escape(hostName);
-    // GTK (X11): PRGNAME-PID-HOST-PROGRAM-SEQUENCE_TIMEstamp; the program's name may hold dashes.
-    static const QString gtk = u"^.+?-([0-9]{1,7})-%1-.*_TIME[0-9]+$"_s;
-    // KDE: HOST;SECONDS;MICROSECONDS;PID_TIMEstamp.
-    static const QString kde = u"^%1;[0-9]+;[0-9]+;([0-9]{1,7})(?:_TIME[0-9]+)?$"_s;
-    for (const QString& form : {gtk, kde}) {
-        const QRegularExpressionMatch m = QRegularExpression(form.arg(host)).match(startupID);
-        if (!m.hasMatch())
-            continue;
-        const qint64 pid = m.captured(1).toLongLong();
+    const auto digits = [](QStringView text) {
+        return !text.isEmpty() && std::all_of(text.begin(), text.end(),
+                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    const auto pid = [&digits](QStringView text) -> std::optional<qint64> {
+        const qint64 value = text.size() <= 7 && digits(text) ? text.toLongLong() : 0;
         // Above PID 1, and within the kernel's limit (2^22).
-        if (pid > 1 && pid <= (qint64(1) << 22))
-            return pid;
+        if (value > 1 && value <= (qint64(1) << 22))
+            return value;
+        return std::nullopt;
+    };
+    const QStringView id(startupID);
+    // KDE: HOST;SECONDS;MICROSECONDS;PID[_TIMEstamp].
+    if (id.count(u';') == 3) {
+        const QList<QStringView> fields = id.split(u';');
+        if (fields.at(0) != hostName || !digits(fields.at(1)) || !digits(fields.at(2)))
+            return std::nullopt;
+        const qsizetype time = fields.at(3).indexOf(u"_TIME"_s);
+        if (time >= 0 && !digits(fields.at(3).mid(time + 5)))
+            return std::nullopt;
+        return pid(time < 0 ? fields.at(3) : fields.at(3).left(time));
+    }
+    // GTK (X11): PRGNAME-PID-HOST-PROGRAM-SEQUENCE_TIMEstamp; the names may hold dashes, so the
+    // PID is the field right before the first "-HOST-" that follows one.
+    const qsizetype time = id.lastIndexOf(u"_TIME"_s);
+    if (time < 0 || !digits(id.mid(time + 5)))
+        return std::nullopt;
+    const QString host = u'-' + hostName + u'-';
+    for (qsizetype at = id.indexOf(host); at > 0 && at < time; at = id.indexOf(host, at + 1)) {
+        const qsizetype start = id.lastIndexOf(u'-', at - 1);
+        if (start < 0)
+            continue;
+        if (const std::optional<qint64> found = pid(id.mid(start + 1, at - start - 1)))
+            return found;
     }
     return std::nullopt;
 }

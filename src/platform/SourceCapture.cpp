@@ -36,11 +36,13 @@ bool isHelper(const ProcessInfo& process)
 }
 
 // Up to `limit` processes at or above `pid` that are no launcher helpers, nearest first.
-QList<ProcessInfo> walk(qint64 pid, qsizetype limit)
+// `start`, when given, is `pid` as already read.
+QList<ProcessInfo> walk(qint64 pid, qsizetype limit, std::optional<ProcessInfo> start = {})
 {
     QList<ProcessInfo> chain;
     for (int depth = 0; depth < kMaximumDepth && pid > 1 && chain.size() < limit; ++depth) {
-        std::optional<ProcessInfo> process = ProcessInfo::read(pid);
+        std::optional<ProcessInfo> process =
+            depth == 0 && start ? std::move(start) : ProcessInfo::read(pid);
         if (!process || isSessionRoot(*process))
             break;
         pid = process->parentPid;
@@ -77,7 +79,7 @@ SourceCapture SourceCapture::fromProcess(qint64 pid, const QString& startupID)
     if (pid <= 0)
         return result;
     result.sender = ProcessInfo::read(pid);
-    result.walks.append({Origin::Sender, pid, walk(pid, kMaximumChain)});
+    result.walks.append({Origin::Sender, pid, walk(pid, kMaximumChain, result.sender)});
     if (!result.sender)
         return result;
 
