@@ -534,7 +534,9 @@ QString CommandLine::help()
         const QString synopsis =
             QStringList{command.words.join(u' '), command.arguments}.join(u' ').trimmed();
         const QStringList lines = command.help.split(u'\n');
-        text += u"  "_s + synopsis.leftJustified(kColumn - 1) + u' ' + lines.first() + u'\n';
+        // Two spaces at least between a command and its description.
+        text += u"  "_s + synopsis.leftJustified(kColumn - 1) +
+                (synopsis.size() >= kColumn - 1 ? u"  "_s : u" "_s) + lines.first() + u'\n';
         for (const QString& line : lines.mid(1))
             text += QString(kColumn + 2, u' ') + line + u'\n';
     }
