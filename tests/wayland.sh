@@ -50,8 +50,11 @@ if [[ ! -S $dir/wayland-test ]]; then
 fi
 
 mkdir -p "$dir/shots" "$dir/home"
+# Under the sanitizers, leaks are not looked for here: the Wayland client library and Qt's plugin
+# for it leave allocations at exit that are none of this program's.
 run() {
   env -i PATH=/usr/bin:/bin HOME="$dir/home" XDG_RUNTIME_DIR="$dir" WAYLAND_DISPLAY=wayland-test \
+    ASAN_OPTIONS=detect_leaks=0 \
     QT_QPA_PLATFORM=wayland XDG_CONFIG_HOME="$dir/home/config" XDG_DATA_HOME="$dir/home/data" \
     XDG_CACHE_HOME="$dir/home/cache" DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus" "$@"
 }
