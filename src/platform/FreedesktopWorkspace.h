@@ -54,7 +54,8 @@ public:
     // that chain was cut (SourceCapture), and names the first application ApplicationResolver
     // finds evidence of (process identifier 0 when only the sender's inherited unit named it).
     // Without evidence, the first process found with no application; nothing when none was.
-    std::optional<RunningApplication> sourceApplication(qint64 pid, const QString& startupID) const;
+    std::optional<RunningApplication> sourceApplication(qint64 pid,
+                                                        const QString& startupID) const override;
 
 private:
     // What applicationInfo() and iconName() read of an entry file, kept while the file's size
