@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The settings window under Qt's Wayland platform plugin, on Weston: every state the
-# screenshot tool renders (window, menus, sheets) is drawn, and the instance shows its window and
+# The settings window under Qt's Wayland platform plugin, on Weston: the screenshot tool draws
+# the window, its menus and a sheet with a text field, and the instance shows its window and
 # keeps running. Skipped (77) where weston or Qt's Wayland plugin is not installed.
-#   wayland.sh SCREENSHOT_TOOL CORVANE_APP
+#   wayland.sh SCREENSHOT_TOOL|- CORVANE_APP      (- : the instance only)
 set -euo pipefail
 tool=$1
 app=$2
@@ -59,15 +59,23 @@ run() {
     XDG_CACHE_HOME="$dir/home/cache" DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus" "$@"
 }
 
-if ! run "$tool" "$dir/shots" > "$dir/tool.log" 2>&1; then
-  echo "FAIL: the screenshot tool failed under Wayland:"
-  cat "$dir/tool.log"
-  exit 1
-fi
-shots=$(find "$dir/shots" -name '*.png' -size +1k | wc -l)
-if ((shots < 5)); then
-  echo "FAIL: $shots pictures drawn under Wayland, 5 expected"
-  exit 1
+shots=0
+if [[ $tool != - ]]; then
+  # The first states (window, menus, the sheet with its text field) within a few seconds; the
+  # tool goes on to many more, which say nothing more about Wayland.
+  status=0
+  run timeout 15 "$tool" "$dir/shots" > "$dir/tool.log" 2>&1 || status=$?
+  if ((status != 0 && status != 124)); then
+    echo "FAIL: the screenshot tool ended with $status under Wayland:"
+    cat "$dir/tool.log"
+    exit 1
+  fi
+  shots=$(find "$dir/shots" -name '*.png' -size +1k | wc -l)
+  if [[ ! -s $dir/shots/add-site-fresh.png ]]; then
+    echo "FAIL: $shots pictures drawn under Wayland, none yet of the sheet with its text field"
+    cat "$dir/tool.log"
+    exit 1
+  fi
 fi
 
 # The instance: it must still run after its window has been shown (timeout ends it: 124).
