@@ -6,6 +6,8 @@
 //                                      browser entries, steady and just after a change of the
 //                                      tree (GIO reads the XDG variables once per process, so
 //                                      each size needs a run of its own)
+//   corvane_bench --source             also finding the source of a link from this process
+//                                      (over the tree, of 100 entries unless --entries says)
 #include "FakeWorkspace.h"
 #include "model/Store.h"
 #include "platform/FreedesktopWorkspace.h"
@@ -23,6 +25,8 @@
 #include <cstring>
 #include <malloc.h>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -199,6 +203,16 @@ void refreshAfterChange(benchmark::State& state)
     state.SetLabel(std::to_string(g_entries) + " entries");
 }
 
+// The source of a link from this process, as the instance finds it for every link: the walk up
+// through /proc (this benchmark, its shell, ...: four processes without evidence, the most a walk
+// reads) and the evidence of each, over the tree's entries.
+void sourceOfProcess(benchmark::State& state)
+{
+    const FreedesktopWorkspace& workspace = treeWorkspace();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(workspace.runningApplication(qint64(getpid())));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -206,6 +220,16 @@ int main(int argc, char* argv[])
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--source") == 0) {
+            benchmark::RegisterBenchmark("sourceOfProcess", sourceOfProcess)
+                ->Unit(benchmark::kMicrosecond);
+            if (g_entries == 0)
+                g_entries = 100;
+            std::memmove(argv + i, argv + i + 1, sizeof(char*) * size_t(argc - i));
+            --argc;
+            --i;
+            continue;
+        }
         if (std::strncmp(argv[i], "--entries=", 10) == 0) {
             g_entries = std::atoi(argv[i] + 10);
             benchmark::RegisterBenchmark("refresh", refresh)->Unit(benchmark::kMillisecond);

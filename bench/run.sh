@@ -6,7 +6,8 @@
 #
 # Sections: warm activation nobus (clicks), memory (idle instance), growth (memory over --links
 # links), read (reading a link), decision (routing), load (10,000 rules), refresh (3,000 entries;
-# after a change, 300), window (the settings window with 200 to 10,000 rules).
+# after a change, 300), source (the source of a link), window (the settings window with 200 to
+# 10,000 rules).
 # --forwarder: measure another build's corvane (it must lie beside a corvane-app).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,8 @@ while [ $# -gt 0 ]; do
     *)
         echo "usage: bench/run.sh [--runs N] [--warmup N] [--links N] [--skip SECTION,...]" \
             "[--forwarder PATH]" >&2
-        echo "sections: warm activation nobus memory growth read decision load refresh window" >&2
+        echo "sections: warm activation nobus memory growth read decision load refresh source" \
+            "window" >&2
         exit 2
         ;;
     esac
@@ -61,6 +63,10 @@ if ! skips refresh; then
     echo && echo "Store::refresh over the freedesktop workspace: steady, and the first after a change"
     "${bench[@]}" --entries=3000 --benchmark_filter='^refresh$' 2>&1 | sed -n '/^---/,$p'
     "${bench[@]}" --entries=300 --benchmark_filter='^refresh' 2>&1 | sed -n '/^---/,$p'
+fi
+if ! skips source; then
+    echo && echo "The source of a link from this process: the walk through /proc and its evidence"
+    "${bench[@]}" --source --benchmark_filter='^sourceOfProcess' 2>&1 | sed -n '/^---/,$p'
 fi
 if ! skips window; then
     echo && echo "The settings window with 200, 1,000 and 10,000 rules: shown, scrolled, closed"

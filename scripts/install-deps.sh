@@ -11,6 +11,8 @@ packages=(
   dbus dbus-bin dbus-daemon xdg-utils xvfb trayer x11-utils libbenchmark-dev
   hicolor-icon-theme adwaita-icon-theme
   dpkg-dev file lintian appstream man-db bash-completion
+  kde-cli-tools exo-utils python3-gi gir1.2-gtk-3.0 libgtk-3-bin xterm
+  xdg-desktop-portal xdg-desktop-portal-gtk weston qt6-wayland
 )
 
 missing=()

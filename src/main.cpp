@@ -7,6 +7,7 @@
 //   corvane-app --route-here -- URL...   routes links no instance took, in this process
 //   corvane-app [--] URL...          hands links to the running instance, or routes them here
 //   corvane-app COMMAND ...          the command line (corvane --help)
+//   corvane-app --verbose ...        any of these, logging the source of every link (stderr)
 #include "intake/BusNames.h"
 #include "intake/CommandLine.h"
 #include "intake/CommandService.h"
@@ -26,6 +27,7 @@
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -209,8 +211,8 @@ int routeHere(int& argc, char** argv, const QStringList& uris)
     return app.exec();
 }
 
-// The command line, through the running instance when there is one.
-int runCommand(int& argc, char** argv, const QStringList& arguments)
+// The command line, through the running instance when there is one and `throughInstance`.
+int runCommand(int& argc, char** argv, const QStringList& arguments, bool throughInstance)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
@@ -218,7 +220,8 @@ int runCommand(int& argc, char** argv, const QStringList& arguments)
     QString output;
     QString errors;
     if (const std::optional<int> status =
-            CommandService::runInInstance(arguments, output, errors)) {
+            throughInstance ? CommandService::runInInstance(arguments, output, errors)
+                            : std::nullopt) {
         out << output;
         err << errors;
         return *status;
@@ -235,6 +238,13 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    // --verbose: the source of every link and the evidence that decided it, on stderr. A
+    // command then runs here, not in the instance, so that its log is seen.
+    const bool verbose = !arguments.isEmpty() && arguments.first() == u"--verbose"_s;
+    if (verbose) {
+        arguments.removeFirst();
+        QLoggingCategory::setFilterRules(u"corvane.source.debug=true"_s);
+    }
 
     if (arguments.isEmpty())
         return runInstance(argc, argv, true);
@@ -248,7 +258,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (CommandLine::isCommand(arguments))
-        return runCommand(argc, argv, arguments);
+        return runCommand(argc, argv, arguments, !verbose);
 
     // Everything after "--" is a link, whatever it holds, as from any sender. Without it, the
     // arguments must all be URLs or absolute paths: anything else is a mistyped command.

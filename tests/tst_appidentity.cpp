@@ -5,6 +5,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 // The pure pieces of application identity: systemd unit names, cgroups, snap and Flatpak
 // metadata, launcher helpers.
@@ -14,6 +15,8 @@ class TestAppIdentity final : public QObject {
 private Q_SLOTS:
     void unescape_data();
     void unescape();
+    void escapeRoundTrip_data();
+    void escapeRoundTrip();
     void unit_data();
     void unit();
     void cgroup_data();
@@ -27,6 +30,10 @@ private Q_SLOTS:
     void flatpak();
     void desktopFile_data();
     void desktopFile();
+    void startupID_data();
+    void startupID();
+    void interpreter_data();
+    void interpreter();
     void helper_data();
     void helper();
 };
@@ -34,21 +41,56 @@ private Q_SLOTS:
 void TestAppIdentity::unescape_data()
 {
     QTest::addColumn<QString>("unit");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << u"org.gnome.Terminal"_s << u"org.gnome.Terminal"_s;
-    QTest::newRow("dash") << u"google\\x2dchrome"_s << u"google-chrome"_s;
-    QTest::newRow("upper-case hex") << u"a\\x2Db"_s << u"a-b"_s;
-    QTest::newRow("utf-8 bytes") << u"caf\\xc3\\xa9"_s << u"café"_s;
-    QTest::newRow("not hex kept") << u"a\\xzzb"_s << u"a\\xzzb"_s;
-    QTest::newRow("cut short kept") << u"a\\x2"_s << u"a\\x2"_s;
-    QTest::newRow("NUL kept escaped") << u"a\\x00b"_s << u"a\\x00b"_s;
+    QTest::addColumn<std::optional<QString>>("expected");
+    const auto text = [](const QString& s) { return std::optional<QString>(s); };
+    const std::optional<QString> none;
+    QTest::newRow("plain") << u"org.gnome.Terminal"_s << text(u"org.gnome.Terminal"_s);
+    QTest::newRow("dash") << u"google\\x2dchrome"_s << text(u"google-chrome"_s);
+    QTest::newRow("upper-case hex") << u"a\\x2Db"_s << text(u"a-b"_s);
+    QTest::newRow("utf-8 bytes") << u"caf\\xc3\\xa9"_s << text(u"café"_s);
+    QTest::newRow("leading dot") << u"\\x2ehidden"_s << text(u".hidden"_s);
+    QTest::newRow("not hex") << u"a\\xzzb"_s << none;
+    QTest::newRow("cut short") << u"a\\x2"_s << none;
+    QTest::newRow("backslash alone") << u"a\\b"_s << none;
+    QTest::newRow("NUL refused") << u"a\\x00b"_s << none;
+    QTest::newRow("not utf-8") << u"a\\xffb"_s << none;
+    QTest::newRow("half a character") << u"caf\\xc3"_s << none;
+    QTest::newRow("escaped letter") << u"\\x61"_s << none;
+    QTest::newRow("dash left plain") << u"google-chrome"_s << none;
+    QTest::newRow("plain leading dot") << u".hidden"_s << none;
+    QTest::newRow("empty") << QString() << text(QString());
 }
 
 void TestAppIdentity::unescape()
 {
     QFETCH(QString, unit);
-    QFETCH(QString, expected);
+    QFETCH(std::optional<QString>, expected);
     QCOMPARE(AppIdentity::unescapeUnitName(unit), expected);
+}
+
+void TestAppIdentity::escapeRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("dashes") << u"google-chrome"_s << u"google\\x2dchrome"_s;
+    QTest::newRow("leading dot, later dots") << u".a.b"_s << u"\\x2ea.b"_s;
+    QTest::newRow("space, slash, backslash") << u"a b/c\\d"_s << u"a\\x20b\\x2fc\\x5cd"_s;
+    QTest::newRow("at sign, percent") << u"x@1%"_s << u"x\\x401\\x25"_s;
+    QTest::newRow("utf-8") << u"日本"_s << u"\\xe6\\x97\\xa5\\xe6\\x9c\\xac"_s;
+    QTest::newRow("NUL") << u"a"_s + QChar(0) + u"b"_s << u"a\\x00b"_s;
+}
+
+// Escaping then unescaping gives the text back; a NUL escapes, but the reader refuses it.
+void TestAppIdentity::escapeRoundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QCOMPARE(AppIdentity::escapeUnitName(text), escaped);
+    const std::optional<QString> back = AppIdentity::unescapeUnitName(escaped);
+    if (text.contains(QChar(0)))
+        QCOMPARE(back, std::nullopt);
+    else
+        QCOMPARE(back, std::optional(text));
 }
 
 void TestAppIdentity::unit_data()
@@ -74,6 +116,25 @@ void TestAppIdentity::unit_data()
         << u"app-gnome-org.gnome.Evince@12345.service"_s << id(u"org.gnome.Evince"_s);
     QTest::newRow("service, escaped dash")
         << u"app-kde\\x2dlauncher@1.service"_s << id(u"kde-launcher"_s);
+    QTest::newRow("launcher and id both escaped")
+        << u"app-my\\x2dlauncher-google\\x2dchrome-77.scope"_s << id(u"google-chrome"_s);
+    QTest::newRow("kde scope, uuid")
+        << u"app-org.kde.dolphin-6b0ac3d5e7f24f9aa0c2e8cbb5d5d7e1.scope"_s
+        << id(u"org.kde.dolphin"_s);
+    QTest::newRow("dbus-broker") << u"dbus-:1.2-org.gnome.Nautilus@0.service"_s
+                                 << id(u"org.gnome.Nautilus"_s);
+    QTest::newRow("dbus-broker, no instance")
+        << u"dbus-:1.13-org.gnome.Calls.service"_s << id(u"org.gnome.Calls"_s);
+    QTest::newRow("dbus-broker, escaped dash")
+        << u"dbus-:1.27-org.example.Mail\\x2dClient@3.service"_s
+        << id(u"org.example.Mail-Client"_s);
+    QTest::newRow("dbus-broker itself") << u"dbus-broker.service"_s << none;
+    QTest::newRow("dbus-broker, no id") << u"dbus-:1.2-@0.service"_s << none;
+    QTest::newRow("dbus-broker, scope") << u"dbus-:1.2-org.x.Y-1.scope"_s << none;
+    QTest::newRow("unescaped dash in id") << u"app-gnome-google-chrome-99.scope"_s << none;
+    QTest::newRow("dotted first of two") << u"app-org.example.A-b.service"_s << none;
+    QTest::newRow("NUL escape") << u"app-gnome-a\\x00b-1.scope"_s << none;
+    QTest::newRow("malformed escape") << u"app-gnome-a\\xzz-1.scope"_s << none;
     QTest::newRow("plain service")
         << u"app-org.example.Chat.service"_s << id(u"org.example.Chat"_s);
     QTest::newRow("not an app unit") << u"session-2.scope"_s << none;
@@ -223,6 +284,11 @@ void TestAppIdentity::desktopFile_data()
     QTest::newRow("path") << u"/usr/share/applications/org.gnome.Evolution.desktop"_s
                           << std::optional(u"org.gnome.Evolution"_s);
     QTest::newRow("file id") << u"firefox.desktop"_s << std::optional(u"firefox"_s);
+    QTest::newRow("vendor subfolder")
+        << u"/usr/share/applications/kde4/kate.desktop"_s << std::optional(u"kde4-kate"_s);
+    QTest::newRow("nested subfolders, doubled slash")
+        << u"/home/u/.local/share/applications/a//b/c.desktop"_s << std::optional(u"a-b-c"_s);
+    QTest::newRow("vendor file id") << u"kde4-kate.desktop"_s << std::optional(u"kde4-kate"_s);
     QTest::newRow("not an entry") << u"/usr/bin/firefox"_s << std::optional<QString>();
     QTest::newRow("bare suffix") << u"/x/.desktop"_s << std::optional<QString>();
     QTest::newRow("empty") << QString() << std::optional<QString>();
@@ -233,6 +299,102 @@ void TestAppIdentity::desktopFile()
     QFETCH(QString, path);
     QFETCH(std::optional<QString>, expected);
     QCOMPARE(AppIdentity::applicationIDFromDesktopFile(path), expected);
+}
+
+void TestAppIdentity::startupID_data()
+{
+    QTest::addColumn<QString>("startupID");
+    QTest::addColumn<std::optional<qint64>>("pid");
+    const auto pid = [](qint64 p) { return std::optional<qint64>(p); };
+    const std::optional<qint64> none;
+    QTest::newRow("gtk") << u"gedit-4242-desk-gio-open-3_TIME12345"_s << pid(4242);
+    QTest::newRow("gtk, dashed program name")
+        << u"gnome-terminal-server-17-desk-xdg-open-0_TIME9"_s << pid(17);
+    QTest::newRow("gtk, digits in the program name")
+        << u"app-2-x-310-desk-firefox-1_TIME5"_s << pid(310);
+    QTest::newRow("kde") << u"desk;1700000000;123456;5150_TIME777"_s << pid(5150);
+    QTest::newRow("kde without time") << u"desk;1700000000;123456;5150"_s << pid(5150);
+    QTest::newRow("gtk, other host") << u"gedit-4242-laptop-gio-open-3_TIME12345"_s << none;
+    QTest::newRow("kde, other host") << u"laptop;1700000000;1;5150_TIME7"_s << none;
+    QTest::newRow("gtk, no time") << u"gedit-4242-desk-gio-open-3"_s << none;
+    QTest::newRow("pid 1") << u"desk;1;1;1_TIME0"_s << none;
+    QTest::newRow("pid out of range") << u"x-9999999-desk-y-0_TIME1"_s << none;
+    QTest::newRow("wayland token") << u"3f2a9c1e-7b4d-4c55-9e0b-1c2d3e4f5a6b"_s << none;
+    QTest::newRow("mutter") << u"gnome-shell/Files/1234-5-desk_TIME100"_s << none;
+    QTest::newRow("empty") << QString() << none;
+    QTest::newRow("huge") << QString(100000, u'a') + u"-1-desk-x-0_TIME1"_s << none;
+}
+
+void TestAppIdentity::startupID()
+{
+    QFETCH(QString, startupID);
+    QFETCH(std::optional<qint64>, pid);
+    QCOMPARE(AppIdentity::pidFromStartupID(startupID, u"desk"_s), pid);
+    // A host name is matched as text, never as a pattern.
+    QCOMPARE(AppIdentity::pidFromStartupID(startupID, u".*"_s), std::nullopt);
+}
+
+void TestAppIdentity::interpreter_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("isInterpreter");
+    QTest::addColumn<QString>("script");
+    QTest::newRow("python script")
+        << u"/usr/bin/python3.11"_s << QStringList{u"/usr/bin/python3"_s, u"/usr/bin/meld"_s}
+        << true << u"/usr/bin/meld"_s;
+    QTest::newRow("python, options first")
+        << u"/usr/bin/python3.11"_s
+        << QStringList{u"python3"_s, u"-u"_s, u"-W"_s, u"ignore"_s, u"/opt/app/main.py"_s, u"-x"_s}
+        << true << u"/opt/app/main.py"_s;
+    QTest::newRow("python module")
+        << u"/usr/bin/python3.11"_s << QStringList{u"python3"_s, u"-m"_s, u"webbrowser"_s, u"x"_s}
+        << true << QString();
+    QTest::newRow("python module, joined")
+        << u"/usr/bin/python3.11"_s << QStringList{u"python3"_s, u"-mwebbrowser"_s} << true
+        << QString();
+    QTest::newRow("python inline")
+        << u"/usr/bin/python3.11"_s << QStringList{u"python3"_s, u"-c"_s, u"import x"_s} << true
+        << QString();
+    QTest::newRow("perl") << u"/usr/bin/perl"_s << QStringList{u"perl"_s, u"/usr/bin/tool"_s}
+                          << true << u"/usr/bin/tool"_s;
+    QTest::newRow("perl versioned")
+        << u"/usr/bin/perl5.36.0"_s << QStringList{u"perl"_s} << true << QString();
+    QTest::newRow("perl inline") << u"/usr/bin/perl"_s << QStringList{u"perl"_s, u"-e"_s, u"1"_s}
+                                 << true << QString();
+    QTest::newRow("ruby") << u"/usr/bin/ruby3.1"_s << QStringList{u"ruby"_s, u"app.rb"_s} << true
+                          << u"app.rb"_s;
+    QTest::newRow("node") << u"/usr/bin/node"_s
+                          << QStringList{u"node"_s, u"--max-old-space-size=64"_s, u"/a/b.js"_s}
+                          << true << u"/a/b.js"_s;
+    QTest::newRow("java -jar") << u"/usr/lib/jvm/java-17-openjdk-amd64/bin/java"_s
+                               << QStringList{u"java"_s, u"-Xmx1g"_s, u"-jar"_s, u"/opt/x/x.jar"_s}
+                               << true << u"/opt/x/x.jar"_s;
+    QTest::newRow("java classpath")
+        << u"/usr/bin/java"_s
+        << QStringList{u"java"_s, u"-cp"_s, u"/a.jar"_s, u"org.example.Main"_s} << true
+        << u"org.example.Main"_s;
+    QTest::newRow("sh") << u"/usr/bin/dash"_s << QStringList{u"sh"_s, u"/usr/bin/tool"_s} << true
+                        << u"/usr/bin/tool"_s;
+    QTest::newRow("bash") << u"/usr/bin/bash"_s << QStringList{u"bash"_s} << true << QString();
+    QTest::newRow("gjs") << u"/usr/bin/gjs-console"_s
+                         << QStringList{u"gjs"_s, u"/usr/share/x/app.js"_s} << true
+                         << u"/usr/share/x/app.js"_s;
+    QTest::newRow("an application")
+        << u"/usr/lib/firefox/firefox"_s << QStringList{u"firefox"_s, u"x"_s} << false << u"x"_s;
+    QTest::newRow("named like one, longer")
+        << u"/usr/bin/pythonista"_s << QStringList() << false << QString();
+    QTest::newRow("nodejs-tool") << u"/usr/bin/node-red"_s << QStringList() << false << QString();
+}
+
+void TestAppIdentity::interpreter()
+{
+    QFETCH(QString, executable);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, isInterpreter);
+    QFETCH(QString, script);
+    QCOMPARE(AppIdentity::isInterpreter(executable), isInterpreter);
+    QCOMPARE(AppIdentity::interpreterScript(arguments), script);
 }
 
 void TestAppIdentity::helper_data()
@@ -271,6 +433,25 @@ void TestAppIdentity::helper_data()
     QTest::newRow("a name only starting like a helper")
         << u"/usr/bin/gio-fancy"_s << QStringList{u"gio-fancy"_s} << false;
     QTest::newRow("exited process") << QString() << QStringList() << false;
+    QTest::newRow("an application started as xdg-open")
+        << u"/usr/lib/firefox/firefox"_s << QStringList{u"xdg-open"_s, u"https://x"_s} << false;
+    QTest::newRow("an application started as gio")
+        << u"/opt/app/bin/app"_s << QStringList{u"/usr/bin/gio"_s} << false;
+    QTest::newRow("shell -ec running xdg-open")
+        << u"/usr/bin/bash"_s << QStringList{u"bash"_s, u"-ec"_s, u"xdg-open x"_s} << true;
+    QTest::newRow("shell -c exec xdg-open")
+        << u"/usr/bin/dash"_s << QStringList{u"sh"_s, u"-c"_s, u"exec xdg-open x"_s} << true;
+    QTest::newRow("shell -c running an application")
+        << u"/usr/bin/dash"_s << QStringList{u"sh"_s, u"-c"_s, u"firefox x"_s} << false;
+    QTest::newRow("busybox applet")
+        << u"/usr/bin/busybox"_s << QStringList{u"env"_s, u"x"_s} << true;
+    QTest::newRow("busybox shell running xdg-open")
+        << u"/usr/bin/busybox"_s << QStringList{u"sh"_s, u"/usr/bin/xdg-open"_s} << true;
+    QTest::newRow("python running a helper script")
+        << u"/usr/bin/python3.11"_s << QStringList{u"python3"_s, u"/usr/bin/xdg-open"_s} << true;
+    QTest::newRow("python running an application")
+        << u"/usr/bin/python3.11"_s << QStringList{u"python3"_s, u"/usr/bin/meld"_s} << false;
+    QTest::newRow("gtk-launch") << u"/usr/bin/gtk-launch"_s << QStringList{u"gtk-launch"_s} << true;
 }
 
 void TestAppIdentity::helper()

@@ -76,6 +76,12 @@ void TestCommandLine::route_data()
     QTest::newRow("other source") << QStringList{u"route"_s, u"https://x.org"_s, u"--from"_s,
                                                  u"org.example.Other"_s}
                                   << u"a\tAlpha\tdefault browser\n"_s;
+    QTest::newRow("source of a process")
+        << QStringList{u"route"_s, u"https://x.org"_s, u"--from-pid"_s, u"4242"_s}
+        << u"source\torg.example.Chat.helper\t4242\nb\tBeta\tapp rule org.example.Chat\n"_s;
+    QTest::newRow("a process of no application")
+        << QStringList{u"route"_s, u"--from-pid"_s, u"77"_s, u"https://x.org"_s}
+        << u"source\t\t\na\tAlpha\tdefault browser\n"_s;
     QTest::newRow("host as browsers read it")
         << QStringList{u"route"_s, u"https:\\\\x-.docs.example.com"_s}
         << u"b\tBeta\tsite rule docs.example.com\n"_s;
@@ -95,6 +101,8 @@ void TestCommandLine::route()
     QVERIFY(store.addSiteRule(u"docs.example.com"_s, u"b"_s));
     store.addAppRule(FakeWorkspace::locationFor(u"org.example.Chat"_s));
     store.setBrowser(u"b"_s, store.appRules().first());
+    m_fixture->workspace.running.append({4242, u"org.example.Chat.helper"_s, std::nullopt,
+                                         std::nullopt, RunningApplication::EntryKind::NoEntry});
     const Result result = run(arguments);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.status, 0);
@@ -127,6 +135,18 @@ void TestCommandLine::usageErrors_data()
         << QStringList{u"route"_s, u"https://a.org"_s, u"https://b.org"_s} << usage;
     QTest::newRow("--from without app")
         << QStringList{u"route"_s, u"https://a.org"_s, u"--from"_s} << usage;
+    QTest::newRow("--from-pid without a number")
+        << QStringList{u"route"_s, u"https://a.org"_s, u"--from-pid"_s, u"12x"_s}
+        << u"corvane: not a process ID"_s;
+    QTest::newRow("--from-pid 0") << QStringList{u"route"_s, u"https://a.org"_s, u"--from-pid"_s,
+                                                 u"0"_s}
+                                  << u"corvane: not a process ID"_s;
+    QTest::newRow("--from-pid out of range")
+        << QStringList{u"route"_s, u"https://a.org"_s, u"--from-pid"_s, u"99999999"_s}
+        << u"corvane: not a process ID"_s;
+    QTest::newRow("--from and --from-pid")
+        << QStringList{u"route"_s, u"https://a.org"_s, u"--from"_s, u"x"_s, u"--from-pid"_s, u"1"_s}
+        << usage;
     QTest::newRow("relative URL") << QStringList{u"route"_s, u"example.com/x"_s}
                                   << u"corvane: not a URL or an absolute path: example.com/x"_s;
     QTest::newRow("white space") << QStringList{u"route"_s, u" "_s}
@@ -238,7 +258,7 @@ void TestCommandLine::help()
     const Result result = run({u"--help"_s});
     QCOMPARE(result.status, 0);
     for (const QString& command :
-         {u"route URL [--from APP-ID]"_s, u"browsers"_s, u"default"_s,
+         {u"route URL [--from APP-ID | --from-pid PID]"_s, u"browsers"_s, u"default"_s,
           u"site add TEXT BROWSER-ID"_s, u"app add"_s, u"status"_s, u"make-default"_s})
         QVERIFY2(result.out.contains(command), qPrintable(command));
 }

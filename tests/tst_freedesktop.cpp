@@ -365,8 +365,9 @@ void TestFreedesktop::identityByExecutable()
     const std::optional<RunningApplication> helper =
         m_workspace->runningApplication(tray->processId());
     QVERIFY(helper);
-    QCOMPARE(helper->applicationId, std::optional(u"org.example.Tray"_s));
-    QCOMPARE(helper->entryKind, RunningApplication::EntryKind::NoDisplay);
+    // A hidden entry's program alone names no application (no links are clicked in helpers).
+    QCOMPARE(helper->applicationId, std::nullopt);
+    QCOMPARE(helper->entryKind, RunningApplication::EntryKind::NoEntry);
 
     QCOMPARE(m_workspace->runningApplication(0), std::nullopt);
     QCOMPARE(m_workspace->runningApplication(1), std::nullopt); // not this user's

@@ -7,10 +7,13 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QFile>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <atomic>
+#include <csignal>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -105,7 +108,10 @@ void TestSystemdScope::initTestCase()
     QVERIFY(QDBusConnection::sessionBus().isConnected());
     m_xdg.apply();
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
-    m_xdg.addBrowser(u"web-browser"_s, u"Web Browser"_s);
+    // It stays, as a browser does: a scope is asked for only while the process runs.
+    m_xdg.addEntry(u"web-browser"_s, u"Name=Web Browser\nExec="_s +
+                                         m_xdg.program(u"web-browser"_s) +
+                                         u" --stay %U\nMimeType=x-scheme-handler/https;"_s);
     m_xdg.updateDatabase();
     m_workspace = std::make_unique<FreedesktopWorkspace>();
 }
@@ -114,6 +120,11 @@ void TestSystemdScope::cleanupTestCase()
 {
     m_systemd.answer();
     QDBusConnection::sessionBus().unregisterService(u"org.freedesktop.systemd1"_s);
+    for (const QJsonObject& launch : m_xdg.launches()) {
+        const qint64 pid = launch.value(u"pid"_s).toInteger();
+        if (pid > 1 && QFile::symLinkTarget(u"/proc/%1/exe"_s.arg(pid)).startsWith(m_xdg.root()))
+            ::kill(pid_t(pid), SIGKILL);
+    }
 }
 
 qint64 TestSystemdScope::openAndWait()

@@ -21,6 +21,8 @@ constexpr int kOK = 0;
 constexpr int kNothing = 1;
 constexpr int kUsage = 2;
 constexpr int kFailed = 3;
+// The kernel's largest process ID (2^22).
+constexpr qint64 kMaximumPid = qint64(1) << 22;
 
 // How long make-default waits for the system's answer before it reports what it knows.
 constexpr auto kMakeDefaultTimeout = std::chrono::seconds(30);
@@ -104,8 +106,10 @@ const QList<Command>& commands()
 {
     static const QList<Command> table{
         {{u"route"_s},
-         u"URL [--from APP-ID]"_s,
-         u"the browser a link opens in, and why:\nBROWSER-ID<TAB>NAME<TAB>REASON"_s,
+         u"URL [--from APP-ID | --from-pid PID]"_s,
+         u"the browser a link opens in, and why:\nBROWSER-ID<TAB>NAME<TAB>REASON; with "
+         u"--from-pid,\n"
+         u"first the source a click in PID has:\nsource<TAB>APP-ID<TAB>ITS-PID"_s,
          1,
          3,
          &Runner::route},
@@ -257,13 +261,23 @@ int Runner::route(const QStringList& arguments)
 {
     QStringList positional;
     std::optional<QString> source;
+    qint64 sourcePid = 0;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments.at(i) == u"--from"_s) {
-            if (i + 1 >= arguments.size())
+        const QString& argument = arguments.at(i);
+        if (argument == u"--from"_s || argument == u"--from-pid"_s) {
+            if (i + 1 >= arguments.size() || source || sourcePid > 0)
                 return usage();
-            source = arguments.at(++i);
+            const QString value = arguments.at(++i);
+            if (argument == u"--from"_s) {
+                source = value;
+                continue;
+            }
+            bool ok = false;
+            sourcePid = value.toLongLong(&ok);
+            if (!ok || sourcePid <= 0 || sourcePid > kMaximumPid)
+                return fail(kUsage, u"not a process ID: "_s + value);
         } else {
-            positional.append(arguments.at(i));
+            positional.append(argument);
         }
     }
     if (positional.size() != 1)
@@ -272,6 +286,14 @@ int Runner::route(const QStringList& arguments)
     const LinkText link = Router::parseLink(positional.first());
     if (!link.isUrl())
         return fail(kUsage, u"not a URL or an absolute path: "_s + link.excerpt());
+    if (sourcePid > 0) {
+        // The source a click in that process would have, found the same way.
+        const std::optional<RunningApplication> app =
+            m_store.workspace().runningApplication(sourcePid);
+        source = app ? app->applicationId : std::nullopt;
+        m_out << record({u"source"_s, source.value_or(QString()),
+                         app && app->pid > 0 ? QString::number(app->pid) : QString()});
+    }
 
     const RouteDecision decision = m_store.route(link, source);
     if (!decision.browser) {
@@ -501,23 +523,27 @@ QString CommandLine::usage()
             parts.append(word + u' ' + command.words.at(1) + u" ..."_s);
         }
     }
-    return u"usage: corvane "_s + parts.join(u" | "_s) + u" (see corvane --help)\n"_s;
+    return u"usage: corvane [--verbose] "_s + parts.join(u" | "_s) + u" (see corvane --help)\n"_s;
 }
 
 QString CommandLine::help()
 {
     constexpr qsizetype kColumn = 33;
-    QString text = u"Usage: corvane COMMAND [ARGUMENTS]\n\n"_s;
+    QString text = u"Usage: corvane [--verbose] COMMAND [ARGUMENTS]\n\n"_s;
     for (const Command& command : commands()) {
         const QString synopsis =
             QStringList{command.words.join(u' '), command.arguments}.join(u' ').trimmed();
         const QStringList lines = command.help.split(u'\n');
-        text += u"  "_s + synopsis.leftJustified(kColumn - 1) + u' ' + lines.first() + u'\n';
+        // Two spaces at least between a command and its description.
+        text += u"  "_s + synopsis.leftJustified(kColumn - 1) +
+                (synopsis.size() >= kColumn - 1 ? u"  "_s : u" "_s) + lines.first() + u'\n';
         for (const QString& line : lines.mid(1))
             text += QString(kColumn + 2, u' ') + line + u'\n';
     }
     text += u"\nWherever a BROWSER-ID is taken or shown, BROWSER-ID:PROFILE names one of the\n"
             u"browser's profiles (as corvane browsers lists them).\n"_s;
+    text += u"\n--verbose prints on stderr, for every link, the application it came from and the\n"
+            u"evidence that decided it (also QT_LOGGING_RULES=corvane.source.debug=true).\n"_s;
     text +=
         u"\nExit status: 0 done, 1 nothing to act on, 2 usage error or unusable input, 3 a change "
         u"could not be made (the settings could not be saved, the desktop refused).\n"_s;

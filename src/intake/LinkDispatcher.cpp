@@ -7,8 +7,12 @@
 #include "workspace/Workspace.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <system_error>
+
+// Each link and the application it is routed as clicked in (the workspace logs the evidence).
+Q_LOGGING_CATEGORY(lcRoutedSource, "corvane.source", QtWarningMsg)
 
 LinkDispatcher::LinkDispatcher(Workspace& workspace, StoreOwner& stores, QObject* parent)
     : QObject(parent), m_workspace(workspace), m_stores(stores),
@@ -141,7 +145,12 @@ void LinkDispatcher::handOn(Request& request)
     if (!request.claim.empty() && !LinkClaim::take(request.claim, std::size_t(index)))
         return;
     ++m_inFlight;
-    Router::open(m_stores.store(), Router::parseLink(text), request.source, request.activationToken,
+    const LinkText link = Router::parseLink(text);
+    qCDebug(lcRoutedSource, "%s: from %s", qUtf8Printable(link.excerpt()),
+            request.source && request.source->applicationId
+                ? qUtf8Printable(*request.source->applicationId)
+                : "no application");
+    Router::open(m_stores.store(), link, request.source, request.activationToken,
                  [self = std::weak_ptr<LinkDispatcher*>(m_self)] {
                      // On any thread: the count is the main thread's.
                      QCoreApplication* app = QCoreApplication::instance();

@@ -4,6 +4,7 @@
 #include "intake/BusPeer.h"
 #include "intake/LinkClaim.h"
 #include "intake/LinkForwarder.h"
+#include "intake/PortalWatch.h"
 #include "model/SystemLog.h"
 #include "workspace/Workspace.h"
 
@@ -11,12 +12,22 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QLoggingCategory>
 
 #include <algorithm>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
+// Each link and the application it is routed as clicked in (the workspace logs the evidence).
+Q_LOGGING_CATEGORY(lcLinkSource, "corvane.source", QtWarningMsg)
+
 namespace {
+
+// How long after an application asked the portal to open a link the portal's request for it is
+// taken as that application's, and how many such requests are kept.
+constexpr qint64 kPortalRequestMs = 10000;
+constexpr qsizetype kMaximumPortalRequests = 64;
 
 QString platformString(const QVariantMap& platformData, const QString& key)
 {
@@ -58,7 +69,56 @@ bool LinkService::registerOnSessionBus(bool replaceable)
                         : QDBusConnectionInterface::ReplaceExistingService,
             replaceable ? QDBusConnectionInterface::AllowReplacement
                         : QDBusConnectionInterface::DontAllowReplacement);
-    return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered)
+        return false;
+    if (!m_portal) {
+        m_portal = new PortalWatch(this);
+        connect(m_portal, &PortalWatch::openRequested, this, &LinkService::notePortalRequest);
+        m_portal->start();
+    }
+    return true;
+}
+
+void LinkService::notePortalRequest(const QString& sender, const QString& uri)
+{
+    const qint64 now = LinkForwarder::now();
+    m_portalRequests.removeIf(
+        [now](const PortalRequest& request) { return now - request.at > kPortalRequestMs; });
+    if (m_portalRequests.size() >= kMaximumPortalRequests)
+        m_portalRequests.removeFirst();
+    // Read now: the caller may be gone by the time the portal passes the link on.
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusReply<uint> pid = bus.interface()->servicePid(sender);
+    const QDBusReply<uint> uid = bus.interface()->serviceUid(sender);
+    std::shared_ptr<const SourceEvidence> evidence;
+    if (pid.isValid() && uid.isValid() && uid.value() == ::getuid())
+        evidence = m_workspace.captureSource(pid.value(), QString());
+    qCDebug(lcLinkSource, "portal request from %s (%u) to open %s", qUtf8Printable(sender),
+            pid.isValid() ? pid.value() : 0, qUtf8Printable(uri));
+    m_portalRequests.append({uri, evidence, now});
+}
+
+std::shared_ptr<const SourceEvidence> LinkService::portalSource(const QStringList& texts)
+{
+    if (m_portalRequests.isEmpty() || texts.isEmpty())
+        return nullptr;
+    const QDBusReply<QString> portal =
+        connection().interface()->serviceOwner(u"org.freedesktop.portal.Desktop"_s);
+    if (!portal.isValid() || portal.value() != message().service())
+        return nullptr;
+    const qint64 now = LinkForwarder::now();
+    std::shared_ptr<const SourceEvidence> found;
+    int matches = 0;
+    for (const PortalRequest& request : std::as_const(m_portalRequests)) {
+        if (now - request.at > kPortalRequestMs || !texts.contains(request.uri))
+            continue;
+        if (matches++ > 0 && (!found || !request.evidence || found->pid != request.evidence->pid))
+            return nullptr; // two processes asked for it: neither is certain
+        found = request.evidence;
+    }
+    m_portalRequests.removeIf(
+        [&texts](const PortalRequest& request) { return texts.contains(request.uri); });
+    return found;
 }
 
 std::optional<qint64> LinkService::checkedSender()
@@ -112,8 +172,15 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
         sendErrorReply(QString::fromLatin1(LinkForwarder::kRefusedError), *reason);
         return;
     }
-    // What names the source is read while the caller, waiting for the answer, keeps it alive.
-    std::shared_ptr<const SourceEvidence> evidence = m_workspace.captureSource(*senderPid);
+    // What names the source is read while the caller, waiting for the answer, keeps it alive; a
+    // link the desktop portal passes on comes from the application that asked the portal.
+    std::shared_ptr<const SourceEvidence> evidence = portalSource(uris);
+    if (!evidence) {
+        const QString startupId = platformString(platformData, u"desktop-startup-id"_s);
+        evidence = m_workspace.captureSource(
+            *senderPid,
+            startupId.isEmpty() ? platformString(platformData, u"activation-token"_s) : startupId);
+    }
     const std::optional<std::string> claim = claimOf(platformData);
     if (!claim) {
         // The forwarder routes these links itself: they must not open twice.
@@ -124,18 +191,19 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
     setDelayedReply(true);
     connection().send(message().createReply());
 
-    QString token = checkedToken(platformString(platformData, u"activation-token"_s));
-    if (token.isEmpty())
-        token = checkedToken(platformString(platformData, u"desktop-startup-id"_s));
+    const QString activationToken =
+        checkedToken(platformString(platformData, u"activation-token"_s));
+    const QString startupId = checkedToken(platformString(platformData, u"desktop-startup-id"_s));
     Q_EMIT linksReceived();
-    m_dispatcher.submit(uris, std::move(evidence), token, *claim);
+    m_dispatcher.submit(uris, std::move(evidence),
+                        activationToken.isEmpty() ? startupId : activationToken, *claim);
 }
 
 void LinkService::openLinks(const QStringList& texts, qint64 sourcePid,
-                            const QString& activationToken)
+                            const QString& activationToken, const QString& startupId)
 {
     Q_EMIT linksReceived();
-    m_dispatcher.submit(texts, m_workspace.captureSource(sourcePid), activationToken);
+    m_dispatcher.submit(texts, m_workspace.captureSource(sourcePid, startupId), activationToken);
 }
 
 void LinkService::Activate(const QVariantMap&)

@@ -3,6 +3,7 @@
 #include "intake/LinkDispatcher.h"
 
 #include <QDBusContext>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+class PortalWatch;
 class StoreOwner;
 class Workspace;
 
@@ -26,6 +28,9 @@ class Workspace;
 // thread (LinkDispatcher), so a caller is always answered at once. No caller can name another
 // source. Callers that are not the session's own user are refused, and so is a request beyond
 // the bounds below.
+//
+// A link the desktop portal passes on is routed as clicked in the application that asked the
+// portal to open it (PortalWatch), when exactly one did in the seconds before; else with none.
 class LinkService final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
@@ -47,9 +52,10 @@ public:
     bool registerOnSessionBus(bool replaceable = false);
 
     // Routes each text that parses as a link, in order, as clicked in the process `sourcePid`
-    // (none for 0 or below), after this call returns. Emits linksReceived() first, even when none
-    // of them parses.
-    void openLinks(const QStringList& texts, qint64 sourcePid, const QString& activationToken);
+    // (none for 0 or below), or where its chain was cut, in the process the X11 `startupId`
+    // names, after this call returns. Emits linksReceived() first, even when none of them parses.
+    void openLinks(const QStringList& texts, qint64 sourcePid, const QString& activationToken,
+                   const QString& startupId = QString());
     // Asks the workspace about browsers again, off the main thread, and publishes the answers.
     void refreshStore() { m_dispatcher.refreshStore(); }
 
@@ -66,6 +72,13 @@ Q_SIGNALS:
     void activationRequested(qint64 callerPid);
 
 private:
+    // A request some application made to the desktop portal, with what named its source then.
+    struct PortalRequest {
+        QString uri;
+        std::shared_ptr<const SourceEvidence> evidence;
+        qint64 at = 0;
+    };
+
     // The sender's process, when it is the session's own user; refuses the call otherwise.
     std::optional<qint64> checkedSender();
     // Why a request is refused for its size, or nothing.
@@ -74,7 +87,13 @@ private:
     // the request is not this instance's to take: a claim that is none, or one that came after
     // the forwarder's deadline.
     static std::optional<std::string> claimOf(const QVariantMap& platformData);
+    void notePortalRequest(const QString& sender, const QString& uri);
+    // When this call comes from the desktop portal: what names the one application that asked
+    // the portal to open `texts` a moment ago. Nothing when none did, or more than one.
+    std::shared_ptr<const SourceEvidence> portalSource(const QStringList& texts);
 
     Workspace& m_workspace;
     LinkDispatcher m_dispatcher;
+    PortalWatch* m_portal = nullptr;
+    QList<PortalRequest> m_portalRequests;
 };

@@ -1,10 +1,14 @@
 #include "platform/AppIdentity.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 
 #include "platform/GioPtr.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -21,10 +25,24 @@ QString baseName(const QString& path)
 bool isHelperName(const QString& name)
 {
     static const QSet<QString> exact{
-        u"xdg-open"_s, u"gio"_s,           u"gio-launch-desktop"_s,
-        u"exo-open"_s, u"xfce-open"_s,     u"xfce4-mime-helper"_s,
-        u"env"_s,      u"xargs"_s,         u"setsid"_s,
-        u"nohup"_s,    u"flatpak-spawn"_s,
+        u"xdg-open"_s,
+        u"gio"_s,
+        u"gio-launch-desktop"_s,
+        u"gtk-launch"_s,
+        u"exo-open"_s,
+        u"xfce-open"_s,
+        u"xfce4-mime-helper"_s,
+        u"exo-helper-2"_s,
+        u"env"_s,
+        u"xargs"_s,
+        u"setsid"_s,
+        u"nohup"_s,
+        u"flatpak-spawn"_s,
+        u"timeout"_s,
+        u"nice"_s,
+        u"ionice"_s,
+        u"stdbuf"_s,
+        u"sensible-browser"_s,
     };
     if (exact.contains(name))
         return true;
@@ -35,7 +53,7 @@ bool isHelperName(const QString& name)
 bool isShellName(const QString& name)
 {
     static const QSet<QString> shells{u"sh"_s,  u"bash"_s, u"dash"_s, u"zsh"_s,
-                                      u"ksh"_s, u"mksh"_s, u"ash"_s,  u"busybox"_s};
+                                      u"ksh"_s, u"mksh"_s, u"ash"_s};
     return shells.contains(name);
 }
 
@@ -44,11 +62,16 @@ QString shellProgram(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (argument == u"-c"_s) {
+        // "-c", alone or among other one-letter options ("-ec").
+        if (argument.size() > 1 && argument.at(0) == u'-' && argument.at(1) != u'-' &&
+            argument.contains(u'c')) {
             if (i + 1 >= arguments.size())
                 return {};
-            const QString command = arguments.at(i + 1).trimmed();
-            return command.section(u' ', 0, 0, QString::SectionSkipEmpty);
+            const QStringList words = arguments.at(i + 1).split(u' ', Qt::SkipEmptyParts).mid(0, 2);
+            // "exec xdg-open ..." runs xdg-open in the shell's place.
+            if (words.size() == 2 && words.first() == u"exec"_s)
+                return words.last();
+            return words.value(0);
         }
         if (argument == u"--"_s)
             return i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
@@ -56,6 +79,11 @@ QString shellProgram(const QStringList& arguments)
             return argument;
     }
     return {};
+}
+
+std::optional<QString> nonEmpty(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty() ? text : std::nullopt;
 }
 
 // A snap's scope or service name, or nothing.
@@ -74,26 +102,6 @@ std::optional<QString> snapUnit(const QByteArray& cgroup)
 
 } // namespace
 
-QString unescapeUnitName(const QString& unit)
-{
-    QByteArray bytes = unit.toUtf8();
-    QByteArray result;
-    result.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes.at(i) == '\\' && i + 3 < bytes.size() && bytes.at(i + 1) == 'x') {
-            bool ok = false;
-            const int value = bytes.mid(i + 2, 2).toInt(&ok, 16);
-            if (ok && value > 0) {
-                result.append(char(value));
-                i += 3;
-                continue;
-            }
-        }
-        result.append(bytes.at(i));
-    }
-    return QString::fromUtf8(result);
-}
-
 QString escapeUnitName(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -109,6 +117,31 @@ QString escapeUnitName(const QString& text)
             result.append("\\x").append(QByteArray::number(uchar(c), 16).rightJustified(2, '0'));
     }
     return QString::fromLatin1(result);
+}
+
+std::optional<QString> unescapeUnitName(const QString& unit)
+{
+    const QByteArray bytes = unit.toUtf8();
+    QByteArray result;
+    result.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) != '\\') {
+            result.append(bytes.at(i));
+            continue;
+        }
+        bool ok = false;
+        const int value = bytes.mid(i + 2, 2).toInt(&ok, 16);
+        if (i + 3 >= bytes.size() || bytes.at(i + 1) != 'x' || !ok || value == 0)
+            return std::nullopt;
+        result.append(char(value));
+        i += 3;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(result);
+    // What escaping the result gives back must be the name itself (hex digits in either case).
+    if (decoder.hasError() || escapeUnitName(text).compare(unit, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return text;
 }
 
 std::optional<QString> launchScopeName(const QString& applicationID, qint64 pid)
@@ -136,25 +169,28 @@ std::optional<QString> applicationIDFromUnit(const QString& unit)
     } else {
         return std::nullopt;
     }
+    // A service's instance part after "@" is random.
+    if (!isScope && name.contains(u'@'))
+        name.truncate(name.indexOf(u'@'));
+
+    // dbus-broker: "dbus-" and the bus's unique name (":1.42"), then the ID.
+    static const QRegularExpression broker(u"^dbus-:[0-9]+\\.[0-9]+-([^-]+)$"_s);
+    if (!isScope) {
+        if (const QRegularExpressionMatch m = broker.match(name); m.hasMatch())
+            return nonEmpty(unescapeUnitName(m.captured(1)));
+    }
     if (!name.startsWith(u"app-"_s))
         return std::nullopt;
-    name.remove(0, 4);
-    // A service's instance part after "@" is random.
-    if (!isScope)
-        name.truncate(name.indexOf(u'@') < 0 ? name.size() : name.indexOf(u'@'));
-
-    // Dashes inside the ID are escaped ("\x2d"), so a plain dash separates the parts.
-    QStringList parts = name.split(u'-');
+    // Dashes inside the ID are escaped ("\x2d"), so a plain dash separates the parts:
+    // [LAUNCHER-]ID[-RANDOM].
+    QStringList parts = name.mid(4).split(u'-');
     static const QRegularExpression random(u"^[0-9a-fA-F]+$"_s);
     if (isScope && parts.size() > 1 && random.match(parts.last()).hasMatch())
         parts.removeLast();
-    // A launcher name ("gnome", "flatpak") has no dot; a dotted first part is the ID itself.
-    if (parts.size() > 1 && !parts.first().contains(u'.'))
-        parts.removeFirst();
-    const QString id = unescapeUnitName(parts.join(u'-'));
-    if (id.isEmpty())
+    // A launcher name ("gnome", "flatpak") has no dot; more parts mean a dash left unescaped.
+    if (parts.size() > 2 || (parts.size() == 2 && parts.first().contains(u'.')))
         return std::nullopt;
-    return id;
+    return nonEmpty(unescapeUnitName(parts.last()));
 }
 
 std::optional<QString> unitFromCgroup(const QByteArray& cgroup)
@@ -225,22 +261,104 @@ std::optional<QString> flatpakApplicationID(const QByteArray& flatpakInfo)
 
 std::optional<QString> applicationIDFromDesktopFile(const QString& path)
 {
-    QString name = baseName(path);
-    if (!name.endsWith(u".desktop"_s) || name.size() == 8)
+    if (!path.endsWith(u".desktop"_s))
         return std::nullopt;
-    name.chop(8);
-    return name;
+    const QString clean = QDir::cleanPath(path);
+    const QString folder = u"/applications/"_s;
+    const qsizetype at = clean.lastIndexOf(folder);
+    QString id = at >= 0 ? clean.mid(at + folder.size()) : baseName(clean);
+    id.chop(8);
+    id.replace(u'/', u'-');
+    return nonEmpty(id);
+}
+
+std::optional<qint64> pidFromStartupID(const QString& startupID, const QString& hostName)
+{
+    // Longer than any startup ID a desktop makes; no host name matches nothing.
+    if (startupID.isEmpty() || startupID.size() > 1024 || hostName.isEmpty())
+        return std::nullopt;
+    const auto digits = [](QStringView text) {
+        return !text.isEmpty() && std::all_of(text.begin(), text.end(),
+                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    const auto pid = [&digits](QStringView text) -> std::optional<qint64> {
+        const qint64 value = text.size() <= 7 && digits(text) ? text.toLongLong() : 0;
+        // Above PID 1, and within the kernel's limit (2^22).
+        if (value > 1 && value <= (qint64(1) << 22))
+            return value;
+        return std::nullopt;
+    };
+    const QStringView id(startupID);
+    // KDE: HOST;SECONDS;MICROSECONDS;PID[_TIMEstamp].
+    if (id.count(u';') == 3) {
+        const QList<QStringView> fields = id.split(u';');
+        if (fields.at(0) != hostName || !digits(fields.at(1)) || !digits(fields.at(2)))
+            return std::nullopt;
+        const qsizetype time = fields.at(3).indexOf(u"_TIME"_s);
+        if (time >= 0 && !digits(fields.at(3).mid(time + 5)))
+            return std::nullopt;
+        return pid(time < 0 ? fields.at(3) : fields.at(3).left(time));
+    }
+    // GTK (X11): PRGNAME-PID-HOST-PROGRAM-SEQUENCE_TIMEstamp; the names may hold dashes, so the
+    // PID is the field right before the first "-HOST-" that follows one.
+    const qsizetype time = id.lastIndexOf(u"_TIME"_s);
+    if (time < 0 || !digits(id.mid(time + 5)))
+        return std::nullopt;
+    const QString host = u'-' + hostName + u'-';
+    for (qsizetype at = id.indexOf(host); at > 0 && at < time; at = id.indexOf(host, at + 1)) {
+        const qsizetype start = id.lastIndexOf(u'-', at - 1);
+        if (start < 0)
+            continue;
+        if (const std::optional<qint64> found = pid(id.mid(start + 1, at - start - 1)))
+            return found;
+    }
+    return std::nullopt;
+}
+
+bool isInterpreter(const QString& executable)
+{
+    static const QRegularExpression interpreter(
+        u"^(python|pypy|perl|ruby|node|nodejs|lua|luajit|php|tclsh|wish|gjs|gjs-console|java|"
+        u"mono|guile|Rscript|sh|bash|dash|zsh|ksh|mksh|ash|fish|csh|tcsh|busybox)[0-9.]*$"_s);
+    return interpreter.match(baseName(executable)).hasMatch();
+}
+
+QString interpreterScript(const QStringList& arguments)
+{
+    static const QSet<QString> takesValue{u"-W"_s,  u"-X"_s,         u"-I"_s,
+                                          u"-cp"_s, u"-classpath"_s, u"--class-path"_s,
+                                          u"-r"_s,  u"--require"_s};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == u"--"_s || argument == u"-jar"_s)
+            return i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
+        if (takesValue.contains(argument)) {
+            ++i;
+            continue;
+        }
+        // Code given inline, or a module: no script file.
+        if (argument.startsWith(u"-c"_s) || argument.startsWith(u"-m"_s) ||
+            argument.startsWith(u"-e"_s) || argument.startsWith(u"-E"_s))
+            return {};
+        if (!argument.startsWith(u'-'))
+            return argument;
+    }
+    return {};
 }
 
 bool isLauncherHelper(const QString& executable, const QStringList& arguments)
 {
-    const QString program = baseName(executable);
-    const QString invokedAs = arguments.isEmpty() ? QString() : baseName(arguments.first());
-    if (isHelperName(program) || isHelperName(invokedAs))
+    QString program = baseName(executable);
+    // A busybox applet is known by the name it runs as.
+    if (program == u"busybox"_s && !arguments.isEmpty())
+        program = baseName(arguments.first());
+    if (isHelperName(program))
         return true;
     // Interpreters running a helper script (xdg-open is a shell script).
-    if (isShellName(program) || isShellName(invokedAs))
+    if (isShellName(program))
         return isHelperName(baseName(shellProgram(arguments)));
+    if (isInterpreter(program))
+        return isHelperName(baseName(interpreterScript(arguments)));
     return false;
 }
 

@@ -11,13 +11,14 @@
 // reads the evidence and ApplicationResolver puts the answers together.
 namespace AppIdentity {
 
-// Undoes systemd's unit-name escaping: every "\xNN" becomes the byte NN (the bytes are read as
-// UTF-8). A malformed escape is kept as written.
-QString unescapeUnitName(const QString& unit);
-
 // Escapes `text` for use inside a systemd unit name as systemd does: every byte of its UTF-8 form
 // outside [A-Za-z0-9:_.], and a leading ".", becomes "\xNN" (lower-case hex).
 QString escapeUnitName(const QString& text);
+
+// The exact inverse of escapeUnitName(): every "\xNN" becomes the byte NN and the bytes are read
+// as UTF-8. Nothing for text escapeUnitName() never makes: a backslash that starts no escape, a
+// NUL byte ("\x00"), bytes that are not UTF-8, or a character it would have escaped.
+std::optional<QString> unescapeUnitName(const QString& unit);
 
 // The transient scope a launched application's process is placed in: "app-corvane-ID-PID.scope",
 // the ID escaped, so that applicationIDFromUnit() gives the ID back. Nothing when the ID is
@@ -25,9 +26,11 @@ QString escapeUnitName(const QString& text);
 std::optional<QString> launchScopeName(const QString& applicationID, qint64 pid);
 
 // The application ID a systemd user unit was started for, as desktops and launchers name them:
-// "app[-LAUNCHER]-ID[-RANDOM].scope" and "app[-LAUNCHER]-ID[@RANDOM].service". Dashes inside the
-// ID are escaped ("\x2d"), so plain dashes separate the parts; a launcher name has no dot. The
-// ID's escapes are undone. Nothing for other units.
+// "app[-LAUNCHER]-ID[-RANDOM].scope", "app[-LAUNCHER]-ID[@RANDOM].service", and dbus-broker's
+// units for the services it activates, "dbus-:1.N-ID[@N].service". Dashes inside the ID are
+// escaped ("\x2d"), so plain dashes separate the parts; a launcher name has no dot. The ID's
+// escapes are undone. Nothing for other units, and for names that fit no form exactly (an
+// unescaped dash inside the ID, a malformed escape).
 std::optional<QString> applicationIDFromUnit(const QString& unit);
 
 // The innermost systemd unit (".scope" or ".service") of the unified hierarchy ("0::" line) of a
@@ -46,13 +49,30 @@ std::optional<QString> snapApplicationID(const QByteArray& cgroup);
 // The Flatpak application ID from a sandbox's /.flatpak-info text ("[Application] name=").
 std::optional<QString> flatpakApplicationID(const QByteArray& flatpakInfo);
 
-// The application ID of a desktop entry file path or desktop-file ID: the file name without
-// ".desktop". Nothing when the name does not end in ".desktop".
+// The application ID of a desktop entry file path or desktop-file ID: its path below an
+// "applications" folder without ".desktop", subfolders joined with "-" ("kde4/foo.desktop" is
+// "kde4-foo"), else its file name without ".desktop". Nothing when it does not end in ".desktop".
 std::optional<QString> applicationIDFromDesktopFile(const QString& path);
 
+// The process that asked for a startup notification, from the startup ID it made, when that is
+// one of the X11 forms that carry it and names the host `hostName`: GTK's
+// "PRGNAME-PID-HOST-PROGRAM-SEQUENCE_TIMEstamp" and KDE's
+// "HOST;SECONDS;MICROSECONDS;PID_TIMEstamp". Nothing for other forms (Wayland activation tokens are
+// opaque).
+std::optional<qint64> pidFromStartupID(const QString& startupID, const QString& hostName);
+
+// Whether the executable is a language's interpreter (python3.11, perl, ruby, node, sh, bash,
+// java, ...): the program it runs, not the interpreter, tells the application.
+bool isInterpreter(const QString& executable);
+
+// The script an interpreter's command line runs (its first argument that is no option; the jar of
+// "java -jar"); empty when it runs code given inline or a module ("-c", "-e", "-m") or nothing.
+QString interpreterScript(const QStringList& arguments);
+
 // Whether a process is a launcher helper that merely passes a link on (xdg-open, gio, kde-open,
-// exo-open, env, setsid, ...), judged by its executable and its command line. A shell counts as
-// a helper when the script it runs, or the first word of its "-c" command, is one.
+// exo-open, env, setsid, ...), judged by its resolved executable, never by the name it was
+// started as alone (a busybox applet excepted). An interpreter counts as a helper when the script
+// it runs, or for a shell the first word of its "-c" command, is one.
 bool isLauncherHelper(const QString& executable, const QStringList& arguments);
 
 } // namespace AppIdentity

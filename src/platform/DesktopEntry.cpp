@@ -170,3 +170,16 @@ std::optional<DesktopEntry> DesktopEntry::withArguments(const QStringList& argum
         copy->m_copiedFrom = path();
     return copy;
 }
+
+QString DesktopEntry::script() const
+{
+    const char* commandLine = g_app_info_get_commandline(G_APP_INFO(info()));
+    gchar** argv = nullptr;
+    if (!commandLine || !g_shell_parse_argv(commandLine, nullptr, &argv, nullptr))
+        return {};
+    QStringList arguments;
+    for (gchar** argument = argv; *argument; ++argument)
+        arguments.append(QFile::decodeName(*argument));
+    g_strfreev(argv);
+    return AppIdentity::interpreterScript(arguments);
+}

@@ -41,6 +41,9 @@ public:
     bool shouldShow() const;
     // The absolute, symlink-resolved programs of its TryExec and Exec keys that exist.
     QStringList programs() const;
+    // The script Exec hands its program (an interpreter): "/opt/x/main.py" of
+    // "python3 /opt/x/main.py %U"; empty when there is none.
+    QString script() const;
 
     // A copy of this entry for one launch, its Exec line passing `arguments` just before the link
     // (ExecLine) and never D-Bus activated, so that they reach the program. GIO knows the copy by

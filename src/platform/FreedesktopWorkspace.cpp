@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutexLocker>
 
 #include <gio/gdesktopappinfo.h>
@@ -23,6 +24,10 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+// Per link, the source found and the evidence that decided it; off unless asked for
+// (QT_LOGGING_RULES="corvane.source.debug=true", or `corvane --verbose`).
+Q_LOGGING_CATEGORY(lcSource, "corvane.source", QtWarningMsg)
 
 namespace {
 
@@ -100,6 +105,21 @@ QString entryExecutable()
     const QString self = QCoreApplication::applicationFilePath();
     const QString forwarder = QFileInfo(self).absolutePath() + u"/corvane"_s;
     return QFileInfo(forwarder).isExecutable() ? forwarder : self;
+}
+
+// "1234 bash, 1200 xterm; startup ID: 900 gedit", the processes a capture walked.
+QString describeWalks(const SourceCapture& capture)
+{
+    QStringList walks;
+    for (const SourceCapture::Walk& walk : capture.walks) {
+        QStringList processes;
+        for (const ProcessInfo& process : walk.chain)
+            processes.append(QString::number(process.pid) + u' ' +
+                             QFileInfo(process.executable).fileName());
+        walks.append(SourceCapture::originName(walk.origin) + u": "_s +
+                     (processes.isEmpty() ? u"none"_s : processes.join(u", "_s)));
+    }
+    return walks.join(u"; "_s);
 }
 
 } // namespace
@@ -257,7 +277,7 @@ std::optional<RunningApplication> FreedesktopWorkspace::runningApplication(qint6
 {
     if (pid <= 0)
         return std::nullopt;
-    return resolve(SourceCapture::fromProcess(pid, OwnDesktopEntry::id()));
+    return resolveSource(*captureSource(pid, QString()));
 }
 
 namespace {
@@ -280,29 +300,37 @@ void FreedesktopWorkspace::prepare() const
         g_object_unref(bus);
 }
 
-std::shared_ptr<const SourceEvidence> FreedesktopWorkspace::captureSource(qint64 pid) const
+std::shared_ptr<const SourceEvidence>
+FreedesktopWorkspace::captureSource(qint64 pid, const QString& startupId) const
 {
     if (pid <= 0)
         return std::make_shared<const SourceEvidence>(0);
-    return std::make_shared<const CapturedSource>(
-        pid, SourceCapture::fromProcess(pid, OwnDesktopEntry::id()));
+    return std::make_shared<const CapturedSource>(pid, SourceCapture::fromProcess(pid, startupId));
 }
 
 std::optional<RunningApplication>
 FreedesktopWorkspace::resolveSource(const SourceEvidence& evidence) const
 {
-    if (const auto* captured = dynamic_cast<const CapturedSource*>(&evidence))
-        return resolve(captured->capture);
-    return runningApplication(evidence.pid);
-}
-
-std::optional<RunningApplication> FreedesktopWorkspace::resolve(const SourceCapture& source) const
-{
+    const auto* captured = dynamic_cast<const CapturedSource*>(&evidence);
+    if (!captured)
+        return runningApplication(evidence.pid);
+    const SourceCapture& capture = captured->capture;
+    const qint64 pid = evidence.pid;
     const QMutexLocker lock(&m_resolverMutex);
-    if (source.process)
-        return ApplicationResolver::describe(source.process->pid,
-                                             resolver().applicationID(*source.process));
-    if (source.inheritedApplicationID)
-        return ApplicationResolver::describe(0, source.inheritedApplicationID);
-    return std::nullopt;
+    const std::optional<ApplicationResolver::Source> source = resolver().source(capture);
+    if (!source) {
+        if (lcSource().isDebugEnabled())
+            qCDebug(lcSource, "link from %lld: no source; looked at %s", pid,
+                    qUtf8Printable(describeWalks(capture)));
+        // The process found, known to be no application.
+        const QList<ProcessInfo>& chain = capture.walks.first().chain;
+        if (chain.isEmpty())
+            return std::nullopt;
+        return ApplicationResolver::describe(chain.first().pid, std::nullopt);
+    }
+    qCDebug(lcSource, "link from %lld: %s (%s)", pid,
+            qUtf8Printable(source->identity.applicationID),
+            qUtf8Printable(ApplicationResolver::describeEvidence(*source)));
+    return ApplicationResolver::describe(source->inherited ? 0 : source->pid,
+                                         source->identity.applicationID);
 }

@@ -51,18 +51,21 @@ public:
     void open(const QString& text, const QUrl& application, const QStringList& arguments,
               const QString& activationToken, Completion completion) override;
     QList<RunningApplication> runningApplications() const override;
-    // Walks up from `pid` past launcher helpers (SourceCapture) and resolves the process found,
-    // or when the chain was broken the inherited application (then with process identifier 0).
-    // Nothing when the process has ended and nothing was inherited.
+    // The source of a link from `pid`, without a startup ID.
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;
     // Indexes the entries, and starts GLib's worker threads (file monitors, D-Bus), which GLib
     // cannot do without once the process may make no more threads.
     void prepare() const override;
-    std::shared_ptr<const SourceEvidence> captureSource(qint64 pid) const override;
+    // Walks up from `pid` past launcher helpers, and from the processes the evidence names where
+    // that chain was cut (SourceCapture).
+    std::shared_ptr<const SourceEvidence> captureSource(qint64 pid,
+                                                        const QString& startupId) const override;
+    // Names the first application ApplicationResolver finds evidence of (process identifier 0
+    // when only the sender's inherited unit named it). Without evidence, the first process found
+    // with no application; nothing when none was.
     std::optional<RunningApplication> resolveSource(const SourceEvidence& evidence) const override;
 
 private:
-    std::optional<RunningApplication> resolve(const SourceCapture& source) const;
     // What applicationInfo() and iconName() read of an entry file, kept while the file's size
     // and modification time stay the same.
     struct EntryFacts {

@@ -3,6 +3,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/GioPtr.h"
 #include "platform/SystemdScope.h"
+#include "platform/TokenLaunchContext.h"
 
 #include <QFile>
 
@@ -32,12 +33,8 @@ void started(GDesktopAppInfo*, GPid pid, gpointer data)
 // process to reap; otherwise GLib reaps it.
 Outcome start(const DesktopEntry& entry, const QByteArray& uri, const QString& token, bool ownChild)
 {
-    const GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
-    if (!token.isEmpty()) {
-        const QByteArray value = token.toUtf8();
-        g_app_launch_context_setenv(context.get(), "XDG_ACTIVATION_TOKEN", value.constData());
-        g_app_launch_context_setenv(context.get(), "DESKTOP_STARTUP_ID", value.constData());
-    }
+    // The token in a started program's environment and in a D-Bus activated one's platform data.
+    const GObjectPtr<GAppLaunchContext> context(TokenLaunchContext::create(token));
     // GIO names the entry a process was started from only when it read the entry from a file;
     // a copy carrying extra arguments names the file it was made from.
     if (!g_desktop_app_info_get_filename(entry.info())) {

@@ -14,6 +14,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kProcRoot = u"/proc"_s;
+// Longer environment values than this are no paths or startup IDs a desktop makes.
+constexpr qsizetype kMaximumValue = 4096;
 
 QString procPath(qint64 pid, const QString& entry)
 {
@@ -42,8 +44,42 @@ qint64 parentFromStat(const QByteArray& stat)
     const qsizetype close = stat.lastIndexOf(')');
     if (close < 0)
         return 0;
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+    // ") STATE PPID ...": the parent is the second field after the name.
+    const qsizetype start = stat.indexOf(' ', close + 2);
+    if (start < 0)
+        return 0;
+    const qsizetype end = stat.indexOf(' ', start + 1);
+    return QByteArrayView(stat)
+        .sliced(start + 1, (end < 0 ? stat.size() : end) - start - 1)
+        .toLongLong();
+}
+
+// The value of the variable `name` ("NAME=") in an environ text, at most kMaximumValue bytes.
+QByteArrayView variable(QByteArrayView environment, QByteArrayView name)
+{
+    for (qsizetype at = 0; at < environment.size();) {
+        qsizetype end = environment.indexOf('\0', at);
+        if (end < 0)
+            end = environment.size();
+        const QByteArrayView entry = environment.sliced(at, end - at);
+        if (entry.startsWith(name))
+            return entry.sliced(name.size())
+                .first(std::min(entry.size() - name.size(), kMaximumValue));
+        at = end + 1;
+    }
+    return {};
+}
+
+// Whether `ancestor` is `pid` or above it.
+bool isAncestor(qint64 ancestor, qint64 pid)
+{
+    // Deeper than any real process tree; stops a loop on a corrupt answer.
+    for (int depth = 0; depth < 64 && pid > 1; ++depth) {
+        if (pid == ancestor)
+            return true;
+        pid = ProcessInfo::parentOf(pid);
+    }
+    return false;
 }
 
 } // namespace
@@ -70,12 +106,15 @@ std::optional<ProcessInfo> ProcessInfo::read(qint64 pid)
         info.arguments.removeLast();
     info.cgroup = readAll(procPath(pid, u"cgroup"_s));
     info.flatpakInfo = readAll(procPath(pid, u"root/.flatpak-info"_s));
-    for (const QByteArray& variable : readAll(procPath(pid, u"environ"_s)).split('\0')) {
-        if (variable.startsWith("GIO_LAUNCHED_DESKTOP_FILE="))
-            info.launchedDesktopFile = QFile::decodeName(variable.mid(26));
-        else if (variable.startsWith("GIO_LAUNCHED_DESKTOP_FILE_PID="))
-            info.launchedDesktopFilePid = variable.mid(30).toLongLong();
-    }
+    const QByteArray environment = readAll(procPath(pid, u"environ"_s));
+    info.launchedDesktopFile =
+        QFile::decodeName(variable(environment, "GIO_LAUNCHED_DESKTOP_FILE=").toByteArray());
+    info.launchedDesktopFilePid =
+        variable(environment, "GIO_LAUNCHED_DESKTOP_FILE_PID=").toLongLong();
+    info.startupID = QString::fromUtf8(variable(environment, "DESKTOP_STARTUP_ID="));
+    info.launchedHere = info.launchedDesktopFilePid > 0 &&
+                        (info.launchedDesktopFilePid == pid ||
+                         isAncestor(info.launchedDesktopFilePid, info.parentPid));
     return info;
 }
 

@@ -24,6 +24,12 @@ struct ProcessInfo {
     // GIO_LAUNCHED_DESKTOP_FILE and GIO_LAUNCHED_DESKTOP_FILE_PID from its environment.
     QString launchedDesktopFile;
     qint64 launchedDesktopFilePid = 0;
+    // Whether that PID is this process or one of its ancestors while it was read: the launch
+    // GIO made is this process's own, not one inherited from a launcher it has left.
+    bool launchedHere = false;
+    // DESKTOP_STARTUP_ID from its environment (X11's startup IDs can name a process; Wayland's
+    // activation tokens name none).
+    QString startupID;
 
     // Reads the process `pid`; nothing when it does not exist or belongs to another user.
     static std::optional<ProcessInfo> read(qint64 pid);

@@ -4,6 +4,7 @@
 #include "platform/ProcessInfo.h"
 
 #include <QFileInfo>
+#include <QSysInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -11,6 +12,8 @@ namespace {
 
 // Deep enough for any real chain of helpers; stops a loop on a corrupt answer.
 constexpr int kMaximumDepth = 64;
+// How many processes without evidence of their own a walk looks past.
+constexpr qsizetype kMaximumChain = 4;
 
 bool isSessionRoot(const ProcessInfo& process)
 {
@@ -26,44 +29,80 @@ bool isCorvane(const ProcessInfo& process)
            QFileInfo(process.executable).fileName() == u"corvane"_s;
 }
 
-// The first process at or above `pid` that is no launcher helper.
-std::optional<ProcessInfo> walk(qint64 pid)
+bool isHelper(const ProcessInfo& process)
 {
-    for (int depth = 0; depth < kMaximumDepth && pid > 1; ++depth) {
-        std::optional<ProcessInfo> process = ProcessInfo::read(pid);
+    return isCorvane(process) ||
+           AppIdentity::isLauncherHelper(process.executable, process.arguments);
+}
+
+// Up to `limit` processes at or above `pid` that are no launcher helpers, nearest first.
+// `start`, when given, is `pid` as already read.
+QList<ProcessInfo> walk(qint64 pid, qsizetype limit, std::optional<ProcessInfo> start = {})
+{
+    QList<ProcessInfo> chain;
+    for (int depth = 0; depth < kMaximumDepth && pid > 1 && chain.size() < limit; ++depth) {
+        std::optional<ProcessInfo> process =
+            depth == 0 && start ? std::move(start) : ProcessInfo::read(pid);
         if (!process || isSessionRoot(*process))
-            return std::nullopt;
-        if (!isCorvane(*process) &&
-            !AppIdentity::isLauncherHelper(process->executable, process->arguments))
-            return process;
+            break;
         pid = process->parentPid;
+        if (!isHelper(*process))
+            chain.append(std::move(*process));
     }
-    return std::nullopt;
+    return chain;
 }
 
 } // namespace
 
-qint64 SourceCapture::firstNonHelper(qint64 pid)
+QString SourceCapture::originName(Origin origin)
 {
-    const std::optional<ProcessInfo> process = walk(pid);
-    return process ? process->pid : 0;
+    switch (origin) {
+    case Origin::Sender:
+        return u"sender"_s;
+    case Origin::StartupID:
+        return u"startup ID"_s;
+    case Origin::Launched:
+        return u"inherited GIO launch"_s;
+    }
+    return {};
 }
 
-SourceCapture SourceCapture::fromProcess(qint64 pid, const QString& ownID)
+qint64 SourceCapture::firstNonHelper(qint64 pid)
+{
+    const QList<ProcessInfo> chain = walk(pid, 1);
+    return chain.isEmpty() ? 0 : chain.first().pid;
+}
+
+SourceCapture SourceCapture::fromProcess(qint64 pid, const QString& startupID)
 {
     SourceCapture result;
-    result.process = walk(pid);
-    if (result.process)
+    if (pid <= 0)
         return result;
-    if (const std::optional<ProcessInfo> evidence = ProcessInfo::read(pid)) {
-        result.inheritedApplicationID =
-            AppIdentity::applicationIDFromCgroup(evidence->cgroup, ownID);
-        if (!result.inheritedApplicationID) {
-            const std::optional<QString> launched =
-                AppIdentity::applicationIDFromDesktopFile(evidence->launchedDesktopFile);
-            if (launched && *launched != ownID)
-                result.inheritedApplicationID = launched;
+    result.sender = ProcessInfo::read(pid);
+    result.walks.append({Origin::Sender, pid, walk(pid, kMaximumChain, result.sender)});
+    if (!result.sender)
+        return result;
+
+    // The startup ID the request came with, else the one the sender was started with.
+    const QString hostName = QSysInfo::machineHostName();
+    for (const QString& id : {startupID, result.sender->startupID}) {
+        const std::optional<qint64> named = AppIdentity::pidFromStartupID(id, hostName);
+        if (named && *named != pid) {
+            result.walks.append({Origin::StartupID, *named, walk(*named, kMaximumChain)});
+            break;
         }
+    }
+    // Launch variables inherited from a process that is no longer above the sender: that
+    // process alone, if it still runs and is no helper. (GIO names the entry's file only when it
+    // knows it: `gio launch FILE` sets the PID alone.)
+    const ProcessInfo& sender = *result.sender;
+    if (!sender.launchedHere && sender.launchedDesktopFilePid > 1) {
+        // GIO launched that very process with the same entry, so it is no reused PID.
+        QList<ProcessInfo> launched = walk(sender.launchedDesktopFilePid, 1);
+        if (!launched.isEmpty() && launched.first().pid == sender.launchedDesktopFilePid &&
+            launched.first().launchedDesktopFilePid == sender.launchedDesktopFilePid &&
+            launched.first().launchedDesktopFile == sender.launchedDesktopFile)
+            result.walks.append({Origin::Launched, sender.launchedDesktopFilePid, launched});
     }
     return result;
 }

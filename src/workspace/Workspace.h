@@ -83,9 +83,13 @@ public:
     virtual void prepare() const {}
 
     // Reads, at once and cheaply, what tells which application the process `pid` (a link's
-    // sender) belongs to, while it and the processes above it still run.
-    virtual std::shared_ptr<const SourceEvidence> captureSource(qint64 pid) const
+    // sender) belongs to, while it and the processes above it still run. `startupId` is the
+    // startup ID or activation token the request came with (may be empty): where the chain of
+    // processes was cut, the process an X11 startup ID names is looked at too.
+    virtual std::shared_ptr<const SourceEvidence> captureSource(qint64 pid,
+                                                                const QString& startupId) const
     {
+        Q_UNUSED(startupId)
         return std::make_shared<const SourceEvidence>(pid);
     }
     // The application `evidence` names. May take long (the installed entries may be indexed

@@ -168,6 +168,17 @@ QList<QJsonObject> XdgFixture::launches() const
     return records;
 }
 
+QStringList XdgFixture::receivers(const QString& text, const QStringList& browsers) const
+{
+    QStringList result;
+    for (const QJsonObject& launch : launches()) {
+        const QString program = launch.value(u"program"_s).toString();
+        if (browsers.contains(program) && launch.value(u"args"_s).toArray().contains(text))
+            result.append(program);
+    }
+    return result;
+}
+
 QList<QStringList> XdgFixture::argumentsOf(const QString& name) const
 {
     QList<QStringList> result;

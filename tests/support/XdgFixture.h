@@ -77,8 +77,11 @@ public:
     void apply() const;
 
     // One record per start of a fake program, in order: "program", "args", "pid", "time_us",
-    // and for --spawn "child".
+    // for --spawn "child", and GIO_LAUNCHED_DESKTOP_FILE and XDG_ACTIVATION_TOKEN when it was
+    // given them.
     QList<QJsonObject> launches() const;
+    // Which of the fake `browsers` received `text` as an argument, one entry per launch.
+    QStringList receivers(const QString& text, const QStringList& browsers) const;
     // The arguments of each launch of the program `name`.
     QList<QStringList> argumentsOf(const QString& name) const;
 

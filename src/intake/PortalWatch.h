@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+// Who asked the desktop portal to open a link. A sandboxed application (and xdg-open inside a
+// sandbox) opens links through org.freedesktop.portal.OpenURI; the portal then hands the link to
+// Corvane as its own request, with nothing of the application that asked. This watches the
+// session bus, as a monitor (allowed to the session's own user), for OpenURI calls only, and
+// reports each with the caller's unique bus name, so that the link the portal passes on a moment
+// later can be matched with the caller.
+//
+// The watch runs on a thread of its own with a private libdbus connection; reports arrive on the
+// thread that owns the watch. Nothing is watched when the bus refuses a monitor or no thread can
+// be made.
+class PortalWatch final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PortalWatch(QObject* parent = nullptr);
+    ~PortalWatch() override;
+
+    // Starts watching the session bus; false when it cannot.
+    bool start();
+
+Q_SIGNALS:
+    // The bus client `sender` asked the portal to open `uri`.
+    void openRequested(const QString& sender, const QString& uri);
+
+private:
+    void watch();
+
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};

@@ -1,0 +1,63 @@
+#include "platform/TokenLaunchContext.h"
+
+#include <gio/gio.h>
+
+namespace {
+
+struct CorvaneLaunchContext {
+    GAppLaunchContext parent;
+    gchar* token;
+};
+
+struct CorvaneLaunchContextClass {
+    GAppLaunchContextClass parent;
+};
+
+GObjectClass* parentClass = nullptr;
+
+// GIO asks this for the startup notification of every launch of an entry with StartupNotify.
+gchar* startupNotifyID(GAppLaunchContext* context, GAppInfo*, GList*)
+{
+    return g_strdup(reinterpret_cast<CorvaneLaunchContext*>(context)->token);
+}
+
+void finalize(GObject* object)
+{
+    g_free(reinterpret_cast<CorvaneLaunchContext*>(object)->token);
+    parentClass->finalize(object);
+}
+
+void classInit(gpointer type, gpointer)
+{
+    parentClass = static_cast<GObjectClass*>(g_type_class_peek_parent(type));
+    static_cast<GObjectClass*>(type)->finalize = &finalize;
+    static_cast<GAppLaunchContextClass*>(type)->get_startup_notify_id = &startupNotifyID;
+}
+
+void instanceInit(GTypeInstance* instance, gpointer)
+{
+    reinterpret_cast<CorvaneLaunchContext*>(instance)->token = nullptr;
+}
+
+GType launchContextType()
+{
+    static const GType type = g_type_register_static_simple(
+        g_app_launch_context_get_type(), "CorvaneLaunchContext", sizeof(CorvaneLaunchContextClass),
+        &classInit, sizeof(CorvaneLaunchContext), &instanceInit, GTypeFlags(0));
+    return type;
+}
+
+} // namespace
+
+GAppLaunchContext* TokenLaunchContext::create(const QString& token)
+{
+    if (token.isEmpty())
+        return g_app_launch_context_new();
+    auto* context = static_cast<CorvaneLaunchContext*>(g_object_new(launchContextType(), nullptr));
+    const QByteArray value = token.toUtf8();
+    context->token = g_strdup(value.constData());
+    // For programs started from entries without StartupNotify, which GIO asks nothing.
+    g_app_launch_context_setenv(&context->parent, "XDG_ACTIVATION_TOKEN", value.constData());
+    g_app_launch_context_setenv(&context->parent, "DESKTOP_STARTUP_ID", value.constData());
+    return &context->parent;
+}
