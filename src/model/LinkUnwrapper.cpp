@@ -79,10 +79,10 @@ bool isGoogleHost(QStringView host)
     return false;
 }
 
-bool hostMatches(const Wrapper& wrapper, const QString& host)
+bool hostMatches(const Wrapper& wrapper, QStringView host)
 {
     if (wrapper.domain == "google"_L1)
-        return isGoogleHost(host);
+        return host.contains(u"google") && isGoogleHost(host);
     if (host == wrapper.domain)
         return true;
     return host.endsWith(wrapper.domain) && host.size() > wrapper.domain.size() &&
@@ -186,6 +186,12 @@ QStringList wrapperNames()
             names.append(wrapper.name);
     }
     return names;
+}
+
+bool mayBeWrapper(QStringView host)
+{
+    return std::any_of(wrappers.begin(), wrappers.end(),
+                       [host](const Wrapper& wrapper) { return hostMatches(wrapper, host); });
 }
 
 Result unwrap(const QUrl& url)

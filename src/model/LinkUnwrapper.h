@@ -22,6 +22,10 @@ struct Result {
 // The names of the recognised wrappers, each once, in the order they are tried.
 QStringList wrapperNames();
 
+// Whether a link to `host` (ASCII, lower case) may be a wrapper: a quick look before reading the
+// whole link.
+bool mayBeWrapper(QStringView host);
+
 // The link `url` leads to when it is a known wrapper carrying an http or https link, with the
 // wrappers nested inside it taken off as well. A carried value that is anything else (a search
 // term, another scheme, a value the wrapper's encoding cannot have produced) ends the unwrapping.
