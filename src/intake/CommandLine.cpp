@@ -1,7 +1,10 @@
 #include "intake/CommandLine.h"
 
 #include "intake/Router.h"
+#include "intake/RouteReport.h"
 #include "model/BrowserChoice.h"
+#include "model/LinkRoute.h"
+#include "model/Routing.h"
 #include "model/Store.h"
 #include "workspace/Workspace.h"
 
@@ -76,6 +79,7 @@ public:
     int appList(const QStringList& arguments);
     int appAdd(const QStringList& arguments);
     int appSetOrRemove(const QStringList& arguments);
+    int option(const QStringList& arguments);
     int status(const QStringList& arguments);
     int makeDefault(const QStringList& arguments);
 
@@ -86,8 +90,6 @@ private:
     int saved(const Result<>& edit);
     // BROWSER-ID or BROWSER-ID:PROFILE, naming an installed browser and one of its profiles.
     std::optional<BrowserChoice> knownBrowser(const QString& text);
-    // "Browser" or "Browser — Profile".
-    QString choiceName(const Browser& browser, const QString& profile) const;
     std::optional<QUrl> applicationLocation(const QString& text) const;
     // "RULE BROWSER-ID" (set, two arguments) or "RULE" (remove, one) on the rule found, if any.
     template <typename Rule>
@@ -104,10 +106,11 @@ const QList<Command>& commands()
 {
     static const QList<Command> table{
         {{u"route"_s},
-         u"URL [--from APP-ID]"_s,
-         u"the browser a link opens in, and why:\nBROWSER-ID<TAB>NAME<TAB>REASON"_s,
+         u"URL [--from APP-ID] [--explain]"_s,
+         u"the browser a link opens in, and why:\nBROWSER-ID<TAB>NAME<TAB>REASON; with "
+         u"--explain\nthe whole way of the link: NAME<TAB>VALUE"_s,
          1,
-         3,
+         4,
          &Runner::route},
         {{u"browsers"_s},
          QString(),
@@ -170,6 +173,12 @@ const QList<Command>& commands()
          1,
          1,
          &Runner::appSetOrRemove},
+        {{u"option"_s},
+         u"[NAME [on|off]]"_s,
+         u"show or set a link option: open-unwrapped,\ndrop-tracking, recent-links"_s,
+         0,
+         2,
+         &Runner::option},
         {{u"status"_s},
          QString(),
          u"whether Corvane is the default browser"_s,
@@ -216,6 +225,9 @@ int Runner::saved(const Result<>& edit)
 std::optional<BrowserChoice> Runner::knownBrowser(const QString& text)
 {
     const BrowserChoice choice = BrowserChoice::fromString(text);
+    // Asking each time names no browser and no profile.
+    if (choice.browserId == Routing::askId() && choice.profile.isEmpty())
+        return choice;
     const std::optional<Browser> browser = m_store.browser(choice.browserId);
     if (!browser) {
         fail(kUsage,
@@ -228,14 +240,6 @@ std::optional<BrowserChoice> Runner::knownBrowser(const QString& text)
         return std::nullopt;
     }
     return choice;
-}
-
-QString Runner::choiceName(const Browser& browser, const QString& profile) const
-{
-    if (profile.isEmpty())
-        return browser.name();
-    const std::optional<BrowserProfile> known = m_store.profile(browser, profile);
-    return BrowserChoice::displayName(browser.name(), known ? known->name() : profile);
 }
 
 int Runner::run(const QStringList& arguments)
@@ -257,11 +261,14 @@ int Runner::route(const QStringList& arguments)
 {
     QStringList positional;
     std::optional<QString> source;
+    bool explain = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments.at(i) == u"--from"_s) {
             if (i + 1 >= arguments.size())
                 return usage();
             source = arguments.at(++i);
+        } else if (arguments.at(i) == u"--explain"_s) {
+            explain = true;
         } else {
             positional.append(arguments.at(i));
         }
@@ -273,35 +280,42 @@ int Runner::route(const QStringList& arguments)
     if (!link.isUrl())
         return fail(kUsage, u"not a URL or an absolute path: "_s + link.excerpt());
 
-    const RouteDecision decision = m_store.route(link, source);
-    if (!decision.browser) {
+    const LinkRoute route =
+        LinkRoute::resolve(m_store.routing(), m_store.linkHandling().options(), link, source);
+    if (!route.decision.browser && !route.decision.ask) {
         m_err << u"Corvane: no browser available\n"_s;
         return kNothing;
     }
-    QString reason;
-    switch (decision.reason) {
-    case RouteDecision::Reason::SiteRule:
-        reason = u"site rule "_s + decision.matched;
-        break;
-    case RouteDecision::Reason::AppRule:
-        reason = u"app rule "_s + decision.matched;
-        break;
-    case RouteDecision::Reason::DefaultBrowser:
-        reason = u"default browser"_s;
-        if (link.kind() == LinkText::Kind::File)
-            reason += u" (local file)"_s;
-        else if (link.kind() == LinkText::Kind::Other)
-            reason += u" (not a web link)"_s;
-        break;
-    case RouteDecision::Reason::FirstBrowser:
-    case RouteDecision::Reason::NoBrowser:
-        reason = u"first browser"_s;
-        break;
+    if (explain) {
+        for (const QStringList& fields : RouteReport::explanation(route, m_store, source))
+            m_out << record(fields);
+        return kOK;
     }
-    const Browser& browser = *decision.browser;
-    m_out << record({BrowserChoice{browser.id(), decision.profile}.toString(),
-                     choiceName(browser, decision.profile), reason});
+    m_out << record(RouteReport::browserFields(route, m_store) << RouteReport::reason(route));
     return kOK;
+}
+
+int Runner::option(const QStringList& arguments)
+{
+    LinkHandling& handling = m_store.linkHandling();
+    if (arguments.isEmpty()) {
+        for (const QString& name : LinkHandling::optionNames())
+            m_out << record({name, *handling.option(name) ? u"on"_s : u"off"_s});
+        return kOK;
+    }
+    const QString& name = arguments.first();
+    const std::optional<bool> current = handling.option(name);
+    if (!current)
+        return fail(kUsage, u"no option "_s + name + u" (one of "_s +
+                                LinkHandling::optionNames().join(u", "_s) + u')');
+    if (arguments.size() == 1) {
+        m_out << (*current ? u"on\n"_s : u"off\n"_s);
+        return kOK;
+    }
+    const QString& value = arguments.at(1);
+    if (value != u"on"_s && value != u"off"_s)
+        return usage();
+    return saved(handling.setOption(name, value == u"on"_s));
 }
 
 int Runner::browsers(const QStringList&)
@@ -518,6 +532,7 @@ QString CommandLine::help()
     }
     text += u"\nWherever a BROWSER-ID is taken or shown, BROWSER-ID:PROFILE names one of the\n"
             u"browser's profiles (as corvane browsers lists them).\n"_s;
+    text += u"BROWSER-ID \"ask\" asks each time which browser opens the link.\n"_s;
     text +=
         u"\nExit status: 0 done, 1 nothing to act on, 2 usage error or unusable input, 3 a change "
         u"could not be made (the settings could not be saved, the desktop refused).\n"_s;
