@@ -97,6 +97,7 @@ void LinkHandlingSection::write()
     options.openUnwrapped = m_openUnwrapped->isChecked();
     options.dropTracking = m_dropTracking->isChecked();
     options.recentLinks = m_recentLinks->isChecked();
-    if (options != m_store.linkHandling().options())
-        m_store.linkHandling().setOptions(options);
+    // What could not be saved is shown as the file holds it.
+    if (options != m_store.linkHandling().options() && !m_store.linkHandling().setOptions(options))
+        read();
 }
