@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -39,7 +40,6 @@ BrowserChooser::BrowserChooser(Store& store, const QString& host, QWidget* paren
     setFont(Fonts::ui(13));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Open Link In"));
-    setAutoFillBackground(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -130,6 +130,15 @@ void BrowserChooser::closeEvent(QCloseEvent* event)
 {
     finish(false);
     QWidget::closeEvent(event);
+}
+
+void BrowserChooser::paintEvent(QPaintEvent*)
+{
+    // The canvas, edged with a hairline: a frameless window still has a visible edge.
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::canvas());
+    painter.setPen(Palette::hairline());
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void BrowserChooser::choose(qsizetype index)
