@@ -9,6 +9,7 @@
 //   corvane_bench --source             also finding the source of a link from this process
 //                                      (over the tree, of 100 entries unless --entries says)
 #include "FakeWorkspace.h"
+#include "model/LinkRoute.h"
 #include "model/Store.h"
 #include "platform/FreedesktopWorkspace.h"
 #include "XdgFixture.h"
@@ -104,6 +105,24 @@ void readLink(benchmark::State& state)
         benchmark::DoNotOptimize(LinkText::read(given));
 }
 BENCHMARK(readLink)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The whole decision a click pays for with 100 site rules: the wrappers looked for, tracking
+// parameters dropped, the decision on the inner link. 0: a plain link with every link option off;
+// 1: the same with every option on; 2: a link behind Safe Links and Google, every option on.
+void linkRoute(benchmark::State& state)
+{
+    const RoutingSetup setup(100);
+    const LinkText link = LinkText::read(
+        state.range(0) < 2
+            ? u"https://docs.other.example.org/path?q=1&utm_source=mail"_s
+            : u"https://eur01.safelinks.protection.outlook.com/?url=https%3A%2F%2Fwww.google.com%2Furl%3Fq%3Dhttps%253A%252F%252Fdocs.other.example.org%252Fpath%253Fq%253D1%2526utm_source%253Dmail%26sa%3DD&data=05%7C01%7Cx&sdata=abc&reserved=0"_s);
+    const std::optional<QString> source(u"org.example.Unruled"_s);
+    const bool on = state.range(0) > 0;
+    const LinkOptions options{on, on, on};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LinkRoute::resolve(setup.store->routing(), options, link, source));
+}
+BENCHMARK(linkRoute)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // From the settings file on disk to a Store ready to route: a file of its own each time, so
 // nothing of an earlier read is kept. Counters: what the first load added to the resident set

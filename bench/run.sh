@@ -33,7 +33,8 @@ skips() { [[ $skip == *",$1,"* ]]; }
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release &&
-    cmake --build "$build" --target corvane_link_latency corvane_bench corvane_bench_site_rules; } >"$log" 2>&1; then
+    cmake --build "$build" --target corvane_link_latency corvane_bench corvane_bench_site_rules \
+        corvane_bench_chooser; } >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
 fi
@@ -54,6 +55,14 @@ if ! skips decision; then
     echo && echo "Routing decision: 10 to 10,000 site rules and 100 app rules, none matching (median of 5)"
     "${bench[@]}" --benchmark_filter='^browserFor' --benchmark_repetitions=5 \
         --benchmark_report_aggregates_only=true 2>&1 | sed -n '/^---/,$p' | grep -v '_\(mean\|stddev\|cv\) '
+fi
+if ! skips decision; then
+    echo && echo "The whole decision of a click, 100 site rules: 0 plain link, options off;" \
+        "1 options on; 2 behind Safe Links and Google (median of 5)"
+    "${bench[@]}" --benchmark_filter='^linkRoute' --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true 2>&1 | sed -n '/^---/,$p' | grep -v '_\(mean\|stddev\|cv\) '
+    echo && echo "The browser chooser for a link that asks, warm, offscreen"
+    "$build"/bench/corvane_bench_chooser 30 2>/dev/null
 fi
 if ! skips load; then
     echo && echo "Loading the rules from corvane.conf (rss_MB, heap_MB: what the first load added)"

@@ -39,13 +39,13 @@ expect() {
   fi
 }
 
-expect "corvane " "route browsers default site app status make-default --help --"
+expect "corvane " "route browsers default site app option status make-default --help --"
 expect "corvane si" "site"
 expect "corvane site " "list add set remove"
 expect "corvane app re" "remove"
-expect "corvane default " "firefox chromium"
+expect "corvane default " "firefox chromium ask"
 expect "corvane default firefox " ""
-expect "corvane site add docs.example.com " "firefox chromium"
+expect "corvane site add docs.example.com " "firefox chromium ask"
 expect "corvane site set " "example.com docs.example.org"
 expect "corvane site set example.com ch" "chromium"
 expect "corvane site remove d" "docs.example.org"
@@ -54,6 +54,10 @@ expect "corvane app set org.example.Chat f" "firefox"
 expect "corvane app remove " "org.example.Chat"
 expect "corvane route https://example.com/ --f" "--from --from-pid"
 expect "corvane route https://example.com/ --from-" "--from-pid"
+expect "corvane route https://example.com/ --e" "--explain"
+expect "corvane option " "open-unwrapped drop-tracking recent-links"
+expect "corvane option drop-tracking " "on off"
+expect "corvane site set example.com a" "ask"
 expect "corvane route https://example.com/ --from " "org.example.Chat"
 expect "corvane -- " ""
 exit $((failures > 0))

@@ -2,6 +2,7 @@
 #include "StoreFixture.h"
 
 #include "ui/AddSiteSheet.h"
+#include "ui/BrowserChooser.h"
 #include "ui/BrowserPicker.h"
 #include "ui/ContentView.h"
 #include "ui/DefaultBrowserSection.h"
@@ -12,6 +13,8 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +61,7 @@ private Q_SLOTS:
     void rowsAndFace();
     void defaultBrowser();
     void siteRuleRowAndSheet();
+    void chooserOffersProfiles();
 };
 
 void TestProfilePickers::rowsAndFace_data()
@@ -80,7 +84,7 @@ void TestProfilePickers::rowsAndFace()
     picker.setSelection(selection);
     QCOMPARE(picker.text(), face);
     QMenu* menu = picker.rebuildMenu();
-    QStringList rows{u"Chromium"_s, kPersonal, kWork, u"Firefox"_s};
+    QStringList rows{u"Chromium"_s, kPersonal, kWork, u"Firefox"_s, u"-"_s, u"Ask each time"_s};
     if (face == u"Choose…"_s)
         rows.prepend(face);
     QCOMPARE(MenuRows::texts(menu), rows);
@@ -130,6 +134,21 @@ void TestProfilePickers::siteRuleRowAndSheet()
     QCOMPARE(window.store->siteRules().first().profile(), u"Default"_s);
     QCOMPARE(window.store->siteRules().first().browserId(), u"chromium"_s);
     QCOMPARE(row->picker()->text(), kPersonal);
+}
+
+// The chooser of a link that asks lists the profiles as the pickers do, numbered with the rest.
+void TestProfilePickers::chooserOffersProfiles()
+{
+    Window window;
+    auto* chooser = new BrowserChooser(window.open(), u"docs.example.com"_s);
+    QCOMPARE(chooser->choices(), (QStringList{u"chromium"_s, u"chromium:Default"_s,
+                                              u"chromium:Profile 1"_s, u"firefox"_s}));
+    QCOMPARE(chooser->rows().at(2)->text(), u"3  "_s + kWork);
+    QSignalSpy chosen(chooser, &BrowserChooser::chosen);
+    chooser->present();
+    QTest::keyClick(chooser, Qt::Key_3);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toString(), u"chromium:Profile 1"_s);
 }
 
 QTEST_MAIN(TestProfilePickers)

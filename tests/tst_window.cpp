@@ -186,14 +186,18 @@ void TestWindow::pickerRows_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("face");
     const QStringList both{u"Chromium"_s, u"Firefox"_s};
-    QTest::newRow("installed") << true << u"firefox"_s << both << u"Firefox"_s;
-    QTest::newRow("empty") << true << QString() << QStringList{u"Choose…"_s} + both << u"Choose…"_s;
+    // Asking comes last, after a separator, in every picker.
+    const QStringList ask{u"-"_s, u"Ask each time"_s};
+    QTest::newRow("installed") << true << u"firefox"_s << both + ask << u"Firefox"_s;
+    QTest::newRow("empty") << true << QString() << QStringList{u"Choose…"_s} + both + ask
+                           << u"Choose…"_s;
     QTest::newRow("not installed")
-        << true << u"opera"_s << QStringList{u"Choose…"_s} + both << u"Choose…"_s;
+        << true << u"opera"_s << QStringList{u"Choose…"_s} + both + ask << u"Choose…"_s;
     QTest::newRow("other letter case")
-        << true << u"Firefox"_s << QStringList{u"Choose…"_s} + both << u"Choose…"_s;
-    QTest::newRow("no browsers") << false << u"firefox"_s << QStringList{u"Choose…"_s}
+        << true << u"Firefox"_s << QStringList{u"Choose…"_s} + both + ask << u"Choose…"_s;
+    QTest::newRow("no browsers") << false << u"firefox"_s << QStringList{u"Choose…"_s} + ask
                                  << u"Choose…"_s;
+    QTest::newRow("ask each time") << true << u"ask"_s << both + ask << u"Ask each time"_s;
 }
 
 void TestWindow::pickerRows()
@@ -210,7 +214,7 @@ void TestWindow::pickerRows()
     BrowserPicker picker(fixture.open());
     picker.setSelection(selection);
     QCOMPARE(picker.text(), face);
-    QCOMPARE(picker.icon().isNull(), face == u"Choose…"_s);
+    QCOMPARE(picker.icon().isNull(), face == u"Choose…"_s || face == u"Ask each time"_s);
     QMenu* menu = picker.rebuildMenu();
     QCOMPARE(MenuRows::texts(menu), rows);
     // The selected row is the one tagged with the selection: the placeholder when it is there.
@@ -220,8 +224,10 @@ void TestWindow::pickerRows()
              1);
     QCOMPARE(MenuRows::tagged(menu, selection)->isChecked(), true);
     // Every row has an 18-px image, so the current one is marked the same way wherever it is;
-    // the placeholder's is empty.
+    // the placeholder's and asking's are empty.
     for (const QAction* action : actions) {
+        if (action->isSeparator())
+            continue;
         QCOMPARE(action->icon().availableSizes().value(0),
                  QSize(BrowserPicker::kIconSize, BrowserPicker::kIconSize) *
                      picker.devicePixelRatioF());
@@ -231,7 +237,7 @@ void TestWindow::pickerRows()
             for (int x = 0; x < image.width() && blank; ++x)
                 blank = image.pixelColor(x, y).alpha() == 0;
         }
-        QCOMPARE(blank, action->text() == u"Choose…"_s);
+        QCOMPARE(blank, action->text() == u"Choose…"_s || action->text() == u"Ask each time"_s);
     }
     QCOMPARE(picker.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
 }
@@ -282,7 +288,7 @@ void TestWindow::pickerFollowsStoreRefresh()
     window.store->refresh();
     QCOMPARE(picker->text(), u"Choose…"_s);
     QCOMPARE(MenuRows::texts(picker->rebuildMenu()),
-             (QStringList{u"Choose…"_s, u"Chromium"_s, u"Web"_s}));
+             (QStringList{u"Choose…"_s, u"Chromium"_s, u"Web"_s, u"-"_s, u"Ask each time"_s}));
     QCOMPARE(window.store->defaultBrowserId(), u"firefox"_s);
 }
 
@@ -578,7 +584,8 @@ void TestWindow::everyControlShowsFocus()
     // the style shows focus only then).
     view.setAttribute(Qt::WA_KeyboardFocusChange);
     const QList<QWidget*> controls = tabStops(&view);
-    QCOMPARE(controls.size(), 8);
+    // Eight, and the three switches of the link handling.
+    QCOMPARE(controls.size(), 11);
     for (QWidget* control : controls) {
         view.setFocus();
         settle();

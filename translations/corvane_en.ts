@@ -108,9 +108,32 @@
     </message>
 </context>
 <context>
+    <name>BrowserChooser</name>
+    <message>
+        <source>Open Link In</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the link in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open %1 in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No browser is installed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>BrowserPicker</name>
     <message>
         <source>Choose…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ask each time</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -133,6 +156,44 @@
     <name>Header</name>
     <message>
         <source>Open every link in the right browser.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LinkHandlingSection</name>
+    <message>
+        <source>Open the unwrapped link</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drop tracking parameters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recent links in the menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Link handling</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rules decide on the link behind a redirect page such as Safe Links. Opened as it came, the link still passes your organisation&apos;s check.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecentLinksMenu</name>
+    <message>
+        <source>Recent Links</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Link</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

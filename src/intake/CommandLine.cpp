@@ -1,7 +1,10 @@
 #include "intake/CommandLine.h"
 
 #include "intake/Router.h"
+#include "intake/RouteReport.h"
 #include "model/BrowserChoice.h"
+#include "model/LinkRoute.h"
+#include "model/Routing.h"
 #include "model/Store.h"
 #include "workspace/Workspace.h"
 
@@ -78,6 +81,7 @@ public:
     int appList(const QStringList& arguments);
     int appAdd(const QStringList& arguments);
     int appSetOrRemove(const QStringList& arguments);
+    int option(const QStringList& arguments);
     int status(const QStringList& arguments);
     int makeDefault(const QStringList& arguments);
 
@@ -88,8 +92,6 @@ private:
     int saved(const Result<>& edit);
     // BROWSER-ID or BROWSER-ID:PROFILE, naming an installed browser and one of its profiles.
     std::optional<BrowserChoice> knownBrowser(const QString& text);
-    // "Browser" or "Browser — Profile".
-    QString choiceName(const Browser& browser, const QString& profile) const;
     std::optional<QUrl> applicationLocation(const QString& text) const;
     // "RULE BROWSER-ID" (set, two arguments) or "RULE" (remove, one) on the rule found, if any.
     template <typename Rule>
@@ -106,12 +108,12 @@ const QList<Command>& commands()
 {
     static const QList<Command> table{
         {{u"route"_s},
-         u"URL [--from APP-ID | --from-pid PID]"_s,
+         u"URL [--from APP-ID | --from-pid PID] [--explain]"_s,
          u"the browser a link opens in, and why:\nBROWSER-ID<TAB>NAME<TAB>REASON; with "
-         u"--from-pid,\n"
-         u"first the source a click in PID has:\nsource<TAB>APP-ID<TAB>ITS-PID"_s,
+         u"--from-pid,\nfirst the source a click in PID has: source<TAB>APP-ID<TAB>ITS-PID;\n"
+         u"with --explain the whole way of the link: NAME<TAB>VALUE"_s,
          1,
-         3,
+         4,
          &Runner::route},
         {{u"browsers"_s},
          QString(),
@@ -174,6 +176,12 @@ const QList<Command>& commands()
          1,
          1,
          &Runner::appSetOrRemove},
+        {{u"option"_s},
+         u"[NAME [on|off]]"_s,
+         u"show or set a link option: open-unwrapped,\ndrop-tracking, recent-links"_s,
+         0,
+         2,
+         &Runner::option},
         {{u"status"_s},
          QString(),
          u"whether Corvane is the default browser"_s,
@@ -220,6 +228,9 @@ int Runner::saved(const Result<>& edit)
 std::optional<BrowserChoice> Runner::knownBrowser(const QString& text)
 {
     const BrowserChoice choice = BrowserChoice::fromString(text);
+    // Asking each time names no browser and no profile.
+    if (choice.browserId == Routing::askId() && choice.profile.isEmpty())
+        return choice;
     const std::optional<Browser> browser = m_store.browser(choice.browserId);
     if (!browser) {
         fail(kUsage,
@@ -232,14 +243,6 @@ std::optional<BrowserChoice> Runner::knownBrowser(const QString& text)
         return std::nullopt;
     }
     return choice;
-}
-
-QString Runner::choiceName(const Browser& browser, const QString& profile) const
-{
-    if (profile.isEmpty())
-        return browser.name();
-    const std::optional<BrowserProfile> known = m_store.profile(browser, profile);
-    return BrowserChoice::displayName(browser.name(), known ? known->name() : profile);
 }
 
 int Runner::run(const QStringList& arguments)
@@ -262,6 +265,7 @@ int Runner::route(const QStringList& arguments)
     QStringList positional;
     std::optional<QString> source;
     qint64 sourcePid = 0;
+    bool explain = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         if (argument == u"--from"_s || argument == u"--from-pid"_s) {
@@ -276,6 +280,8 @@ int Runner::route(const QStringList& arguments)
             sourcePid = value.toLongLong(&ok);
             if (!ok || sourcePid <= 0 || sourcePid > kMaximumPid)
                 return fail(kUsage, u"not a process ID: "_s + value);
+        } else if (argument == u"--explain"_s) {
+            explain = true;
         } else {
             positional.append(argument);
         }
@@ -295,35 +301,42 @@ int Runner::route(const QStringList& arguments)
                          app && app->pid > 0 ? QString::number(app->pid) : QString()});
     }
 
-    const RouteDecision decision = m_store.route(link, source);
-    if (!decision.browser) {
+    const LinkRoute route =
+        LinkRoute::resolve(m_store.routing(), m_store.linkHandling().options(), link, source);
+    if (!route.decision.browser && !route.decision.ask) {
         m_err << u"Corvane: no browser available\n"_s;
         return kNothing;
     }
-    QString reason;
-    switch (decision.reason) {
-    case RouteDecision::Reason::SiteRule:
-        reason = u"site rule "_s + decision.matched;
-        break;
-    case RouteDecision::Reason::AppRule:
-        reason = u"app rule "_s + decision.matched;
-        break;
-    case RouteDecision::Reason::DefaultBrowser:
-        reason = u"default browser"_s;
-        if (link.kind() == LinkText::Kind::File)
-            reason += u" (local file)"_s;
-        else if (link.kind() == LinkText::Kind::Other)
-            reason += u" (not a web link)"_s;
-        break;
-    case RouteDecision::Reason::FirstBrowser:
-    case RouteDecision::Reason::NoBrowser:
-        reason = u"first browser"_s;
-        break;
+    if (explain) {
+        for (const QStringList& fields : RouteReport::explanation(route, m_store, source))
+            m_out << record(fields);
+        return kOK;
     }
-    const Browser& browser = *decision.browser;
-    m_out << record({BrowserChoice{browser.id(), decision.profile}.toString(),
-                     choiceName(browser, decision.profile), reason});
+    m_out << record(RouteReport::browserFields(route, m_store) << RouteReport::reason(route));
     return kOK;
+}
+
+int Runner::option(const QStringList& arguments)
+{
+    LinkHandling& handling = m_store.linkHandling();
+    if (arguments.isEmpty()) {
+        for (const QString& name : LinkHandling::optionNames())
+            m_out << record({name, *handling.option(name) ? u"on"_s : u"off"_s});
+        return kOK;
+    }
+    const QString& name = arguments.first();
+    const std::optional<bool> current = handling.option(name);
+    if (!current)
+        return fail(kUsage, u"no option "_s + name + u" (one of "_s +
+                                LinkHandling::optionNames().join(u", "_s) + u')');
+    if (arguments.size() == 1) {
+        m_out << (*current ? u"on\n"_s : u"off\n"_s);
+        return kOK;
+    }
+    const QString& value = arguments.at(1);
+    if (value != u"on"_s && value != u"off"_s)
+        return usage();
+    return saved(handling.setOption(name, value == u"on"_s));
 }
 
 int Runner::browsers(const QStringList&)
@@ -542,6 +555,7 @@ QString CommandLine::help()
     }
     text += u"\nWherever a BROWSER-ID is taken or shown, BROWSER-ID:PROFILE names one of the\n"
             u"browser's profiles (as corvane browsers lists them).\n"_s;
+    text += u"BROWSER-ID \"ask\" asks each time which browser opens the link.\n"_s;
     text += u"\n--verbose prints on stderr, for every link, the application it came from and the\n"
             u"evidence that decided it (also QT_LOGGING_RULES=corvane.source.debug=true).\n"_s;
     text +=

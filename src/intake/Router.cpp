@@ -1,5 +1,6 @@
 #include "intake/Router.h"
 
+#include "model/LinkRoute.h"
 #include "model/Store.h"
 #include "model/SystemLog.h"
 #include "workspace/Workspace.h"
@@ -45,6 +46,12 @@ QStringList profileArguments(const Store& store, const Browser& browser, const Q
     return {};
 }
 
+// How a log line names a link: by its host; the whole link may hold what is nobody's business.
+QString named(const LinkText& link)
+{
+    return link.host().isEmpty() ? u"link"_s : u"link to "_s + link.host();
+}
+
 } // namespace
 
 LinkText parseLink(const QString& text)
@@ -63,27 +70,40 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
         return;
     }
     const std::optional<QString> applicationId = from ? from->applicationId : std::nullopt;
-    const RouteDecision decision = store.route(link, applicationId);
-    const std::optional<Browser>& browser = decision.browser;
-    // The host names the link in a log line; the whole link may hold what is nobody's business.
-    const QString named = link.host().isEmpty() ? u"link"_s : u"link to "_s + link.host();
-    if (!browser) {
-        SystemLog::write(u"Corvane: no browser available for a "_s + named);
+    // Rules decide on the link behind any redirect wrapper; the options say what is opened.
+    LinkHandling& handling = store.linkHandling();
+    const LinkRoute route =
+        LinkRoute::resolve(store.routing(), handling.options(), link, applicationId);
+    handling.noteRouted(route);
+    if (route.decision.ask && handling.requestChoice(route, activationToken)) {
         if (done)
             done();
         return;
     }
+    if (!route.decision.browser) {
+        SystemLog::write(u"Corvane: no browser available for a "_s + named(link));
+        if (done)
+            done();
+        return;
+    }
+    openIn(store, route.opened, *route.decision.browser, route.decision.profile, activationToken,
+           std::move(done));
+}
+
+void openIn(Store& store, const LinkText& link, const Browser& browser, const QString& profile,
+            const QString& activationToken, std::function<void()> done)
+{
     // The completion may run on any thread: it only uses its own copies of what it logs.
-    store.workspace().open(
-        link.text(), browser->desktopEntry(), profileArguments(store, *browser, decision.profile),
-        activationToken,
-        [named, name = browser->name(), done = std::move(done)](const Result<>& outcome) {
-            if (!outcome)
-                SystemLog::write(u"Corvane: could not open a "_s + named + u" in "_s + name +
-                                 u": "_s + outcome.error());
-            if (done)
-                done();
-        });
+    store.workspace().open(link.text(), browser.desktopEntry(),
+                           profileArguments(store, browser, profile), activationToken,
+                           [what = named(link), name = browser.name(),
+                            done = std::move(done)](const Result<>& outcome) {
+                               if (!outcome)
+                                   SystemLog::write(u"Corvane: could not open a "_s + what +
+                                                    u" in "_s + name + u": "_s + outcome.error());
+                               if (done)
+                                   done();
+                           });
 }
 
 } // namespace Router

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class Browser;
 class Store;
 
 // The road of one link: ask the Store which browser must open it, then ask the workspace to open
@@ -25,8 +26,13 @@ LinkText parseLink(const QString& text);
 // Routes `link`, clicked in `from` when known, with `store`. `activationToken` is the token the
 // desktop gave Corvane for this request, passed on so the browser may come forward. `done`, when
 // given, runs once the launch has succeeded or failed (or at once when there is nothing to
-// launch), on any thread.
+// launch, or when the link waits for the user to choose a browser), on any thread.
 void open(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
           const QString& activationToken = QString(), std::function<void()> done = {});
+
+// Hands `link` as it is to `browser`, in its profile `profile` unless that is empty, as the user
+// chose.
+void openIn(Store& store, const LinkText& link, const Browser& browser, const QString& profile,
+            const QString& activationToken = QString(), std::function<void()> done = {});
 
 } // namespace Router

@@ -21,4 +21,7 @@ struct RouteDecision {
     QString matched;
     // The profile of `browser` the winning rule or the default browser names; empty for none.
     QString profile;
+    // The deciding stage says to ask each time; `browser` is then what the later stages choose,
+    // for when nobody can be asked.
+    bool ask = false;
 };

@@ -3,6 +3,21 @@
 #include <algorithm>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The decision of a stage that asks: the reason is that stage's, the browser the fallback's.
+RouteDecision asking(RouteDecision fallback, RouteDecision::Reason reason, const QString& matched)
+{
+    fallback.reason = reason;
+    fallback.matched = matched;
+    fallback.ask = true;
+    return fallback;
+}
+
+} // namespace
+
 Routing::Routing(QList<Browser> browsers, std::optional<QString> defaultBrowserId,
                  QList<AppRule> appRules, QList<SiteRule> siteRules, QString defaultBrowserProfile)
     : m_browsers(std::move(browsers)), m_defaultBrowserId(std::move(defaultBrowserId)),
@@ -14,6 +29,11 @@ Routing::Routing(QList<Browser> browsers, std::optional<QString> defaultBrowserI
         m_siteRuleIndex.insert(m_siteRules.at(i).domain(), i);
     for (qsizetype i = m_appRules.size() - 1; i >= 0; --i)
         m_appRuleIndex.insert(m_appRules.at(i).applicationId(), i);
+}
+
+QString Routing::askId()
+{
+    return u"ask"_s;
 }
 
 std::optional<Browser> Routing::browser(const std::optional<QString>& id) const
@@ -40,6 +60,9 @@ RouteDecision Routing::route(const LinkText& link,
         const QString suffix = QString::fromRawData(host.constData() + start, host.size() - start);
         if (const auto found = m_siteRuleIndex.constFind(suffix); found != m_siteRuleIndex.cend()) {
             const SiteRule& winner = m_siteRules.at(*found);
+            if (winner.browserId() == askId())
+                return asking(route(applicationId), RouteDecision::Reason::SiteRule,
+                              winner.domain());
             if (std::optional<Browser> chosen = browser(winner.browserId()))
                 return {std::move(chosen), RouteDecision::Reason::SiteRule, winner.domain(),
                         winner.profile()};
@@ -69,6 +92,9 @@ RouteDecision Routing::route(const std::optional<QString>& applicationId) const
         }
         if (first >= 0) {
             const AppRule& rule = m_appRules.at(first);
+            if (rule.browserId() == askId())
+                return asking(routeToDefault(), RouteDecision::Reason::AppRule,
+                              rule.applicationId());
             if (std::optional<Browser> chosen = browser(rule.browserId()))
                 return {std::move(chosen), RouteDecision::Reason::AppRule, rule.applicationId(),
                         rule.profile()};
@@ -82,7 +108,10 @@ RouteDecision Routing::routeToDefault() const
     if (std::optional<Browser> fallback = browser(m_defaultBrowserId))
         return {std::move(fallback), RouteDecision::Reason::DefaultBrowser, QString(),
                 m_defaultBrowserProfile};
+    RouteDecision first;
     if (!m_browsers.isEmpty())
-        return {m_browsers.first(), RouteDecision::Reason::FirstBrowser, QString(), QString()};
-    return {};
+        first = {m_browsers.first(), RouteDecision::Reason::FirstBrowser, QString(), QString()};
+    if (m_defaultBrowserId == askId())
+        return asking(std::move(first), RouteDecision::Reason::DefaultBrowser, QString());
+    return first;
 }

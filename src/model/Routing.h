@@ -20,9 +20,13 @@
 // covering the source, then the default browser, then the first installed browser. Only the
 // winning rule of a stage is consulted; when its browser is not installed the decision moves on
 // to the next stage. Every other link (a local file, a link that is not a web link) goes to the
-// default browser, then the first installed browser.
+// default browser, then the first installed browser. A stage that says to ask decides too, and
+// carries what the later stages would choose.
 class Routing final {
 public:
+    // The browser id of "Ask each time": a rule or default with it asks the user on each link.
+    static QString askId();
+
     Routing() = default;
     Routing(QList<Browser> browsers, std::optional<QString> defaultBrowserId,
             QList<AppRule> appRules, QList<SiteRule> siteRules,

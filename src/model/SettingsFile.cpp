@@ -120,6 +120,24 @@ std::unique_ptr<QTemporaryFile> privateCopy(const QByteArray& text,
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
 
+QVariantHash SettingsFile::values(const QStringList& keys) const
+{
+    QVariantHash values;
+    const QFileInfo info(m_path);
+    QFile file(m_path);
+    if (!info.isFile() || info.size() > kMaximumSize || !file.open(QIODevice::ReadOnly))
+        return values;
+    const std::unique_ptr<QTemporaryFile> copy = privateCopy(file.read(kMaximumSize));
+    if (!copy)
+        return values;
+    const QSettings settings(copy->fileName(), QSettings::IniFormat);
+    for (const QString& key : keys) {
+        if (settings.contains(key))
+            values.insert(key, settings.value(key));
+    }
+    return values;
+}
+
 StoredSettings SettingsFile::read() const
 {
     StoredSettings stored;

@@ -6,7 +6,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantHash>
 
 #include <utility>
 
@@ -45,6 +47,9 @@ public:
     const QString& path() const { return m_path; }
 
     StoredSettings read() const;
+    // The values of `keys` as the file holds them now, read through a private copy as read()
+    // reads; a key the file does not hold is left out.
+    QVariantHash values(const QStringList& keys) const;
 
     // Held while it lives (an flock(2) on corvane.conf.edit-lock, which the system releases when
     // its program ends however it ends); nothing when the lock could not be had (the folder

@@ -104,6 +104,7 @@ void Store::reload()
 
 void Store::takeInFile()
 {
+    m_linkHandling.reload();
     const StoredSettings stored = m_file.read();
     Change change;
     const QList<AppRule> appRules = stored.appRules.value_or(QList<AppRule>());

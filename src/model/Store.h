@@ -3,6 +3,7 @@
 #include "model/AppRule.h"
 #include "model/Browser.h"
 #include "model/BrowserScan.h"
+#include "model/LinkHandling.h"
 #include "model/RouteDecision.h"
 #include "model/Routing.h"
 #include "model/SettingsFile.h"
@@ -25,7 +26,8 @@ class QTimer;
 class Workspace;
 
 // The one holder of Corvane's state: the installed browsers, whether Corvane is the default
-// browser, the fallback browser, the app rules and the site rules.
+// browser, the fallback browser, the app rules and the site rules, and the link handling (its
+// options, the recent links).
 //
 // Reading never writes: creating the Store, listing, routing and showing the window leave the
 // settings file as it is (an initial default browser picked at start is kept in memory only).
@@ -114,6 +116,9 @@ public:
     QList<RunningApplication> runningCandidates() const;
 
     Workspace& workspace() const { return m_workspace; }
+    // The link options, the recent links and the links waiting for a choice.
+    LinkHandling& linkHandling() { return m_linkHandling; }
+    const LinkHandling& linkHandling() const { return m_linkHandling; }
 
 Q_SIGNALS:
     void browsersChanged();
@@ -164,4 +169,5 @@ private:
     QList<AppRule> m_appRules;
     QList<SiteRule> m_siteRules;
     Routing m_routing;
+    LinkHandling m_linkHandling{m_file};
 };

@@ -1,10 +1,12 @@
 #include "shell/TrayHost.h"
 
 #include "intake/Router.h"
+#include "model/BrowserChoice.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "model/SystemLog.h"
 #include "shell/TrayMenu.h"
+#include "ui/BrowserChooser.h"
 #include "ui/SettingsWindow.h"
 #include "ui/UpdateDialog.h"
 #include "update/Updater.h"
@@ -52,9 +54,47 @@ void TrayHost::start(bool checkForWindow)
     }
 }
 
-void TrayHost::showWindow()
+void TrayHost::noteLinksReceived()
+{
+    m_launchedForLink = true;
+    // The links are routed next: choices they ask for come here.
+    store();
+}
+
+Store& TrayHost::store()
 {
     Store& store = m_stores.store();
+    if (!m_takesChoices) {
+        m_takesChoices = true;
+        connect(&store.linkHandling(), &LinkHandling::choiceRequested, this,
+                &TrayHost::askForBrowser);
+    }
+    return store;
+}
+
+void TrayHost::askForBrowser(const LinkRoute& route, const QString& activationToken)
+{
+    auto* chooser = new BrowserChooser(store(), route.unwrapped.host());
+    connect(chooser, &BrowserChooser::chosen, this,
+            [this, link = route.opened, activationToken](const QString& chosen) {
+                Store& current = store();
+                const BrowserChoice choice = BrowserChoice::fromString(chosen);
+                if (const std::optional<Browser> browser = current.browser(choice.browserId))
+                    Router::openIn(current, link, *browser, choice.profile, activationToken);
+            });
+    // A link that is no web link is named by its start.
+    const QString where =
+        route.unwrapped.host().isEmpty() ? route.unwrapped.excerpt() : route.unwrapped.host();
+    connect(chooser, &BrowserChooser::cancelled, this, [where] {
+        SystemLog::write(u"Corvane: no browser chosen; a link to "_s + where +
+                         u" was not opened"_s);
+    });
+    chooser->present();
+}
+
+void TrayHost::showWindow()
+{
+    Store& store = this->store();
     if (!m_window) {
         m_window = new SettingsWindow(store);
         // The window's footer shows it too.
@@ -76,7 +116,7 @@ void TrayHost::showUpdateOutcome(const UpdateCheckResult& result)
     m_updateDialog->setAttribute(Qt::WA_DeleteOnClose);
     // The release page opens through Corvane's own routing.
     connect(m_updateDialog, &UpdateDialog::releasePageRequested, this, [this](const QUrl& page) {
-        Router::open(m_stores.store(), Router::parseLink(QString::fromLatin1(page.toEncoded())),
+        Router::open(store(), Router::parseLink(QString::fromLatin1(page.toEncoded())),
                      std::nullopt);
     });
     m_updateDialog->show();

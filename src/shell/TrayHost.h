@@ -7,7 +7,9 @@
 #include <QPointer>
 
 class QSystemTrayIcon;
+class Store;
 class StoreOwner;
+struct LinkRoute;
 class Updater;
 struct UpdateCheckResult;
 
@@ -30,14 +32,20 @@ public:
     // Creates the settings window on first use, refreshes the Store and brings the window forward.
     void showWindow();
     // Notes that links arrived, so a plain start no longer opens the window by itself.
-    void noteLinksReceived() { m_launchedForLink = true; }
+    void noteLinksReceived();
+    // Shows the browser chooser for a link whose rule says to ask, and opens the link in the
+    // browser chosen; a cancelled choice leaves a line in the system log.
+    void askForBrowser(const LinkRoute& route, const QString& activationToken);
 
     bool launchedForLink() const { return m_launchedForLink; }
     SettingsWindow* window() const { return m_window; }
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+    StoreOwner& stores() const { return m_stores; }
 
 private:
     void showUpdateOutcome(const UpdateCheckResult& result);
+    // The Store, with this host taking the choices it asks for.
+    Store& store();
 
     StoreOwner& m_stores;
     Updater& m_updater;
@@ -45,4 +53,5 @@ private:
     QPointer<UpdateDialog> m_updateDialog;
     QSystemTrayIcon* m_trayIcon = nullptr;
     bool m_launchedForLink = false;
+    bool m_takesChoices = false;
 };

@@ -1,5 +1,6 @@
 #include "shell/TrayMenu.h"
 
+#include "shell/RecentLinksMenu.h"
 #include "shell/TrayHost.h"
 #include "ui/Palette.h"
 #include "ui/Symbol.h"
@@ -32,6 +33,9 @@ QMenu* build(TrayHost& host, Updater& updater, QObject* parent)
 
     QAction* quit = menu->addAction(QCoreApplication::translate("TrayMenu", "Quit Corvane"));
     QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
+
+    // Above all of these, once links have been routed.
+    new RecentLinksMenu(host.stores(), menu);
     return menu;
 }
 

@@ -186,7 +186,7 @@ void AddSiteSheet::setInvalid(bool invalid)
 void AddSiteSheet::updateAddButton()
 {
     m_addButton->setEnabled(!trimmedSpaces(m_field->text()).isEmpty() &&
-                            m_store.browser(BrowserChoice::fromString(m_browserId).browserId));
+                            BrowserPicker::isUsable(m_store, m_browserId));
 }
 
 void AddSiteSheet::fitHeight()

@@ -6,6 +6,7 @@
 #include "ui/MenuIconStyle.h"
 
 #include "model/BrowserChoice.h"
+#include "model/Routing.h"
 #include "model/Store.h"
 
 #include <QActionGroup>
@@ -107,7 +108,7 @@ QMenu* BrowserPicker::rebuildMenu()
         action->setChecked(tag == m_selection);
         group->addAction(action);
     };
-    if (!m_store.browser(BrowserChoice::fromString(m_selection).browserId))
+    if (!isUsable(m_store, m_selection))
         addRow(tr("Choose…"), m_selection, blankIcon(ratio));
     for (const Browser& browser : m_store.browsers()) {
         const QIcon icon =
@@ -117,6 +118,8 @@ QMenu* BrowserPicker::rebuildMenu()
             addRow(BrowserChoice::displayName(browser.name(), profile.name()),
                    BrowserChoice{browser.id(), profile.id()}.toString(), icon);
     }
+    m_menu->addSeparator();
+    addRow(tr("Ask each time"), Routing::askId(), blankIcon(ratio));
     return m_menu;
 }
 
@@ -188,6 +191,12 @@ int BrowserPicker::textRoom(int width) const
     return std::max(0, room);
 }
 
+bool BrowserPicker::isUsable(const Store& store, const QString& choice)
+{
+    return choice == Routing::askId() ||
+           store.browser(BrowserChoice::fromString(choice).browserId).has_value();
+}
+
 void BrowserPicker::updateFace()
 {
     const BrowserChoice choice = BrowserChoice::fromString(m_selection);
@@ -200,7 +209,7 @@ void BrowserPicker::updateFace()
                                 devicePixelRatioF());
         setIcon(QIcon(m_face));
     } else {
-        m_name = tr("Choose…");
+        m_name = m_selection == Routing::askId() ? tr("Ask each time") : tr("Choose…");
         m_face = QPixmap();
         setIcon(QIcon());
     }

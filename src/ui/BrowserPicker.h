@@ -9,10 +9,10 @@ class Store;
 
 // The one control that chooses a browser: a pop-up button at its natural size whose menu lists
 // the Store's installed browsers (18-px icon and name), each followed by its profiles when it has
-// more than one ("Google Chrome — Work"), headed by a "Choose…" row while the selection names no
-// installed browser. A long name makes the button no wider than kMaxTextWidth: the name loses its
-// end, and the tooltip shows it whole. It never changes the Store: the caller holds the selection
-// and is told of the user's choice.
+// more than one ("Google Chrome — Work"), and after a separator "Ask each time", headed by a
+// "Choose…" row while the selection names neither. A long name makes the button no wider than
+// kMaxTextWidth: the name loses its end, and the tooltip shows it whole. It never changes the
+// Store: the caller holds the selection and is told of the user's choice.
 class BrowserPicker final : public QPushButton {
     Q_OBJECT
 
@@ -37,6 +37,9 @@ public:
     // The widest a name is drawn on the button, and the room between the name and the arrow.
     static constexpr int kMaxTextWidth = 160;
     static constexpr int kArrowGap = 8;
+
+    // Whether `choice` is something a link can go to: an installed browser, or asking.
+    static bool isUsable(const Store& store, const QString& choice);
 
 Q_SIGNALS:
     // The user picked a row: a browser's ID or BROWSER-ID:PROFILE, or for the placeholder the

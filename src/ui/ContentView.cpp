@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Header.h"
 #include "ui/LightAppearance.h"
+#include "ui/LinkHandlingSection.h"
 #include "ui/Palette.h"
 #include "ui/SetupBanner.h"
 #include "ui/ShadowSurface.h"
@@ -47,12 +48,14 @@ ContentView::ContentView(Store& store, QWidget* parent)
     m_defaultBrowser = new DefaultBrowserSection(store, surface);
     m_appRules = new AppRulesSection(store, surface);
     m_siteRules = new SiteRulesSection(store, surface);
+    m_linkHandling = new LinkHandlingSection(store, surface);
     m_footer = new ActivityFooter(store, surface);
     column->addWidget(new Header(surface));
     column->addWidget(m_banner);
     column->addWidget(m_defaultBrowser);
     column->addWidget(m_appRules);
     column->addWidget(m_siteRules);
+    column->addWidget(m_linkHandling);
     column->addWidget(m_footer);
     m_scrollArea->setWidget(surface);
 

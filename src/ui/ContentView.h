@@ -4,6 +4,7 @@
 
 class ActivityFooter;
 class DefaultBrowserSection;
+class LinkHandlingSection;
 class QScrollArea;
 class AppRulesSection;
 class SetupBanner;
@@ -12,8 +13,8 @@ class Store;
 
 // The settings window's content: a vertically scrolling column on the canvas colour holding the
 // header, the set-up banner (only while Corvane is not the default browser), the default-browser
-// section, the app and site rules sections and the status footer. It always looks light, and it
-// refreshes the Store each time the application becomes active.
+// section, the app and site rules sections, the link handling section and the status footer. It
+// always looks light, and it refreshes the Store each time the application becomes active.
 class ContentView final : public QWidget {
     Q_OBJECT
 
@@ -25,6 +26,7 @@ public:
     DefaultBrowserSection* defaultBrowserSection() const { return m_defaultBrowser; }
     AppRulesSection* appRulesSection() const { return m_appRules; }
     SiteRulesSection* siteRulesSection() const { return m_siteRules; }
+    LinkHandlingSection* linkHandlingSection() const { return m_linkHandling; }
     ActivityFooter* footer() const { return m_footer; }
 
     // The column's paddings and spacing, and the least size before it scrolls.
@@ -41,5 +43,6 @@ private:
     DefaultBrowserSection* m_defaultBrowser;
     AppRulesSection* m_appRules;
     SiteRulesSection* m_siteRules;
+    LinkHandlingSection* m_linkHandling;
     ActivityFooter* m_footer;
 };

@@ -61,9 +61,7 @@ void RuleRowFrame::showRule(const QString& title)
 
 void RuleRowFrame::showSubtitle()
 {
-    const bool installed =
-        m_store.browser(BrowserChoice::fromString(ruleBrowserId()).browserId).has_value();
-    m_subtitle->setText(installed ? m_found : m_missing);
+    m_subtitle->setText(BrowserPicker::isUsable(m_store, ruleBrowserId()) ? m_found : m_missing);
 }
 
 bool RuleRowFrame::isHovering() const

@@ -9,6 +9,7 @@
 #include "ui/AddSiteSheet.h"
 #include "ui/ApplicationChooser.h"
 #include "ui/AppRulesSection.h"
+#include "ui/BrowserChooser.h"
 #include "ui/BrowserPicker.h"
 #include "ui/ContentView.h"
 #include "ui/DefaultBrowserSection.h"
@@ -319,6 +320,16 @@ int main(int argc, char* argv[])
         chooser.search()->setText(u"t"_s);
         Host::settle();
         ok &= save(chooser.grab().toImage(), folder, u"chooser-search.png"_s);
+    }
+    {
+        // The chooser a link whose rule asks brings up.
+        Demo demo;
+        demo.open();
+        BrowserChooser chooser(*demo.store, u"docs.example.com"_s);
+        chooser.setAttribute(Qt::WA_DeleteOnClose, false);
+        chooser.show();
+        Host::settle();
+        ok &= save(chooser.grab().toImage(), folder, u"browser-chooser.png"_s);
     }
     return ok ? 0 : 1;
 }

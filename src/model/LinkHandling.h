@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/LinkOptions.h"
+#include "model/LinkRoute.h"
+#include "model/RecentLinks.h"
+#include "workspace/Result.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class SettingsFile;
+
+// The link options, the recent links, and the links that wait for the user to choose a browser.
+// The options live in the settings file beside the rules; a change is a read-modify-write of
+// their keys alone under the file's lock, saved at once.
+class LinkHandling final : public QObject {
+    Q_OBJECT
+
+public:
+    // The options' names on the command line, in LinkOptions' order.
+    static QStringList optionNames();
+
+    // Reads the options from `file`, which must outlive this.
+    explicit LinkHandling(const SettingsFile& file, QObject* parent = nullptr);
+
+    const LinkOptions& options() const { return m_options; }
+    Result<> setOptions(const LinkOptions& options);
+    // The option called `name` (see optionNames()); nothing for an unknown name.
+    std::optional<bool> option(const QString& name) const;
+    Result<> setOption(const QString& name, bool on);
+    // Reads the options again and publishes a change.
+    void reload();
+
+    RecentLinks& recentLinks() { return m_recentLinks; }
+    const RecentLinks& recentLinks() const { return m_recentLinks; }
+
+    // Notes a routed link among the recent ones, when they are kept.
+    void noteRouted(const LinkRoute& route);
+    // Hands a link whose rule says to ask to whoever shows the choice. False when nobody does (a
+    // process without a window): the caller then opens the fallback.
+    bool requestChoice(const LinkRoute& route, const QString& activationToken);
+
+Q_SIGNALS:
+    void optionsChanged();
+    void choiceRequested(const LinkRoute& route, const QString& activationToken);
+
+private:
+    void assign(const LinkOptions& options);
+    // Under the file's lock: the options as the file holds them now, changed by `edit`, saved.
+    Result<> change(const std::function<LinkOptions(LinkOptions)>& edit);
+
+    const SettingsFile& m_file;
+    LinkOptions m_options;
+    RecentLinks m_recentLinks;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+// How links are handled on their way to a browser. The routing always decides on the link a
+// redirect wrapper leads to; these say what is opened, and whether links are remembered.
+struct LinkOptions {
+    // Open the link a wrapper leads to instead of the wrapper. Off: a wrapper may be a security
+    // check the user's organisation relies on.
+    bool openUnwrapped = false;
+    // Drop tracking parameters from the link opened.
+    bool dropTracking = false;
+    // Keep the last links routed, in memory only, for the tray menu.
+    bool recentLinks = true;
+
+    friend bool operator==(const LinkOptions&, const LinkOptions&) = default;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QStringList>
+#include <QUrl>
+
+// Many links people click lead through a redirect page that carries the link they mean: mail
+// security services, search results, chat and social sites. This reads that link back.
+namespace LinkUnwrapper {
+
+// Wrappers inside wrappers are taken off up to this depth.
+inline constexpr int MaximumDepth = 5;
+// A longer link (in encoded characters) is taken as it is.
+inline constexpr qsizetype MaximumLength = 32768;
+
+struct Result {
+    // The innermost link reached; the given link when it is no wrapper.
+    QUrl link;
+    // The names of the wrappers taken off, outermost first.
+    QStringList wrappers;
+};
+
+// The names of the recognised wrappers, each once, in the order they are tried.
+QStringList wrapperNames();
+
+// Whether a link to `host` (ASCII, lower case) may be a wrapper: a quick look before reading the
+// whole link.
+bool mayBeWrapper(QStringView host);
+
+// The link `url` leads to when it is a known wrapper carrying an http or https link, with the
+// wrappers nested inside it taken off as well. A carried value that is anything else (a search
+// term, another scheme, a value the wrapper's encoding cannot have produced) ends the unwrapping.
+Result unwrap(const QUrl& url);
+
+} // namespace LinkUnwrapper

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// Query parameters that only tell an advertiser or a mailing service who clicked where.
+namespace TrackingParameters {
+
+// A longer query (in encoded characters) is kept as it is.
+inline constexpr qsizetype MaximumLength = 32768;
+
+struct Result {
+    // The link's text without its tracking parameters.
+    QString link;
+    // The names of the parameters dropped, in the order they stood.
+    QStringList dropped;
+};
+
+// Whether a parameter of this (decoded) name is one of them.
+bool isTracking(QStringView name);
+
+// `encodedQuery` without its tracking parameters: every other character, separators and escapes
+// included, stays as it was. Empty when nothing else is left.
+QString withoutTracking(QStringView encodedQuery, QStringList* dropped = nullptr);
+
+// The text of a link without its tracking parameters; it changes in nothing else. A link whose
+// only parameters were tracking ones loses its "?" as well. Only the query is looked at: not the
+// fragment, nor a "?" inside it.
+Result strip(QStringView link);
+
+} // namespace TrackingParameters

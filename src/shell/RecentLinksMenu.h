@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenu;
+class StoreOwner;
+
+// The recent links at the top of the tray menu: each shows its host and path, shortened, and
+// opens a submenu with "Open in" and the installed browsers and their profiles, and "Copy Link".
+// Rebuilt each time the menu opens; nothing shows while no link has been routed or the list is
+// turned off.
+class RecentLinksMenu final : public QObject {
+    Q_OBJECT
+
+public:
+    // Longer labels are shortened in the middle to this many characters.
+    static constexpr qsizetype kLabelLength = 48;
+
+    RecentLinksMenu(StoreOwner& stores, QMenu* menu);
+
+    // Puts the current recent links at the top of the menu, replacing the ones there.
+    void rebuild();
+
+    // The host and path of the link `text`, shortened in the middle; the text itself, shortened,
+    // for a link without a host.
+    static QString label(const QString& text);
+
+private:
+    StoreOwner& m_stores;
+    QMenu* m_menu;
+    QList<QAction*> m_actions;
+};
