@@ -30,8 +30,8 @@ private Q_SLOTS:
     void flatpak();
     void desktopFile_data();
     void desktopFile();
-    void startupID_data();
-    void startupID();
+    void startupId_data();
+    void startupId();
     void interpreter_data();
     void interpreter();
     void helper_data();
@@ -148,7 +148,7 @@ void TestAppIdentity::unit()
 {
     QFETCH(QString, unit);
     QFETCH(std::optional<QString>, expected);
-    QCOMPARE(AppIdentity::applicationIDFromUnit(unit), expected);
+    QCOMPARE(AppIdentity::applicationIdFromUnit(unit), expected);
 }
 
 void TestAppIdentity::cgroup_data()
@@ -186,8 +186,8 @@ void TestAppIdentity::ownUnitRejected()
 {
     const QByteArray own = "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
                            "app-gnome-org.corvane.Corvane-88.scope\n"_ba;
-    QCOMPARE(AppIdentity::applicationIDFromCgroup(own, u"org.corvane.Corvane"_s), std::nullopt);
-    QCOMPARE(AppIdentity::applicationIDFromCgroup(own, u"org.example.Other"_s),
+    QCOMPARE(AppIdentity::applicationIdFromCgroup(own, u"org.corvane.Corvane"_s), std::nullopt);
+    QCOMPARE(AppIdentity::applicationIdFromCgroup(own, u"org.example.Other"_s),
              std::optional(u"org.corvane.Corvane"_s));
 }
 
@@ -225,7 +225,7 @@ void TestAppIdentity::launchScope()
     const std::optional<QString> unit = AppIdentity::launchScopeName(id, pid);
     QCOMPARE(unit, expected);
     if (unit)
-        QCOMPARE(AppIdentity::applicationIDFromUnit(*unit), std::optional(id));
+        QCOMPARE(AppIdentity::applicationIdFromUnit(*unit), std::optional(id));
 }
 
 void TestAppIdentity::snap_data()
@@ -253,7 +253,7 @@ void TestAppIdentity::snap()
 {
     QFETCH(QByteArray, cgroup);
     QFETCH(std::optional<QString>, expected);
-    QCOMPARE(AppIdentity::snapApplicationID(cgroup), expected);
+    QCOMPARE(AppIdentity::snapApplicationId(cgroup), expected);
 }
 
 void TestAppIdentity::flatpak_data()
@@ -274,7 +274,7 @@ void TestAppIdentity::flatpak()
 {
     QFETCH(QByteArray, info);
     QFETCH(std::optional<QString>, expected);
-    QCOMPARE(AppIdentity::flatpakApplicationID(info), expected);
+    QCOMPARE(AppIdentity::flatpakApplicationId(info), expected);
 }
 
 void TestAppIdentity::desktopFile_data()
@@ -298,12 +298,12 @@ void TestAppIdentity::desktopFile()
 {
     QFETCH(QString, path);
     QFETCH(std::optional<QString>, expected);
-    QCOMPARE(AppIdentity::applicationIDFromDesktopFile(path), expected);
+    QCOMPARE(AppIdentity::applicationIdFromDesktopFile(path), expected);
 }
 
-void TestAppIdentity::startupID_data()
+void TestAppIdentity::startupId_data()
 {
-    QTest::addColumn<QString>("startupID");
+    QTest::addColumn<QString>("startupId");
     QTest::addColumn<std::optional<qint64>>("pid");
     const auto pid = [](qint64 p) { return std::optional<qint64>(p); };
     const std::optional<qint64> none;
@@ -325,13 +325,13 @@ void TestAppIdentity::startupID_data()
     QTest::newRow("huge") << QString(100000, u'a') + u"-1-desk-x-0_TIME1"_s << none;
 }
 
-void TestAppIdentity::startupID()
+void TestAppIdentity::startupId()
 {
-    QFETCH(QString, startupID);
+    QFETCH(QString, startupId);
     QFETCH(std::optional<qint64>, pid);
-    QCOMPARE(AppIdentity::pidFromStartupID(startupID, u"desk"_s), pid);
+    QCOMPARE(AppIdentity::pidFromStartupId(startupId, u"desk"_s), pid);
     // A host name is matched as text, never as a pattern.
-    QCOMPARE(AppIdentity::pidFromStartupID(startupID, u".*"_s), std::nullopt);
+    QCOMPARE(AppIdentity::pidFromStartupId(startupId, u".*"_s), std::nullopt);
 }
 
 void TestAppIdentity::interpreter_data()

@@ -77,7 +77,7 @@ void TestBrowserProfiles::init()
 
 void TestBrowserProfiles::stores_data()
 {
-    QTest::addColumn<QString>("desktopID");
+    QTest::addColumn<QString>("desktopId");
     QTest::addColumn<QString>("exec");
     QTest::addColumn<bool>("found");
     QTest::addColumn<ProfileStore::Format>("format");
@@ -143,7 +143,7 @@ void TestBrowserProfiles::stores_data()
 
 void TestBrowserProfiles::stores()
 {
-    QFETCH(QString, desktopID);
+    QFETCH(QString, desktopId);
     QFETCH(QString, exec);
     QFETCH(bool, found);
     QFETCH(ProfileStore::Format, format);
@@ -151,7 +151,7 @@ void TestBrowserProfiles::stores()
 
     const QString configHome = u"/elsewhere/config"_s;
     const std::optional<ProfileStore> store =
-        KnownBrowsers::storeFor(desktopID, exec.split(u' '), home(), configHome);
+        KnownBrowsers::storeFor(desktopId, exec.split(u' '), home(), configHome);
     QCOMPARE(store.has_value(), found);
     if (!found)
         return;
@@ -170,7 +170,7 @@ void TestBrowserProfiles::populate(const Files& files, const QStringList& folder
 
 void TestBrowserProfiles::profiles_data()
 {
-    QTest::addColumn<QString>("desktopID");
+    QTest::addColumn<QString>("desktopId");
     QTest::addColumn<QString>("exec");
     QTest::addColumn<Files>("files");
     QTest::addColumn<QStringList>("folders");
@@ -342,7 +342,7 @@ Locked=1
 
 void TestBrowserProfiles::profiles()
 {
-    QFETCH(QString, desktopID);
+    QFETCH(QString, desktopId);
     QFETCH(QString, exec);
     QFETCH(Files, files);
     QFETCH(QStringList, folders);
@@ -354,7 +354,7 @@ void TestBrowserProfiles::profiles()
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + u'/' + configHome));
-    QCOMPARE(describe(BrowserProfiles::find(desktopID, exec.split(u' ')), home()), expected);
+    QCOMPARE(describe(BrowserProfiles::find(desktopId, exec.split(u' ')), home()), expected);
 }
 
 // The Exec line is read as the desktop entry gives it, quoting undone.

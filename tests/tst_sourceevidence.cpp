@@ -173,7 +173,7 @@ void TestSourceEvidence::identify()
                     u"/org.example.Meld.desktop"_s,
                 m_xdg.root() + u"/home/org.example.Meld.desktop"_s);
     const std::optional<ApplicationResolver::Identity> found = m_resolver->identify(process);
-    QCOMPARE(found ? std::optional(found->applicationID) : std::nullopt, id);
+    QCOMPARE(found ? std::optional(found->applicationId) : std::nullopt, id);
     if (found)
         QCOMPARE(found->evidence, evidence);
 }
@@ -202,16 +202,16 @@ void TestSourceEvidence::source_data()
         << SourceCapture{{{Origin::Sender, 400, {shell, terminal}}}, helper} << qint64(200)
         << id(u"org.example.Chat"_s) << Origin::Sender;
     QTest::newRow("a cut chain: the unit the sender inherited")
-        << SourceCapture{{{Origin::Sender, 400, {}}, {Origin::StartupID, 200, {terminal}}}, helper}
+        << SourceCapture{{{Origin::Sender, 400, {}}, {Origin::StartupId, 200, {terminal}}}, helper}
         << qint64(400) << id(u"org.example.Inherited"_s) << Origin::Sender;
     ProcessInfo plainHelper = helper;
     plainHelper.cgroup = "0::/user.slice/user-1000.slice/session-2.scope\n";
     QTest::newRow("a cut chain: the startup ID's process")
-        << SourceCapture{{{Origin::Sender, 400, {shell}}, {Origin::StartupID, 200, {terminal}}},
+        << SourceCapture{{{Origin::Sender, 400, {shell}}, {Origin::StartupId, 200, {terminal}}},
                          plainHelper}
-        << qint64(200) << id(u"org.example.Chat"_s) << Origin::StartupID;
+        << qint64(200) << id(u"org.example.Chat"_s) << Origin::StartupId;
     QTest::newRow("no evidence anywhere")
-        << SourceCapture{{{Origin::Sender, 400, {shell}}, {Origin::StartupID, 300, {shell}}},
+        << SourceCapture{{{Origin::Sender, 400, {shell}}, {Origin::StartupId, 300, {shell}}},
                          plainHelper}
         << qint64(0) << std::optional<QString>() << Origin::Sender;
     QTest::newRow("the sender gone") << SourceCapture{{{Origin::Sender, 400, {}}}, std::nullopt}
@@ -225,7 +225,7 @@ void TestSourceEvidence::source()
     QFETCH(std::optional<QString>, id);
     QFETCH(SourceCapture::Origin, origin);
     const std::optional<ApplicationResolver::Source> found = m_resolver->source(capture);
-    QCOMPARE(found ? std::optional(found->identity.applicationID) : std::nullopt, id);
+    QCOMPARE(found ? std::optional(found->identity.applicationId) : std::nullopt, id);
     if (!found)
         return;
     QCOMPARE(found->pid, pid);

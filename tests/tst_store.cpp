@@ -422,7 +422,7 @@ void TestStore::defaultStatus()
     if (!handler.isEmpty())
         fixture.workspace.defaultHandler = FakeWorkspace::locationFor(handler);
     if (!ownIDKnown)
-        fixture.workspace.ownID.reset();
+        fixture.workspace.ownId.reset();
     const Store& store = fixture.open();
     QCOMPARE(store.isDefaultBrowser(), expected);
     // Without an identity of its own nothing is left out.

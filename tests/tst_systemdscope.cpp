@@ -163,7 +163,7 @@ void TestSystemdScope::intoScope()
     QTRY_COMPARE_WITH_TIMEOUT(m_systemd.calls.size(), 1, 10000);
     const FakeSystemd::Call& call = m_systemd.calls.first();
     QCOMPARE(call.unit, u"app-corvane-web\\x2dbrowser-%1.scope"_s.arg(pid));
-    QCOMPARE(AppIdentity::applicationIDFromUnit(call.unit), std::optional(u"web-browser"_s));
+    QCOMPARE(AppIdentity::applicationIdFromUnit(call.unit), std::optional(u"web-browser"_s));
     QCOMPARE(call.mode, u"fail"_s);
     QCOMPARE(call.pids, QList<uint>{uint(pid)});
     QVERIFY(!call.properties.value(u"Description"_s).toString().isEmpty());

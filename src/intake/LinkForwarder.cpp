@@ -51,7 +51,7 @@ void appendPlatformData(DBusMessageIter* args, const LinkForwarder::Request& req
     DBusMessageIter dict;
     dbus_message_iter_open_container(args, DBUS_TYPE_ARRAY, "{sv}", &dict);
     for (const auto& [key, value] : {std::pair{"activation-token", &request.activationToken},
-                                     std::pair{"desktop-startup-id", &request.startupID},
+                                     std::pair{"desktop-startup-id", &request.startupId},
                                      std::pair{LinkClaim::kPlatformKey, &claim}}) {
         if (value->empty())
             continue;

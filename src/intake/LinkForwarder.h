@@ -31,7 +31,7 @@ public:
         std::vector<std::string> uris;
         // XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID as this process received them.
         std::string activationToken;
-        std::string startupID;
+        std::string startupId;
     };
 
     static constexpr int kTimeoutMs = 2000;

@@ -144,20 +144,20 @@ std::optional<QString> unescapeUnitName(const QString& unit)
     return text;
 }
 
-std::optional<QString> launchScopeName(const QString& applicationID, qint64 pid)
+std::optional<QString> launchScopeName(const QString& applicationId, qint64 pid)
 {
     // systemd's limit on unit names, in bytes.
     constexpr qsizetype kMaximumLength = 255;
-    if (applicationID.isEmpty() || pid <= 0)
+    if (applicationId.isEmpty() || pid <= 0)
         return std::nullopt;
-    const QString name = u"app-corvane-"_s + escapeUnitName(applicationID) + u'-' +
+    const QString name = u"app-corvane-"_s + escapeUnitName(applicationId) + u'-' +
                          QString::number(pid) + u".scope"_s;
     if (name.size() > kMaximumLength)
         return std::nullopt;
     return name;
 }
 
-std::optional<QString> applicationIDFromUnit(const QString& unit)
+std::optional<QString> applicationIdFromUnit(const QString& unit)
 {
     QString name = unit;
     bool isScope = false;
@@ -213,18 +213,18 @@ std::optional<QString> unitFromCgroup(const QByteArray& cgroup)
     return std::nullopt;
 }
 
-std::optional<QString> applicationIDFromCgroup(const QByteArray& cgroup, const QString& ownID)
+std::optional<QString> applicationIdFromCgroup(const QByteArray& cgroup, const QString& ownId)
 {
     const std::optional<QString> unit = unitFromCgroup(cgroup);
     if (!unit)
         return std::nullopt;
-    std::optional<QString> id = applicationIDFromUnit(*unit);
-    if (id && *id == ownID)
+    std::optional<QString> id = applicationIdFromUnit(*unit);
+    if (id && *id == ownId)
         return std::nullopt;
     return id;
 }
 
-std::optional<QString> snapApplicationID(const QByteArray& cgroup)
+std::optional<QString> snapApplicationId(const QByteArray& cgroup)
 {
     const std::optional<QString> unit = snapUnit(cgroup);
     if (!unit)
@@ -246,7 +246,7 @@ std::optional<QString> snapApplicationID(const QByteArray& cgroup)
     return snap + u'_' + app;
 }
 
-std::optional<QString> flatpakApplicationID(const QByteArray& flatpakInfo)
+std::optional<QString> flatpakApplicationId(const QByteArray& flatpakInfo)
 {
     const GKeyFilePtr file(g_key_file_new());
     if (!g_key_file_load_from_data(file.get(), flatpakInfo.constData(), gsize(flatpakInfo.size()),
@@ -259,7 +259,7 @@ std::optional<QString> flatpakApplicationID(const QByteArray& flatpakInfo)
     return id;
 }
 
-std::optional<QString> applicationIDFromDesktopFile(const QString& path)
+std::optional<QString> applicationIdFromDesktopFile(const QString& path)
 {
     if (!path.endsWith(u".desktop"_s))
         return std::nullopt;
@@ -272,10 +272,10 @@ std::optional<QString> applicationIDFromDesktopFile(const QString& path)
     return nonEmpty(id);
 }
 
-std::optional<qint64> pidFromStartupID(const QString& startupID, const QString& hostName)
+std::optional<qint64> pidFromStartupId(const QString& startupId, const QString& hostName)
 {
     // Longer than any startup ID a desktop makes; no host name matches nothing.
-    if (startupID.isEmpty() || startupID.size() > 1024 || hostName.isEmpty())
+    if (startupId.isEmpty() || startupId.size() > 1024 || hostName.isEmpty())
         return std::nullopt;
     const auto digits = [](QStringView text) {
         return !text.isEmpty() && std::all_of(text.begin(), text.end(),
@@ -288,7 +288,7 @@ std::optional<qint64> pidFromStartupID(const QString& startupID, const QString& 
             return value;
         return std::nullopt;
     };
-    const QStringView id(startupID);
+    const QStringView id(startupId);
     // KDE: HOST;SECONDS;MICROSECONDS;PID[_TIMEstamp].
     if (id.count(u';') == 3) {
         const QList<QStringView> fields = id.split(u';');

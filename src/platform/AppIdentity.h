@@ -21,9 +21,9 @@ QString escapeUnitName(const QString& text);
 std::optional<QString> unescapeUnitName(const QString& unit);
 
 // The transient scope a launched application's process is placed in: "app-corvane-ID-PID.scope",
-// the ID escaped, so that applicationIDFromUnit() gives the ID back. Nothing when the ID is
+// the ID escaped, so that applicationIdFromUnit() gives the ID back. Nothing when the ID is
 // empty, the process identifier is not above 0, or the name would be longer than systemd allows.
-std::optional<QString> launchScopeName(const QString& applicationID, qint64 pid);
+std::optional<QString> launchScopeName(const QString& applicationId, qint64 pid);
 
 // The application ID a systemd user unit was started for, as desktops and launchers name them:
 // "app[-LAUNCHER]-ID[-RANDOM].scope", "app[-LAUNCHER]-ID[@RANDOM].service", and dbus-broker's
@@ -31,35 +31,35 @@ std::optional<QString> launchScopeName(const QString& applicationID, qint64 pid)
 // escaped ("\x2d"), so plain dashes separate the parts; a launcher name has no dot. The ID's
 // escapes are undone. Nothing for other units, and for names that fit no form exactly (an
 // unescaped dash inside the ID, a malformed escape).
-std::optional<QString> applicationIDFromUnit(const QString& unit);
+std::optional<QString> applicationIdFromUnit(const QString& unit);
 
 // The innermost systemd unit (".scope" or ".service") of the unified hierarchy ("0::" line) of a
 // /proc/PID/cgroup text, or of the "name=systemd" line on a legacy hierarchy. Nothing when there
 // is none.
 std::optional<QString> unitFromCgroup(const QByteArray& cgroup);
 
-// The application ID of the innermost unit of a /proc/PID/cgroup text, unless it is `ownID`.
-std::optional<QString> applicationIDFromCgroup(const QByteArray& cgroup, const QString& ownID);
+// The application ID of the innermost unit of a /proc/PID/cgroup text, unless it is `ownId`.
+std::optional<QString> applicationIdFromCgroup(const QByteArray& cgroup, const QString& ownId);
 
 // The desktop-file ID of a snap application from its cgroup ("snap.NAME.APP-UUID.scope",
 // "snap.NAME.APP.service"): "NAME_APP", as snapd names the exported desktop entry. Nothing for
 // processes outside a snap and for snap hooks.
-std::optional<QString> snapApplicationID(const QByteArray& cgroup);
+std::optional<QString> snapApplicationId(const QByteArray& cgroup);
 
 // The Flatpak application ID from a sandbox's /.flatpak-info text ("[Application] name=").
-std::optional<QString> flatpakApplicationID(const QByteArray& flatpakInfo);
+std::optional<QString> flatpakApplicationId(const QByteArray& flatpakInfo);
 
 // The application ID of a desktop entry file path or desktop-file ID: its path below an
 // "applications" folder without ".desktop", subfolders joined with "-" ("kde4/foo.desktop" is
 // "kde4-foo"), else its file name without ".desktop". Nothing when it does not end in ".desktop".
-std::optional<QString> applicationIDFromDesktopFile(const QString& path);
+std::optional<QString> applicationIdFromDesktopFile(const QString& path);
 
 // The process that asked for a startup notification, from the startup ID it made, when that is
 // one of the X11 forms that carry it and names the host `hostName`: GTK's
 // "PRGNAME-PID-HOST-PROGRAM-SEQUENCE_TIMEstamp" and KDE's
 // "HOST;SECONDS;MICROSECONDS;PID_TIMEstamp". Nothing for other forms (Wayland activation tokens are
 // opaque).
-std::optional<qint64> pidFromStartupID(const QString& startupID, const QString& hostName);
+std::optional<qint64> pidFromStartupId(const QString& startupId, const QString& hostName);
 
 // Whether the executable is a language's interpreter (python3.11, perl, ruby, node, sh, bash,
 // java, ...): the program it runs, not the interpreter, tells the application.

@@ -47,31 +47,31 @@ identity(std::optional<QString> id, ApplicationResolver::Evidence evidence, cons
 
 } // namespace
 
-ApplicationResolver::ApplicationResolver(QString ownID) : m_ownID(std::move(ownID)) {}
+ApplicationResolver::ApplicationResolver(QString ownId) : m_ownId(std::move(ownId)) {}
 
 std::optional<ApplicationResolver::Identity>
 ApplicationResolver::identify(const ProcessInfo& process) const
 {
     if (!process.flatpakInfo.isEmpty()) {
-        if (auto found = identity(AppIdentity::flatpakApplicationID(process.flatpakInfo),
+        if (auto found = identity(AppIdentity::flatpakApplicationId(process.flatpakInfo),
                                   Evidence::Sandbox, u"flatpak"_s))
             return found;
     }
     if (auto found =
-            identity(AppIdentity::snapApplicationID(process.cgroup), Evidence::Sandbox, u"snap"_s))
+            identity(AppIdentity::snapApplicationId(process.cgroup), Evidence::Sandbox, u"snap"_s))
         return found;
     if (auto found =
-            identity(AppIdentity::applicationIDFromCgroup(process.cgroup, m_ownID), Evidence::Unit,
+            identity(AppIdentity::applicationIdFromCgroup(process.cgroup, m_ownId), Evidence::Unit,
                      AppIdentity::unitFromCgroup(process.cgroup).value_or(QString())))
         return found;
     const std::optional<Identity> program = fromProgram(process);
     if (process.launchedHere && isInstalledEntry(process.launchedDesktopFile)) {
         const std::optional<QString> id =
-            AppIdentity::applicationIDFromDesktopFile(process.launchedDesktopFile);
+            AppIdentity::applicationIdFromDesktopFile(process.launchedDesktopFile);
         // A launch made for an ancestor is inherited: an application it started (a launcher's,
         // a terminal's) that its own program names is that application.
         const bool inherited = process.launchedDesktopFilePid != process.pid;
-        if (id != m_ownID && !(inherited && program && program->applicationID != id))
+        if (id != m_ownId && !(inherited && program && program->applicationId != id))
             return identity(id, Evidence::Launch, process.launchedDesktopFile);
     }
     return program;
@@ -92,10 +92,10 @@ ApplicationResolver::fromProgram(const ProcessInfo& process) const
                     process.executable);
 }
 
-std::optional<QString> ApplicationResolver::applicationID(const ProcessInfo& process) const
+std::optional<QString> ApplicationResolver::applicationId(const ProcessInfo& process) const
 {
     const std::optional<Identity> found = identify(process);
-    return found ? std::optional(found->applicationID) : std::nullopt;
+    return found ? std::optional(found->applicationId) : std::nullopt;
 }
 
 std::optional<ApplicationResolver::Source>
@@ -110,7 +110,7 @@ ApplicationResolver::source(const SourceCapture& capture) const
         if (walk.origin == SourceCapture::Origin::Sender && capture.sender) {
             const ProcessInfo& sender = *capture.sender;
             if (auto found = identity(
-                    AppIdentity::applicationIDFromCgroup(sender.cgroup, m_ownID), Evidence::Unit,
+                    AppIdentity::applicationIdFromCgroup(sender.cgroup, m_ownId), Evidence::Unit,
                     AppIdentity::unitFromCgroup(sender.cgroup).value_or(QString())))
                 return Source{sender.pid, *found, walk.origin, true};
         }
@@ -142,10 +142,10 @@ void ApplicationResolver::index() const
 
 bool ApplicationResolver::isInstalledEntry(const QString& path) const
 {
-    const std::optional<QString> id = AppIdentity::applicationIDFromDesktopFile(path);
+    const std::optional<QString> id = AppIdentity::applicationIdFromDesktopFile(path);
     if (!id || !path.startsWith(u'/'))
         return false;
-    const std::optional<DesktopEntry> entry = DesktopEntry::withID(*id);
+    const std::optional<DesktopEntry> entry = DesktopEntry::withId(*id);
     const QString file = QFileInfo(path).canonicalFilePath();
     return entry && !file.isEmpty() && QFileInfo(entry->path()).canonicalFilePath() == file;
 }
@@ -157,7 +157,7 @@ RunningApplication ApplicationResolver::describe(qint64 pid, const std::optional
     if (!id || id->isEmpty())
         return app;
     app.applicationId = id;
-    if (const std::optional<DesktopEntry> entry = DesktopEntry::withID(*id)) {
+    if (const std::optional<DesktopEntry> entry = DesktopEntry::withId(*id)) {
         app.desktopEntry = QUrl::fromLocalFile(entry->path());
         app.name = entry->displayName();
         app.entryKind = entry->isNoDisplay() ? RunningApplication::EntryKind::NoDisplay

@@ -28,7 +28,7 @@ public:
     // What decided a process's application.
     enum class Evidence { Sandbox, Unit, Launch, Script, Executable };
     struct Identity {
-        QString applicationID;
+        QString applicationId;
         Evidence evidence = Evidence::Executable;
         // What the evidence was read from: the unit, the entry file, the program or script.
         QString detail;
@@ -42,10 +42,10 @@ public:
         bool inherited = false;
     };
 
-    explicit ApplicationResolver(QString ownID);
+    explicit ApplicationResolver(QString ownId);
 
     std::optional<Identity> identify(const ProcessInfo& process) const;
-    std::optional<QString> applicationID(const ProcessInfo& process) const;
+    std::optional<QString> applicationId(const ProcessInfo& process) const;
     // The first process of the capture's walks with evidence of its own; then the sender's
     // inherited unit. Nothing when there is no evidence at all.
     std::optional<Source> source(const SourceCapture& capture) const;
@@ -63,7 +63,7 @@ private:
     void index() const;
     bool isInstalledEntry(const QString& path) const;
 
-    QString m_ownID;
+    QString m_ownId;
     // Program path -> application ID; an empty ID marks a program more than one entry runs.
     mutable std::optional<QHash<QString, QString>> m_programs;
     // Script path -> application ID, the same way.

@@ -60,14 +60,14 @@ QList<BrowserProfile> readStore(const ProfileStore& store)
 
 namespace BrowserProfiles {
 
-QList<BrowserProfile> find(const QString& desktopID, const QStringList& exec)
+QList<BrowserProfile> find(const QString& desktopId, const QStringList& exec)
 {
     const QString home = environmentFolder("HOME");
     QString configHome = environmentFolder("XDG_CONFIG_HOME");
     if (configHome.isEmpty() && !home.isEmpty())
         configHome = home + u"/.config"_s;
     const std::optional<ProfileStore> store =
-        KnownBrowsers::storeFor(desktopID, exec, home, configHome);
+        KnownBrowsers::storeFor(desktopId, exec, home, configHome);
     return store ? readStore(*store) : QList<BrowserProfile>();
 }
 

@@ -19,8 +19,8 @@ inline constexpr qint64 maxLocalStateSize = 4 * 1024 * 1024;
 // Nor "profiles.ini" files above this one.
 inline constexpr qint64 maxProfilesIniSize = 256 * 1024;
 
-// The profiles of the browser entry `desktopID` whose Exec line is `exec` (split into words).
-QList<BrowserProfile> find(const QString& desktopID, const QStringList& exec);
+// The profiles of the browser entry `desktopId` whose Exec line is `exec` (split into words).
+QList<BrowserProfile> find(const QString& desktopId, const QStringList& exec);
 // The profiles of the browser `entry`.
 QList<BrowserProfile> find(const DesktopEntry& entry);
 

@@ -62,12 +62,12 @@ std::optional<DesktopEntry> DesktopEntry::atPath(const QString& path)
     return adopt(g_desktop_app_info_new_from_filename(name.constData()));
 }
 
-std::optional<DesktopEntry> DesktopEntry::withID(const QString& id)
+std::optional<DesktopEntry> DesktopEntry::withId(const QString& id)
 {
     if (id.isEmpty())
         return std::nullopt;
-    const QByteArray desktopID = (id + u".desktop"_s).toUtf8();
-    return adopt(g_desktop_app_info_new(desktopID.constData()));
+    const QByteArray desktopId = (id + u".desktop"_s).toUtf8();
+    return adopt(g_desktop_app_info_new(desktopId.constData()));
 }
 
 QList<DesktopEntry> DesktopEntry::all()
@@ -94,9 +94,9 @@ std::optional<DesktopEntry> DesktopEntry::defaultForScheme(const QString& scheme
 
 QString DesktopEntry::id() const
 {
-    const char* desktopID = g_app_info_get_id(G_APP_INFO(info()));
-    const QString fromFile = desktopID ? QString::fromUtf8(desktopID) : path();
-    return AppIdentity::applicationIDFromDesktopFile(fromFile).value_or(QString());
+    const char* desktopId = g_app_info_get_id(G_APP_INFO(info()));
+    const QString fromFile = desktopId ? QString::fromUtf8(desktopId) : path();
+    return AppIdentity::applicationIdFromDesktopFile(fromFile).value_or(QString());
 }
 
 QString DesktopEntry::path() const

@@ -18,7 +18,7 @@ public:
     // Type=Application, Hidden, or its program is not installed).
     static std::optional<DesktopEntry> atPath(const QString& path);
     // The installed entry with this application ID ("firefox" for firefox.desktop).
-    static std::optional<DesktopEntry> withID(const QString& id);
+    static std::optional<DesktopEntry> withId(const QString& id);
     // Every installed entry, NoDisplay ones included.
     static QList<DesktopEntry> all();
     // The entries that handle `contentType` ("x-scheme-handler/https"), in GIO's order.

@@ -66,7 +66,7 @@ bool isOwnEntry(const QString& path)
 void waitForEntry(const QString& path)
 {
     for (int attempt = 0; attempt < 50; ++attempt) {
-        if (const std::optional<DesktopEntry> entry = DesktopEntry::withID(OwnDesktopEntry::id());
+        if (const std::optional<DesktopEntry> entry = DesktopEntry::withId(OwnDesktopEntry::id());
             entry && entry->path() == path)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -268,7 +268,7 @@ QList<RunningApplication> FreedesktopWorkspace::runningApplications() const
         const std::optional<ProcessInfo> process = ProcessInfo::read(pid);
         if (!process || process->arguments.isEmpty())
             continue;
-        running.append(ApplicationResolver::describe(pid, resolver.applicationID(*process)));
+        running.append(ApplicationResolver::describe(pid, resolver.applicationId(*process)));
     }
     return running;
 }
@@ -329,8 +329,8 @@ FreedesktopWorkspace::resolveSource(const SourceEvidence& evidence) const
         return ApplicationResolver::describe(chain.first().pid, std::nullopt);
     }
     qCDebug(lcSource, "link from %lld: %s (%s)", pid,
-            qUtf8Printable(source->identity.applicationID),
+            qUtf8Printable(source->identity.applicationId),
             qUtf8Printable(ApplicationResolver::describeEvidence(*source)));
     return ApplicationResolver::describe(source->inherited ? 0 : source->pid,
-                                         source->identity.applicationID);
+                                         source->identity.applicationId);
 }

@@ -175,15 +175,15 @@ std::optional<Install> installByProgram(const KnownBrowser& browser,
     return std::nullopt;
 }
 
-std::optional<Install> installByID(const KnownBrowser& browser, const QString& desktopID)
+std::optional<Install> installByID(const KnownBrowser& browser, const QString& desktopId)
 {
-    if (!browser.flatpakID.isEmpty() && desktopID == browser.flatpakID)
+    if (!browser.flatpakID.isEmpty() && desktopId == browser.flatpakID)
         return Install::Flatpak;
-    if (browser.desktopIDs.contains(desktopID))
+    if (browser.desktopIDs.contains(desktopId))
         return Install::Native;
     // Snap exports its entries as NAME_APP.desktop.
-    if (!browser.snapName.isEmpty() && desktopID.contains(u'_') &&
-        desktopID.section(u'_', 0, 0) == browser.snapName)
+    if (!browser.snapName.isEmpty() && desktopId.contains(u'_') &&
+        desktopId.section(u'_', 0, 0) == browser.snapName)
         return Install::Snap;
     return std::nullopt;
 }
@@ -214,7 +214,7 @@ QStringList foldersOf(const KnownBrowser& browser, Install install, const QStrin
 
 namespace KnownBrowsers {
 
-std::optional<ProfileStore> storeFor(const QString& desktopID, const QStringList& exec,
+std::optional<ProfileStore> storeFor(const QString& desktopId, const QStringList& exec,
                                      const QString& home, const QString& configHome)
 {
     if (!home.startsWith(u'/') || !configHome.startsWith(u'/'))
@@ -227,7 +227,7 @@ std::optional<ProfileStore> storeFor(const QString& desktopID, const QStringList
     // for another browser whose program it happens to run. An entry found by its ID that runs the
     // browser's Flatpak or Snap uses that install's folders.
     for (const KnownBrowser& browser : table()) {
-        if (const std::optional<Install> byID = installByID(browser, desktopID)) {
+        if (const std::optional<Install> byID = installByID(browser, desktopId)) {
             const std::optional<Install> byProgram = installByProgram(browser, program);
             return store(browser, byProgram && *byProgram != Install::Native ? *byProgram : *byID);
         }

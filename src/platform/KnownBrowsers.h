@@ -22,12 +22,12 @@ struct ProfileStore {
 // the programs their Exec lines run, and their folders for a native, a Flatpak and a Snap install.
 namespace KnownBrowsers {
 
-// The profile store of the browser entry `desktopID` ("google-chrome") whose Exec line is `exec`
+// The profile store of the browser entry `desktopId` ("google-chrome") whose Exec line is `exec`
 // (split into words, field codes included), with the user's folders `home` and `configHome`
 // ($HOME and $XDG_CONFIG_HOME). The entry is matched by its desktop-entry ID, else by the program
 // its Exec line runs: a Flatpak ("flatpak run … APP-ID"), a Snap ("/snap/bin/NAME") or a native
 // program by its file name. Nothing for other browsers.
-std::optional<ProfileStore> storeFor(const QString& desktopID, const QStringList& exec,
+std::optional<ProfileStore> storeFor(const QString& desktopId, const QStringList& exec,
                                      const QString& home, const QString& configHome);
 
 } // namespace KnownBrowsers

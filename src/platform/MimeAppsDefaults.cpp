@@ -78,8 +78,8 @@ std::optional<QString> defaultFor(const QString& mimeType)
                 continue;
             for (const QString& desktopId : listed(text, mimeType)) {
                 const std::optional<QString> id =
-                    AppIdentity::applicationIDFromDesktopFile(desktopId);
-                if (id && DesktopEntry::withID(*id))
+                    AppIdentity::applicationIdFromDesktopFile(desktopId);
+                if (id && DesktopEntry::withId(*id))
                     return id;
             }
         }

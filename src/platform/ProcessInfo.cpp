@@ -111,7 +111,7 @@ std::optional<ProcessInfo> ProcessInfo::read(qint64 pid)
         QFile::decodeName(variable(environment, "GIO_LAUNCHED_DESKTOP_FILE=").toByteArray());
     info.launchedDesktopFilePid =
         variable(environment, "GIO_LAUNCHED_DESKTOP_FILE_PID=").toLongLong();
-    info.startupID = QString::fromUtf8(variable(environment, "DESKTOP_STARTUP_ID="));
+    info.startupId = QString::fromUtf8(variable(environment, "DESKTOP_STARTUP_ID="));
     info.launchedHere = info.launchedDesktopFilePid > 0 &&
                         (info.launchedDesktopFilePid == pid ||
                          isAncestor(info.launchedDesktopFilePid, info.parentPid));

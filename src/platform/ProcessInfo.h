@@ -29,7 +29,7 @@ struct ProcessInfo {
     bool launchedHere = false;
     // DESKTOP_STARTUP_ID from its environment (X11's startup IDs can name a process; Wayland's
     // activation tokens name none).
-    QString startupID;
+    QString startupId;
 
     // Reads the process `pid`; nothing when it does not exist or belongs to another user.
     static std::optional<ProcessInfo> read(qint64 pid);

@@ -59,7 +59,7 @@ QString SourceCapture::originName(Origin origin)
     switch (origin) {
     case Origin::Sender:
         return u"sender"_s;
-    case Origin::StartupID:
+    case Origin::StartupId:
         return u"startup ID"_s;
     case Origin::Launched:
         return u"inherited GIO launch"_s;
@@ -73,7 +73,7 @@ qint64 SourceCapture::firstNonHelper(qint64 pid)
     return chain.isEmpty() ? 0 : chain.first().pid;
 }
 
-SourceCapture SourceCapture::fromProcess(qint64 pid, const QString& startupID)
+SourceCapture SourceCapture::fromProcess(qint64 pid, const QString& startupId)
 {
     SourceCapture result;
     if (pid <= 0)
@@ -85,10 +85,10 @@ SourceCapture SourceCapture::fromProcess(qint64 pid, const QString& startupID)
 
     // The startup ID the request came with, else the one the sender was started with.
     const QString hostName = QSysInfo::machineHostName();
-    for (const QString& id : {startupID, result.sender->startupID}) {
-        const std::optional<qint64> named = AppIdentity::pidFromStartupID(id, hostName);
+    for (const QString& id : {startupId, result.sender->startupId}) {
+        const std::optional<qint64> named = AppIdentity::pidFromStartupId(id, hostName);
         if (named && *named != pid) {
-            result.walks.append({Origin::StartupID, *named, walk(*named, kMaximumChain)});
+            result.walks.append({Origin::StartupId, *named, walk(*named, kMaximumChain)});
             break;
         }
     }

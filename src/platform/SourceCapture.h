@@ -24,7 +24,7 @@
 struct SourceCapture {
     enum class Origin {
         Sender,    // the process that asked
-        StartupID, // the process an X11 startup ID names
+        StartupId, // the process an X11 startup ID names
         Launched,  // the process GIO launched, named by inherited launch variables
     };
     struct Walk {
@@ -41,8 +41,8 @@ struct SourceCapture {
     std::optional<ProcessInfo> sender;
 
     // Reads the evidence for a request from `pid` (a bus caller, or this process) that came with
-    // `startupID` (platform data's "desktop-startup-id" or "activation-token", may be empty).
-    static SourceCapture fromProcess(qint64 pid, const QString& startupID = QString());
+    // `startupId` (platform data's "desktop-startup-id" or "activation-token", may be empty).
+    static SourceCapture fromProcess(qint64 pid, const QString& startupId = QString());
 
     // "sender", "startup ID", "inherited GIO launch": for the source log.
     static QString originName(Origin origin);

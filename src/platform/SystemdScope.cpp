@@ -27,9 +27,9 @@ GObjectPtr<GDBusConnection> connectToSessionBus()
 
 } // namespace
 
-void place(const QString& applicationID, qint64 pid)
+void place(const QString& applicationId, qint64 pid)
 {
-    const std::optional<QString> unit = AppIdentity::launchScopeName(applicationID, pid);
+    const std::optional<QString> unit = AppIdentity::launchScopeName(applicationId, pid);
     if (!unit)
         return;
     const std::optional<ProcessInfo> launched = ProcessInfo::read(pid);

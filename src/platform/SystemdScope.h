@@ -11,6 +11,6 @@ namespace SystemdScope {
 // Blocks for one bus round trip at most (call it off the main thread). Nothing happens without a
 // session bus or a user manager on it, for a process that no longer shares Corvane's own cgroup
 // (it has left, or placed itself, as Flatpak and snap launchers do), or when systemd refuses.
-void place(const QString& applicationID, qint64 pid);
+void place(const QString& applicationId, qint64 pid);
 
 } // namespace SystemdScope

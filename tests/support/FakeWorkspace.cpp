@@ -7,7 +7,7 @@
 using namespace Qt::StringLiterals;
 
 FakeWorkspace::FakeWorkspace()
-    : ownID(u"org.corvane.Corvane"_s), ownURL(locationFor(u"org.corvane.Corvane"_s))
+    : ownId(u"org.corvane.Corvane"_s), ownURL(locationFor(u"org.corvane.Corvane"_s))
 {
     infos.insert(ownURL, ApplicationInfo{u"org.corvane.Corvane"_s, u"Corvane"_s});
 }

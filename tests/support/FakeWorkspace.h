@@ -19,7 +19,7 @@ public:
     // The location used for an application ID.
     static QUrl locationFor(const QString& id);
 
-    std::optional<QString> ownApplicationId() const override { return ownID; }
+    std::optional<QString> ownApplicationId() const override { return ownId; }
     QUrl ownDesktopEntry() const override { return ownURL; }
     QList<QUrl> applicationsToOpen(const QUrl& url) const override;
     std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const override;
@@ -38,7 +38,7 @@ public:
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;
 
     // What the test sets up.
-    std::optional<QString> ownID;
+    std::optional<QString> ownId;
     QUrl ownURL;
     QList<QUrl> handlers;
     QHash<QUrl, ApplicationInfo> infos;
