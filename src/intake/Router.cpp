@@ -53,8 +53,18 @@ LinkText parseLink(const QString& text)
 }
 
 void open(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
-          const QString& activationToken, std::function<void()> done)
+          const QString& activationToken, std::function<void()> done, std::function<bool()> begin)
 {
+    const std::optional<QString> applicationId = from ? from->applicationId : std::nullopt;
+    const RouteDecision decision =
+        link.canOpen() ? store.route(link, applicationId) : RouteDecision{};
+    const std::optional<Browser>& browser = decision.browser;
+    // Nothing to launch: whether the link is still ours is asked now, before anything is logged.
+    if (!browser && begin && !begin()) {
+        if (done)
+            done();
+        return;
+    }
     if (const std::optional<QString> line = logLine(link))
         SystemLog::write(*line);
     if (!link.canOpen()) {
@@ -62,9 +72,6 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
             done();
         return;
     }
-    const std::optional<QString> applicationId = from ? from->applicationId : std::nullopt;
-    const RouteDecision decision = store.route(link, applicationId);
-    const std::optional<Browser>& browser = decision.browser;
     // The host names the link in a log line; the whole link may hold what is nobody's business.
     const QString named = link.host().isEmpty() ? u"link"_s : u"link to "_s + link.host();
     if (!browser) {
@@ -83,7 +90,8 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
                                  u": "_s + outcome.error());
             if (done)
                 done();
-        });
+        },
+        std::move(begin));
 }
 
 } // namespace Router

@@ -49,7 +49,7 @@ public:
                                Completion completion) override;
     QList<BrowserProfile> profiles(const QUrl& application) const override;
     void open(const QString& text, const QUrl& application, const QStringList& arguments,
-              const QString& activationToken, Completion completion) override;
+              const QString& activationToken, Completion completion, Begin begin = {}) override;
     QList<RunningApplication> runningApplications() const override;
     // Walks up from `pid` past launcher helpers (SourceCapture) and resolves the process found,
     // or when the chain was broken the inherited application (then with process identifier 0).
