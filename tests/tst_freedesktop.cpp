@@ -37,6 +37,8 @@ private Q_SLOTS:
     void openURL();
     void openFailure_data();
     void openFailure();
+    void openTakenBack_data();
+    void openTakenBack();
     void identityByExecutable();
     void identityOfAnAppInstalledLater();
     void identityPastHelpers();
@@ -48,7 +50,8 @@ private:
     std::unique_ptr<Store> makeStore();
     // Starts the fake program `name` with `arguments` and waits until it has recorded its start.
     QProcess* startFake(const QString& name, const QStringList& arguments);
-    void openAndWait(const QString& text, const QString& browserId, std::optional<QString>* error);
+    void openAndWait(const QString& text, const QString& browserId, std::optional<QString>* error,
+                     Workspace::Begin begin = {});
 
     XdgFixture m_xdg;
     std::unique_ptr<FreedesktopWorkspace> m_workspace;
@@ -277,17 +280,20 @@ void TestFreedesktop::openURL_data()
 }
 
 void TestFreedesktop::openAndWait(const QString& text, const QString& browserId,
-                                  std::optional<QString>* error)
+                                  std::optional<QString>* error, Workspace::Begin begin)
 {
     const QUrl location = QUrl::fromLocalFile(
         m_xdg.applicationsFolder(XdgFixture::Location::System) + u'/' + browserId + u".desktop"_s);
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto result = std::make_shared<std::optional<QString>>();
-    m_workspace->open(text, location, {}, QString(), [done, result](const Result<>& outcome) {
-        if (!outcome)
-            *result = outcome.error();
-        done->store(true);
-    });
+    m_workspace->open(
+        text, location, {}, QString(),
+        [done, result](const Result<>& outcome) {
+            if (!outcome)
+                *result = outcome.error();
+            done->store(true);
+        },
+        std::move(begin));
     QTRY_VERIFY_WITH_TIMEOUT(done->load(), 10000);
     *error = *result;
 }
@@ -327,6 +333,36 @@ void TestFreedesktop::openFailure()
         return;
     QVERIFY(error);
     QVERIFY(!error->isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(m_xdg.launches().size(), before);
+}
+
+void TestFreedesktop::openTakenBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("browser");
+    QTest::newRow("a link") << u"https://example.com/taken"_s << u"chromium"_s;
+    QTest::newRow("no such browser") << u"https://example.com/"_s << u"absent"_s;
+    QTest::newRow("an option") << u"--new-window"_s << u"chromium"_s;
+}
+
+void TestFreedesktop::openTakenBack()
+{
+    // A launch whose begin answers false (another opened its link) starts nothing and reports
+    // no failure, whatever would have come of it; begin is asked once.
+    QFETCH(QString, text);
+    QFETCH(QString, browser);
+    const qsizetype before = m_xdg.launches().size();
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    std::optional<QString> error;
+    openAndWait(text, browser, &error, [asked] {
+        ++*asked;
+        return false;
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(error, std::nullopt);
+    QCOMPARE(asked->load(), 1);
     QTest::qWait(200);
     QCOMPARE(m_xdg.launches().size(), before);
 }

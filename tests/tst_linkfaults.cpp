@@ -7,10 +7,8 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSet>
 #include <QTest>
 
-#include <algorithm>
 #include <climits>
 #include <csignal>
 
@@ -194,18 +192,20 @@ void TestLinkFaults::killedInstanceLeavesItsLinksToTheForwarder()
     QVERIFY(forwarder.state() == QProcess::NotRunning || forwarder.waitForFinished(60000));
     QCOMPARE(forwarder.exitCode(), 0);
 
-    // What the instance had not handed to a browser, the forwarder opened, after the others.
+    // What the instance had not started a browser for, queued for a launch or not, the
+    // forwarder opened, after the others: each link once, in order. At most the one link whose
+    // browser the instance was starting when it was killed may be gone with it.
     QTRY_VERIFY_WITH_TIMEOUT(m_session.launchedWithPrefix(links.last()).size() == 1, 30000);
     QTest::qWait(500);
     const QStringList opened = m_session.launchedWithPrefix(prefix);
-    QCOMPARE(QSet<QString>(opened.cbegin(), opened.cend()).size(), opened.size()); // none twice
-    // At most the few the instance had handed on but not yet started are gone with it.
-    QVERIFY2(opened.size() >= kLinks - 16, qPrintable(QString::number(opened.size())));
-    QStringList sorted = opened;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return a.section(u'/', -1).toInt() < b.section(u'/', -1).toInt();
-    });
-    QCOMPARE(opened, sorted);
+    QStringList expected = links;
+    for (qsizetype i = 0; i < links.size() && opened.size() == links.size() - 1; ++i) {
+        if (i == opened.size() || opened.at(i) != links.at(i)) {
+            expected.removeAt(i);
+            break;
+        }
+    }
+    QCOMPARE(opened, expected);
 }
 
 void TestLinkFaults::requestBeyondTheBoundsIsRefused()

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void routesToTheChosenBrowser();
     void noBrowserLogsOneLine();
     void openErrorIsLoggedLiterally();
+    void linkTakenBackIsLeftAlone_data();
+    void linkTakenBackIsLeftAlone();
     void profiles_data();
     void profiles();
     void linksAreRoutedInOrder();
@@ -146,6 +148,39 @@ void TestRouter::openErrorIsLoggedLiterally()
     Router::open(store, Router::parseLink(u"https://example.com"_s), std::nullopt);
     QCOMPARE(log.text(),
              "Corvane: could not open a link to example.com in Beta %s: Failed: 100% %n done\n"_ba);
+}
+
+void TestRouter::linkTakenBackIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("browserInstalled");
+    QTest::newRow("a browser to launch") << true;
+    QTest::newRow("no browser") << false;
+}
+
+void TestRouter::linkTakenBackIsLeftAlone()
+{
+    // When begin answers false the link is another's: nothing opens, nothing is logged.
+    QFETCH(bool, browserInstalled);
+    StoreFixture fixture;
+    if (browserInstalled)
+        fixture.workspace.addBrowser(u"b"_s, u"Beta"_s);
+    fixture.workspace.completeOnOtherThread = false;
+    Store& store = fixture.open();
+    StderrCapture log;
+    int asked = 0;
+    int done = 0;
+    const QString url = u"https://example.com/taken"_s;
+    Router::open(
+        store, Router::parseLink(url), std::nullopt, QString(), [&done] { ++done; },
+        [&asked] {
+            ++asked;
+            return false;
+        });
+    QCOMPARE(asked, 1);
+    QCOMPARE(done, 1);
+    QCOMPARE(log.text(), QByteArray());
+    QVERIFY(fixture.workspace.opened.isEmpty());
+    QCOMPARE(fixture.workspace.declined, browserInstalled ? QStringList{url} : QStringList());
 }
 
 void TestRouter::profiles_data()

@@ -8,11 +8,12 @@
 // request: before it sends the request, the forwarder lays down one claim per link (empty files
 // named after the request and the link's place in it, in a folder of the user's runtime
 // directory), and whichever side removes a link's file opens that link. Removing a file succeeds
-// for exactly one of two callers. The instance takes a link's claim just before it hands the link
-// to the browser; the forwarder takes the claims left when no answer came, or when the instance
-// ended or stopped taking them. So a link opens once, whether the instance answers late, hangs
-// or dies with links still queued. A request whose claims the instance cannot find (another
-// runtime directory, or taken already) is the forwarder's.
+// for exactly one of two callers. The instance takes a link's claim right before it starts the
+// link's browser, never earlier (a link waiting in its launch queue is still claimable); the
+// forwarder takes the claims left when no answer came, or when the instance ended or stopped taking
+// them. So a link opens once, whether the instance answers late, hangs or dies with links still
+// queued. A request whose claims the instance cannot find (another runtime directory, or taken
+// already) is the forwarder's.
 //
 // Qt-free: the forwarder uses it as well as the instance.
 namespace LinkClaim {

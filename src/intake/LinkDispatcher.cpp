@@ -141,29 +141,35 @@ void LinkDispatcher::handOn(Request& request)
     const qsizetype index = request.next++;
     const QString text = request.links.at(index);
     --m_pendingLinks;
-    // The forwarder took it when the instance seemed gone: it opens it.
-    if (!request.claim.empty() && !LinkClaim::take(request.claim, std::size_t(index)))
-        return;
+    // A forwarded link is ours once its claim is taken, right before its browser starts; one the
+    // forwarder took back when the instance seemed gone is the forwarder's to open.
+    std::function<bool()> begin;
+    if (!request.claim.empty())
+        begin = [claim = request.claim, index] {
+            return LinkClaim::take(claim, std::size_t(index));
+        };
     ++m_inFlight;
     const LinkText link = Router::parseLink(text);
     qCDebug(lcRoutedSource, "%s: from %s", qUtf8Printable(link.excerpt()),
             request.source && request.source->applicationId
                 ? qUtf8Printable(*request.source->applicationId)
                 : "no application");
-    Router::open(m_stores.store(), link, request.source, request.activationToken,
-                 [self = std::weak_ptr<LinkDispatcher*>(m_self)] {
-                     // On any thread: the count is the main thread's.
-                     QCoreApplication* app = QCoreApplication::instance();
-                     if (!app)
-                         return;
-                     QMetaObject::invokeMethod(
-                         app,
-                         [self] {
-                             if (const std::shared_ptr<LinkDispatcher*> dispatcher = self.lock()) {
-                                 --(*dispatcher)->m_inFlight;
-                                 (*dispatcher)->pump();
-                             }
-                         },
-                         Qt::QueuedConnection);
-                 });
+    Router::open(
+        m_stores.store(), link, request.source, request.activationToken,
+        [self = std::weak_ptr<LinkDispatcher*>(m_self)] {
+            // On any thread: the count is the main thread's.
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [self] {
+                    if (const std::shared_ptr<LinkDispatcher*> dispatcher = self.lock()) {
+                        --(*dispatcher)->m_inFlight;
+                        (*dispatcher)->pump();
+                    }
+                },
+                Qt::QueuedConnection);
+        },
+        std::move(begin));
 }

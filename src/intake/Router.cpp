@@ -60,13 +60,20 @@ LinkText parseLink(const QString& text)
 }
 
 void open(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
-          const QString& activationToken, std::function<void()> done)
+          const QString& activationToken, std::function<void()> done, std::function<bool()> begin)
 {
-    if (const std::optional<QString> line = logLine(link))
-        SystemLog::write(*line);
-    if (!link.canOpen()) {
+    const auto finish = [&done] {
         if (done)
             done();
+    };
+    if (!link.canOpen()) {
+        // Nothing to launch: whether the link is still ours is asked now, before anything is
+        // logged.
+        if (!begin || begin()) {
+            if (const std::optional<QString> line = logLine(link))
+                SystemLog::write(*line);
+        }
+        finish();
         return;
     }
     const std::optional<QString> applicationId = from ? from->applicationId : std::nullopt;
@@ -74,36 +81,44 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
     LinkHandling& handling = store.linkHandling();
     const LinkRoute route =
         LinkRoute::resolve(store.routing(), handling.options(), link, applicationId);
+    // Not launched here (the user chooses, or there is no browser): asked now, as above.
+    const bool launchesHere = route.decision.browser && !route.decision.ask;
+    if (!launchesHere && begin && !begin()) {
+        finish();
+        return;
+    }
+    if (const std::optional<QString> line = logLine(link))
+        SystemLog::write(*line);
     handling.noteRouted(route);
     if (route.decision.ask && handling.requestChoice(route, activationToken)) {
-        if (done)
-            done();
+        finish();
         return;
     }
     if (!route.decision.browser) {
         SystemLog::write(u"Corvane: no browser available for a "_s + named(link));
-        if (done)
-            done();
+        finish();
         return;
     }
     openIn(store, route.opened, *route.decision.browser, route.decision.profile, activationToken,
-           std::move(done));
+           std::move(done), launchesHere ? std::move(begin) : std::function<bool()>());
 }
 
 void openIn(Store& store, const LinkText& link, const Browser& browser, const QString& profile,
-            const QString& activationToken, std::function<void()> done)
+            const QString& activationToken, std::function<void()> done, std::function<bool()> begin)
 {
     // The completion may run on any thread: it only uses its own copies of what it logs.
-    store.workspace().open(link.text(), browser.desktopEntry(),
-                           profileArguments(store, browser, profile), activationToken,
-                           [what = named(link), name = browser.name(),
-                            done = std::move(done)](const Result<>& outcome) {
-                               if (!outcome)
-                                   SystemLog::write(u"Corvane: could not open a "_s + what +
-                                                    u" in "_s + name + u": "_s + outcome.error());
-                               if (done)
-                                   done();
-                           });
+    store.workspace().open(
+        link.text(), browser.desktopEntry(), profileArguments(store, browser, profile),
+        activationToken,
+        [what = named(link), name = browser.name(),
+         done = std::move(done)](const Result<>& outcome) {
+            if (!outcome)
+                SystemLog::write(u"Corvane: could not open a "_s + what + u" in "_s + name +
+                                 u": "_s + outcome.error());
+            if (done)
+                done();
+        },
+        std::move(begin));
 }
 
 } // namespace Router

@@ -245,18 +245,22 @@ QList<BrowserProfile> FreedesktopWorkspace::profiles(const QUrl& application) co
 
 void FreedesktopWorkspace::open(const QString& text, const QUrl& application,
                                 const QStringList& arguments, const QString& activationToken,
-                                Completion completion)
+                                Completion completion, Begin begin)
 {
     // The browser gets the text as it is; what could pass for an option never reaches it.
     const QByteArray uri = text.toUtf8();
     if (!application.isLocalFile() || uri.isEmpty() || uri.startsWith('-')) {
+        if (begin && !begin()) {
+            completion(success());
+            return;
+        }
         completion(Result<>::failure(!application.isLocalFile()
                                          ? u"no application at "_s + application.toString()
                                          : u"not a link"_s));
         return;
     }
-    m_launches.submit(
-        {application.toLocalFile(), arguments, uri, activationToken, std::move(completion)});
+    m_launches.submit({application.toLocalFile(), arguments, uri, activationToken,
+                       std::move(completion), std::move(begin)});
 }
 
 QList<RunningApplication> FreedesktopWorkspace::runningApplications() const

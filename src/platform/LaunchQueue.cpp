@@ -29,9 +29,11 @@ void started(GDesktopAppInfo*, GPid pid, gpointer data)
     static_cast<Outcome*>(data)->pid = pid;
 }
 
-// Starts `entry` with `uri` as its one argument. With `ownChild`, the process is left for this
-// process to reap; otherwise GLib reaps it.
-Outcome start(const DesktopEntry& entry, const QByteArray& uri, const QString& token, bool ownChild)
+// Starts `entry` with `uri` as its one argument, unless `begin` answers false right before the
+// process would start (then nothing is started, and nothing failed). With `ownChild`, the process
+// is left for this process to reap; otherwise GLib reaps it.
+Outcome start(const DesktopEntry& entry, const QByteArray& uri, const QString& token, bool ownChild,
+              const Workspace::Begin& begin)
 {
     // The token in a started program's environment and in a D-Bus activated one's platform data.
     const GObjectPtr<GAppLaunchContext> context(TokenLaunchContext::create(token));
@@ -46,6 +48,8 @@ Outcome start(const DesktopEntry& entry, const QByteArray& uri, const QString& t
     const auto flags =
         GSpawnFlags(G_SPAWN_SEARCH_PATH | (ownChild ? G_SPAWN_DO_NOT_REAP_CHILD : 0));
     Outcome outcome;
+    if (begin && !begin())
+        return outcome;
     GError* rawError = nullptr;
     if (!g_desktop_app_info_launch_uris_as_manager(entry.info(), &uris, context.get(), flags,
                                                    nullptr, nullptr, &started, &outcome,
@@ -177,8 +181,8 @@ void LaunchQueue::run(Ticketed job)
         m_turn.wait(lock, [&] { return m_nextStart == job.ticket; });
     }
     if (entry)
-        outcome = start(*entry, launch.uri, launch.activationToken, reaped);
-    else
+        outcome = start(*entry, launch.uri, launch.activationToken, reaped, launch.begin);
+    else if (!launch.begin || launch.begin()) // one taken back by another has not failed
         outcome.error = u"no application at "_s + launch.entryPath;
     {
         const std::lock_guard lock(m_mutex);

@@ -20,7 +20,8 @@ typedef struct _GMainContext GMainContext;
 //
 // A launch is taken by the first free worker (at most kWorkers run at once, whatever is queued),
 // but the browsers' processes are started strictly in queue order; only what follows a start
-// (placing the process in a systemd scope, watching for an exit) overlaps. A browser whose process
+// (placing the process in a systemd scope, watching for an exit) overlaps. A launch's begin is
+// asked in that order too, when its turn has come, right before its start. A browser whose process
 // exits with a failure within kQuickExitMs counts as a failed launch. Started processes are this
 // process's children and are reaped on a thread of their own.
 //
@@ -39,6 +40,9 @@ public:
         QByteArray uri;
         QString activationToken;
         Workspace::Completion completion;
+        // Asked when the launch's turn has come, right before its process is started; false
+        // leaves it out (see Workspace::open).
+        Workspace::Begin begin;
     };
 
     LaunchQueue();

@@ -64,8 +64,17 @@ void FakeWorkspace::setDefaultApplication(const QUrl& application, const QString
 }
 
 void FakeWorkspace::open(const QString& text, const QUrl& application, const QStringList& arguments,
-                         const QString& activationToken, Completion completion)
+                         const QString& activationToken, Completion completion, Begin begin)
 {
+    // The launch starts here and now, so its begin is asked here.
+    if (begin && !begin()) {
+        {
+            QMutexLocker lock(&mutex);
+            declined.append(text);
+        }
+        complete(std::move(completion), std::nullopt);
+        return;
+    }
     {
         QMutexLocker lock(&mutex);
         opened.append({text, application});
