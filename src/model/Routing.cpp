@@ -25,6 +25,8 @@ Routing::Routing(QList<Browser> browsers, std::optional<QString> defaultBrowserI
       m_defaultBrowserProfile(std::move(defaultBrowserProfile))
 {
     // Filled from the back, so the first rule with a key is the one kept.
+    m_siteRuleIndex.reserve(m_siteRules.size());
+    m_appRuleIndex.reserve(m_appRules.size());
     for (qsizetype i = m_siteRules.size() - 1; i >= 0; --i)
         m_siteRuleIndex.insert(m_siteRules.at(i).domain(), i);
     for (qsizetype i = m_appRules.size() - 1; i >= 0; --i)

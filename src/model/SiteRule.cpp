@@ -4,25 +4,46 @@
 
 #include <QJsonValue>
 
+#include <array>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isHyphenatedUuid(const QString& text)
+int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// A hyphenated UUID in either case, read in one pass (QUuid::fromString reads other forms too).
+std::optional<QUuid> hyphenatedUuid(QStringView text)
 {
     if (text.size() != 36)
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool hex =
-            (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (hyphen ? c != u'-' : !hex)
-            return false;
+        return std::nullopt;
+    std::array<char, 16> bytes{};
+    std::size_t count = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i] != u'-')
+                return std::nullopt;
+            ++i;
+            continue;
+        }
+        const int high = hexValue(text[i].unicode());
+        const int low = hexValue(text[i + 1].unicode());
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[count++] = char(high << 4 | low);
+        i += 2;
     }
-    return true;
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 bool isDomainCharacter(QChar c)
@@ -102,10 +123,10 @@ std::optional<SiteRule> SiteRule::fromJson(const QJsonValue& value)
     const std::optional<QString> profile = JsonList::profileOf(object);
     if (!id.isString() || !domain.isString() || !browserId.isString() || !profile)
         return std::nullopt;
-    const QString idText = id.toString();
-    if (!isHyphenatedUuid(idText))
+    const std::optional<QUuid> uuid = hyphenatedUuid(id.toString());
+    if (!uuid)
         return std::nullopt;
-    return SiteRule(QUuid::fromString(idText), domain.toString(), browserId.toString(), *profile);
+    return SiteRule(*uuid, domain.toString(), browserId.toString(), *profile);
 }
 
 QByteArray SiteRule::encodeList(const QList<SiteRule>& rules)
