@@ -42,6 +42,7 @@ expected=(
   ./usr/share/doc/corvane/changelog.Debian.gz
   ./usr/share/doc/corvane/copyright
   ./usr/share/icons/hicolor/scalable/apps/org.corvane.Corvane.svg
+  ./usr/share/icons/hicolor/symbolic/apps/org.corvane.Corvane-symbolic.svg
   ./usr/share/lintian/overrides/corvane
   ./usr/share/man/man1/corvane.1.gz
   ./usr/share/metainfo/org.corvane.Corvane.metainfo.xml
