@@ -6,7 +6,7 @@
 //   corvane-app --gapplication-service   the instance D-Bus activation starts, for a link
 //   corvane-app --route-here -- URL...   routes links no instance took, in this process
 //   corvane-app [--] URL...          hands links to the running instance, or routes them here
-//   corvane-app COMMAND ...          the command line (corvane --help)
+//   corvane-app COMMAND ...          the command line (corvane --help, --version)
 #include "intake/CommandLine.h"
 #include "intake/CommandService.h"
 #include "intake/LinkForwarder.h"
@@ -25,6 +25,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -102,7 +103,8 @@ int routeHere(int& argc, char** argv, const QStringList& uris)
     return app.exec();
 }
 
-// The command line, through the running instance when there is one.
+// The command line, through the running instance when there is one (but for what reads the
+// calling session).
 int runCommand(int& argc, char** argv, const QStringList& arguments)
 {
     QCoreApplication app(argc, argv);
@@ -111,7 +113,10 @@ int runCommand(int& argc, char** argv, const QStringList& arguments)
     QString output;
     QString errors;
     if (const std::optional<int> status =
-            CommandService::runInInstance(arguments, output, errors)) {
+            CommandLine::readsCallersSession(arguments)
+                ? std::nullopt
+                : CommandService::runInInstance(CommandLine::withAbsolutePaths(arguments), output,
+                                                errors)) {
         out << output;
         err << errors;
         return *status;
@@ -137,7 +142,11 @@ int main(int argc, char* argv[])
     if (arguments.size() > 2 && arguments.at(0) == u"--route-here"_s && arguments.at(1) == u"--"_s)
         return routeHere(argc, argv, arguments.mid(2));
     if (arguments == QStringList{u"--help"_s} || arguments == QStringList{u"-h"_s}) {
-        QTextStream(stdout) << u"Usage: corvane [-- URL...]\n\n"_s << CommandLine::help();
+        QTextStream(stdout) << CommandLine::help();
+        return 0;
+    }
+    if (arguments == QStringList{u"--version"_s}) {
+        QTextStream(stdout) << CommandLine::version();
         return 0;
     }
     if (CommandLine::isCommand(arguments))
@@ -152,7 +161,15 @@ int main(int argc, char* argv[])
     } else {
         for (const QString& argument : std::as_const(arguments)) {
             if (!Router::parseLink(argument)) {
-                QTextStream(stderr) << CommandLine::usage();
+                // A plain word is a mistyped command; anything else, a link without its scheme.
+                const bool word = std::none_of(argument.cbegin(), argument.cend(), [](QChar c) {
+                    return c == u'.' || c == u'/' || c == u':';
+                });
+                QTextStream(stderr)
+                    << (word ? QString(u"corvane: unknown command \""_s + argument + u"\"\n"_s)
+                             : QString(u"corvane: neither a command nor a link: "_s + argument +
+                                       u'\n'))
+                    << CommandLine::usage();
                 return 2;
             }
         }

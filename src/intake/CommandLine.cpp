@@ -1,184 +1,135 @@
 #include "intake/CommandLine.h"
 
-#include "intake/Router.h"
-#include "model/Store.h"
-#include "workspace/Workspace.h"
+#include "intake/CommandRunner.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QTextStream>
-#include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kOK = 0;
-constexpr int kNothing = 1;
-constexpr int kUsage = 2;
-constexpr int kFailed = 3;
-
-// How long make-default waits for the system's answer before it reports what it knows.
-constexpr auto kMakeDefaultTimeout = std::chrono::seconds(30);
-
-// The words that ask for the help text.
+// The words that ask for the help text and for the version.
 const QStringList kHelpWords{u"--help"_s, u"-h"_s, u"help"_s};
+const QString kVersionWord = u"--version"_s;
 
-// One field of a record: tabs and line breaks inside it would split the record.
-QString field(QString text)
-{
-    for (QChar& c : text) {
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
-    }
-    return text;
-}
-
-QString record(const QStringList& fields)
-{
-    QStringList cleaned;
-    for (const QString& f : fields)
-        cleaned.append(field(f));
-    return cleaned.join(u'\t') + u'\n';
-}
-
-class Runner;
-
-// One command of the table below: its words, what follows them, its help line, how many
-// arguments it takes after its words, and what runs it.
+// One command of the table below: its words, the synopsis of what follows them (optional parts
+// in brackets), its help line, and what runs it.
 struct Command {
     QStringList words;
     QString arguments;
     QString help;
-    qsizetype minArguments;
-    qsizetype maxArguments;
-    int (Runner::*handler)(const QStringList& arguments);
+    int (CommandRunner::*handler)(const QStringList& arguments);
 };
 
-class Runner final {
-public:
-    Runner(Store& store, QTextStream& out, QTextStream& err)
-        : m_store(store), m_out(out), m_err(err)
-    {}
-
-    int run(const QStringList& arguments);
-
-    int route(const QStringList& arguments);
-    int browsers(const QStringList& arguments);
-    int defaultBrowser(const QStringList& arguments);
-    int siteList(const QStringList& arguments);
-    int siteAdd(const QStringList& arguments);
-    int siteSetOrRemove(const QStringList& arguments);
-    int appList(const QStringList& arguments);
-    int appAdd(const QStringList& arguments);
-    int appSetOrRemove(const QStringList& arguments);
-    int status(const QStringList& arguments);
-    int makeDefault(const QStringList& arguments);
-
-private:
-    int usage();
-    int fail(int status, const QString& message);
-    // kOK for an edit that was made, else its error and kFailed.
-    int saved(const Result<>& edit);
-    bool knownBrowser(const QString& id);
-    std::optional<QUrl> applicationLocation(const QString& text) const;
-    // "RULE BROWSER-ID" (set, two arguments) or "RULE" (remove, one) on the rule found, if any.
-    template <typename Rule>
-    int setOrRemove(const std::optional<Rule>& rule, const QStringList& arguments,
-                    const QString& kind);
-
-    Store& m_store;
-    QTextStream& m_out;
-    QTextStream& m_err;
-};
-
-// Every command, in the order --help lists them. A route's arguments are read by its handler.
+// Every command, in the order --help lists them. A handler's arguments have been counted
+// against its synopsis: at least the parts outside brackets, at most all its parts.
 const QList<Command>& commands()
 {
     static const QList<Command> table{
         {{u"route"_s},
          u"URL [--from APP-ID]"_s,
          u"the browser a link opens in, and why:\nBROWSER-ID<TAB>NAME<TAB>REASON"_s,
-         1,
-         3,
-         &Runner::route},
+         &CommandRunner::route},
         {{u"browsers"_s},
          QString(),
          u"the installed browsers: ID<TAB>NAME"_s,
-         0,
-         0,
-         &Runner::browsers},
+         &CommandRunner::browsers},
         {{u"default"_s},
          u"[BROWSER-ID]"_s,
          u"show or set the default browser"_s,
-         0,
-         1,
-         &Runner::defaultBrowser},
+         &CommandRunner::defaultBrowser},
         {{u"site"_s, u"list"_s},
          QString(),
          u"the site rules: DOMAIN<TAB>BROWSER-ID"_s,
-         0,
-         0,
-         &Runner::siteList},
+         &CommandRunner::siteList},
         {{u"site"_s, u"add"_s},
          u"TEXT BROWSER-ID"_s,
          u"add a site rule; prints the domain stored"_s,
-         2,
-         2,
-         &Runner::siteAdd},
+         &CommandRunner::siteAdd},
         {{u"site"_s, u"set"_s},
          u"DOMAIN BROWSER-ID"_s,
          u"point a site rule at another browser"_s,
-         2,
-         2,
-         &Runner::siteSetOrRemove},
+         &CommandRunner::siteSetOrRemove},
         {{u"site"_s, u"remove"_s},
          u"DOMAIN"_s,
          u"remove a site rule"_s,
-         1,
-         1,
-         &Runner::siteSetOrRemove},
+         &CommandRunner::siteSetOrRemove},
         {{u"app"_s, u"list"_s},
          QString(),
          u"the app rules: APP-ID<TAB>NAME<TAB>BROWSER-ID"_s,
-         0,
-         0,
-         &Runner::appList},
+         &CommandRunner::appList},
         {{u"app"_s, u"add"_s},
          u"APP-ID-OR-DESKTOP-FILE"_s,
          u"add an app rule (to the default browser)"_s,
-         1,
-         1,
-         &Runner::appAdd},
+         &CommandRunner::appAdd},
         {{u"app"_s, u"set"_s},
          u"APP-ID BROWSER-ID"_s,
          u"point an app rule at another browser"_s,
-         2,
-         2,
-         &Runner::appSetOrRemove},
+         &CommandRunner::appSetOrRemove},
         {{u"app"_s, u"remove"_s},
          u"APP-ID"_s,
          u"remove an app rule"_s,
-         1,
-         1,
-         &Runner::appSetOrRemove},
+         &CommandRunner::appSetOrRemove},
+        {{u"export"_s},
+         u"[FILE]"_s,
+         u"write the default browser and both rule lists as JSON\n(to standard output without "
+         u"FILE)"_s,
+         &CommandRunner::exportRules},
+        {{u"import"_s},
+         u"FILE [--replace]"_s,
+         u"merge the rules of an exported file into these\n(--replace: the file's rules "
+         u"replace these)"_s,
+         &CommandRunner::importRules},
         {{u"status"_s},
-         QString(),
-         u"whether Corvane is the default browser"_s,
-         0,
-         0,
-         &Runner::status},
+         u"[--verbose]"_s,
+         u"whether Corvane is the default browser (exit 0) or not (1);\n--verbose: every place "
+         u"a desktop reads it from:\nPLACE<TAB>yes|no|unset|not read<TAB>VALUE"_s,
+         &CommandRunner::status},
         {{u"make-default"_s},
          QString(),
          u"make Corvane the default browser"_s,
-         0,
-         0,
-         &Runner::makeDefault},
+         &CommandRunner::makeDefault},
     };
     return table;
+}
+
+// The parts of a synopsis outside brackets, and the number of all its parts.
+struct Shape {
+    QStringList required;
+    qsizetype parts = 0;
+};
+
+Shape shapeOf(const QString& synopsis)
+{
+    Shape shape;
+    int depth = 0;
+    for (const QString& part : synopsis.split(u' ', Qt::SkipEmptyParts)) {
+        if (depth == 0 && !part.startsWith(u'['))
+            shape.required.append(part);
+        depth += int(part.count(u'[')) - int(part.count(u']'));
+        ++shape.parts;
+    }
+    return shape;
+}
+
+QString synopsisOf(const Command& command)
+{
+    return QStringList{command.words.join(u' '), command.arguments}.join(u' ').trimmed();
+}
+
+// The usage lines of the commands whose words begin with `words`.
+QString usageOf(const QStringList& words)
+{
+    QString text;
+    for (const Command& command : commands()) {
+        if (command.words.mid(0, words.size()) == words)
+            text += (text.isEmpty() ? u"usage: corvane "_s : u"       corvane "_s) +
+                    synopsisOf(command) + u'\n';
+    }
+    return text;
 }
 
 // The command `arguments` begin with, if any.
@@ -191,238 +142,41 @@ const Command* findCommand(const QStringList& arguments)
     return nullptr;
 }
 
-int Runner::usage()
-{
-    m_err << CommandLine::usage();
-    return kUsage;
-}
-
-int Runner::fail(int status, const QString& message)
-{
-    m_err << u"corvane: "_s << message << u'\n';
-    return status;
-}
-
-int Runner::saved(const Result<>& edit)
-{
-    return edit ? kOK : fail(kFailed, edit.error());
-}
-
-bool Runner::knownBrowser(const QString& id)
-{
-    if (m_store.browser(id))
-        return true;
-    fail(kUsage, u"no installed browser \""_s + id + u"\" (see corvane browsers)"_s);
-    return false;
-}
-
-int Runner::run(const QStringList& arguments)
+int run(const QStringList& arguments, CommandRunner& runner, QTextStream& out, QTextStream& err)
 {
     if (!arguments.isEmpty() && kHelpWords.contains(arguments.first())) {
-        m_out << CommandLine::help();
-        return kOK;
+        out << CommandLine::help();
+        return CommandRunner::kOK;
+    }
+    if (arguments == QStringList{kVersionWord}) {
+        out << CommandLine::version();
+        return CommandRunner::kOK;
     }
     const Command* command = findCommand(arguments);
-    if (!command)
-        return usage();
-    const QStringList rest = arguments.mid(command->words.size());
-    if (rest.size() < command->minArguments || rest.size() > command->maxArguments)
-        return usage();
-    return (this->*command->handler)(rest);
-}
-
-int Runner::route(const QStringList& arguments)
-{
-    QStringList positional;
-    std::optional<QString> source;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments.at(i) == u"--from"_s) {
-            if (i + 1 >= arguments.size())
-                return usage();
-            source = arguments.at(++i);
+    if (!command) {
+        if (arguments.isEmpty()) {
+            err << CommandLine::usage();
+        } else if (!CommandLine::isCommand(arguments)) {
+            err << u"corvane: unknown command \""_s << arguments.first() << u"\"\n"_s
+                << CommandLine::usage();
         } else {
-            positional.append(arguments.at(i));
+            // The first word of a group of commands, and no known second one.
+            const QString& group = arguments.first();
+            err << group
+                << (arguments.size() > 1 ? u": unknown command \""_s + arguments.at(1) + u'"'
+                                         : u": missing command"_s)
+                << u'\n' << usageOf({group});
         }
+        return CommandRunner::kUsage;
     }
-    if (positional.size() != 1)
-        return usage();
-    // Read as a link from any application is.
-    const std::optional<QUrl> url = Router::parseLink(positional.first());
-    if (!url)
-        return fail(kUsage, u"not an absolute URL: "_s + positional.first());
-
-    const RouteDecision decision = m_store.route(*url, source);
-    if (!decision.browser) {
-        m_err << u"Corvane: no browser available\n"_s;
-        return kNothing;
-    }
-    QString reason;
-    switch (decision.reason) {
-    case RouteDecision::Reason::SiteRule:
-        reason = u"site rule "_s + decision.matched;
-        break;
-    case RouteDecision::Reason::AppRule:
-        reason = u"app rule "_s + decision.matched;
-        break;
-    case RouteDecision::Reason::DefaultBrowser:
-        reason = u"default browser"_s;
-        break;
-    case RouteDecision::Reason::FirstBrowser:
-    case RouteDecision::Reason::NoBrowser:
-        reason = u"first browser"_s;
-        break;
-    }
-    m_out << record({decision.browser->id(), decision.browser->name(), reason});
-    return kOK;
-}
-
-int Runner::browsers(const QStringList&)
-{
-    for (const Browser& browser : m_store.browsers())
-        m_out << record({browser.id(), browser.name()});
-    return kOK;
-}
-
-int Runner::defaultBrowser(const QStringList& arguments)
-{
-    if (arguments.isEmpty()) {
-        m_out << field(m_store.defaultBrowserId().value_or(QString())) << u'\n';
-        return kOK;
-    }
-    if (!knownBrowser(arguments.first()))
-        return kUsage;
-    return saved(m_store.setDefaultBrowserId(arguments.first()));
-}
-
-int Runner::siteList(const QStringList&)
-{
-    for (const SiteRule& rule : m_store.siteRules())
-        m_out << record({rule.domain(), rule.browserId()});
-    return kOK;
-}
-
-int Runner::siteAdd(const QStringList& arguments)
-{
-    if (!knownBrowser(arguments.at(1)))
-        return kUsage;
-    if (!SiteRule::normalize(arguments.at(0)))
-        return fail(kUsage, u"not a site: "_s + arguments.at(0));
-    if (const int status = saved(m_store.addSiteRule(arguments.at(0), arguments.at(1))))
-        return status;
-    m_out << field(SiteRule::normalize(arguments.at(0)).value_or(QString())) << u'\n';
-    return kOK;
-}
-
-int Runner::siteSetOrRemove(const QStringList& arguments)
-{
-    const QList<SiteRule>& rules = m_store.siteRules();
-    // The domain as stored; else as a rule would store what was typed.
-    auto found = std::find_if(rules.cbegin(), rules.cend(),
-                              [&](const SiteRule& r) { return r.domain() == arguments.at(0); });
-    if (found == rules.cend()) {
-        const std::optional<QString> normalized = SiteRule::normalize(arguments.at(0));
-        found = std::find_if(rules.cbegin(), rules.cend(), [&](const SiteRule& r) {
-            return normalized && r.domain() == *normalized;
-        });
-    }
-    return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), arguments,
-                       u"site"_s);
-}
-
-template <typename Rule>
-int Runner::setOrRemove(const std::optional<Rule>& rule, const QStringList& arguments,
-                        const QString& kind)
-{
-    if (!rule)
-        return fail(kNothing, u"no "_s + kind + u" rule for "_s + arguments.at(0));
-    if (arguments.size() == 1) {
-        return saved(m_store.remove(*rule));
-    }
-    if (!knownBrowser(arguments.at(1)))
-        return kUsage;
-    return saved(m_store.setBrowser(arguments.at(1), *rule));
-}
-
-std::optional<QUrl> Runner::applicationLocation(const QString& text) const
-{
-    if (text.contains(u'/'))
-        return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
-    QString id = text;
-    if (id.endsWith(u".desktop"_s))
-        id.chop(8);
-    const Workspace& workspace = m_store.workspace();
-    for (const QUrl& location : workspace.installedApplications()) {
-        const std::optional<ApplicationInfo> info = workspace.applicationInfo(location);
-        if (info && info->applicationId == id)
-            return location;
-    }
-    return std::nullopt;
-}
-
-int Runner::appList(const QStringList&)
-{
-    for (const AppRule& rule : m_store.appRules())
-        m_out << record({rule.applicationId(), rule.name(), rule.browserId()});
-    return kOK;
-}
-
-int Runner::appAdd(const QStringList& arguments)
-{
-    const std::optional<QUrl> location = applicationLocation(arguments.at(0));
-    const std::optional<ApplicationInfo> info =
-        location ? m_store.workspace().applicationInfo(*location) : std::nullopt;
-    if (!info)
-        return fail(kUsage, u"no application "_s + arguments.at(0));
-    if (info->applicationId.isEmpty() ||
-        m_store.workspace().ownApplicationId() == info->applicationId)
-        return fail(kUsage, u"no app rule can be made for "_s + arguments.at(0));
-    if (const int status = saved(m_store.addAppRule(*location)))
-        return status;
-    const QList<AppRule>& rules = m_store.appRules();
-    const auto added = std::find_if(rules.cbegin(), rules.cend(), [&](const AppRule& r) {
-        return r.applicationId() == info->applicationId;
-    });
-    if (added == rules.cend())
-        return fail(kUsage, u"no app rule can be made for "_s + arguments.at(0));
-    m_out << record({added->applicationId(), added->name(), added->browserId()});
-    return kOK;
-}
-
-int Runner::appSetOrRemove(const QStringList& arguments)
-{
-    const QList<AppRule>& rules = m_store.appRules();
-    const auto found = std::find_if(rules.cbegin(), rules.cend(), [&](const AppRule& r) {
-        return r.applicationId() == arguments.at(0);
-    });
-    return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), arguments,
-                       u"app"_s);
-}
-
-int Runner::status(const QStringList&)
-{
-    m_out << (m_store.isDefaultBrowser() ? u"default browser: yes\n"_s
-                                         : u"default browser: no\n"_s);
-    return kOK;
-}
-
-int Runner::makeDefault(const QStringList&)
-{
-    QEventLoop loop;
-    std::optional<Result<>> outcome;
-    QObject::connect(&m_store, &Store::makeDefaultBrowserFinished, &loop,
-                     [&](const Result<>& finished) {
-                         outcome = finished;
-                         loop.quit();
-                     });
-    QTimer::singleShot(kMakeDefaultTimeout, &loop, &QEventLoop::quit);
-    m_store.makeDefaultBrowser();
-    loop.exec();
-    status({});
-    if (!outcome)
-        return fail(kFailed, u"the desktop did not answer in time"_s);
-    if (!*outcome)
-        return fail(kFailed, u"could not make Corvane the default browser: "_s + outcome->error());
-    return kOK;
+    const QStringList rest = arguments.mid(command->words.size());
+    runner.setCommand(command->words.join(u' '), usageOf(command->words));
+    const Shape shape = shapeOf(command->arguments);
+    if (rest.size() < shape.required.size())
+        return runner.usageError(u"missing "_s + shape.required.at(rest.size()));
+    if (rest.size() > shape.parts)
+        return runner.usageError(u"unexpected argument \""_s + rest.at(shape.parts) + u'"');
+    return (runner.*command->handler)(rest);
 }
 
 } // namespace
@@ -431,7 +185,7 @@ bool CommandLine::isCommand(const QStringList& arguments)
 {
     if (arguments.isEmpty())
         return false;
-    if (kHelpWords.contains(arguments.first()))
+    if (kHelpWords.contains(arguments.first()) || arguments.first() == kVersionWord)
         return true;
     return std::any_of(commands().cbegin(), commands().cend(), [&](const Command& command) {
         return command.words.first() == arguments.first();
@@ -440,10 +194,38 @@ bool CommandLine::isCommand(const QStringList& arguments)
 
 int CommandLine::run(const QStringList& arguments, Store& store, QTextStream& out, QTextStream& err)
 {
-    const int status = Runner(store, out, err).run(arguments);
+    CommandRunner runner(store, out, err);
+    const int status = ::run(arguments, runner, out, err);
     out.flush();
     err.flush();
     return status;
+}
+
+bool CommandLine::readsCallersSession(const QStringList& arguments)
+{
+    return !arguments.isEmpty() &&
+           (arguments.first() == u"status"_s || arguments.first() == u"make-default"_s);
+}
+
+QStringList CommandLine::withAbsolutePaths(const QStringList& arguments)
+{
+    const Command* command = findCommand(arguments);
+    if (!command)
+        return arguments;
+    const QStringList parts = command->arguments.split(u' ', Qt::SkipEmptyParts);
+    const bool takesFile = std::any_of(parts.cbegin(), parts.cend(), [](const QString& part) {
+        return part == u"FILE"_s || part == u"[FILE]"_s;
+    });
+    const bool takesDesktopFile = command->arguments.contains(u"DESKTOP-FILE"_s);
+    QStringList result = arguments;
+    for (qsizetype i = command->words.size(); i < result.size(); ++i) {
+        const QString& argument = result.at(i);
+        if (argument.startsWith(u'-'))
+            continue;
+        if (takesFile || (takesDesktopFile && argument.contains(u'/')))
+            result[i] = QFileInfo(argument).absoluteFilePath();
+    }
+    return result;
 }
 
 QString CommandLine::usage()
@@ -453,7 +235,7 @@ QString CommandLine::usage()
     for (const Command& command : commands()) {
         const QString& word = command.words.first();
         if (command.words.size() == 1) {
-            parts.append(QStringList{word, command.arguments}.join(u' ').trimmed());
+            parts.append(synopsisOf(command));
         } else if (!parts.isEmpty() && parts.last().startsWith(word + u' ')) {
             parts.last().insert(parts.last().size() - 4, u'|' + command.words.at(1));
         } else {
@@ -466,17 +248,26 @@ QString CommandLine::usage()
 QString CommandLine::help()
 {
     constexpr qsizetype kColumn = 33;
-    QString text = u"Usage: corvane COMMAND [ARGUMENTS]\n\n"_s;
-    for (const Command& command : commands()) {
-        const QString synopsis =
-            QStringList{command.words.join(u' '), command.arguments}.join(u' ').trimmed();
-        const QStringList lines = command.help.split(u'\n');
-        text += u"  "_s + synopsis.leftJustified(kColumn - 1) + u' ' + lines.first() + u'\n';
-        for (const QString& line : lines.mid(1))
-            text += QString(kColumn + 2, u' ') + line + u'\n';
-    }
+    const auto line = [](const QString& synopsis, const QString& help) {
+        const QStringList lines = help.split(u'\n');
+        QString text = u"  "_s + synopsis.leftJustified(kColumn - 1) + u' ' + lines.first() + u'\n';
+        for (const QString& more : lines.mid(1))
+            text += QString(kColumn + 2, u' ') + more + u'\n';
+        return text;
+    };
+    QString text = u"Usage: corvane [--] URL... | COMMAND [ARGUMENTS] | --help | --version\n\n"_s;
+    text += line(u"-- URL..."_s, u"hand the links to the running instance, which opens each"_s);
+    for (const Command& command : commands())
+        text += line(synopsisOf(command), command.help);
+    text += line(u"--help, -h"_s, u"print this help"_s);
+    text += line(u"--version"_s, u"print the version"_s);
     text +=
         u"\nExit status: 0 done, 1 nothing to act on, 2 usage error or unusable input, 3 a change "
         u"could not be made (the settings could not be saved, the desktop refused).\n"_s;
     return text;
+}
+
+QString CommandLine::version()
+{
+    return u"corvane "_s + QStringLiteral(CORVANE_VERSION) + u'\n';
 }

@@ -1,6 +1,7 @@
 #include "platform/FreedesktopWorkspace.h"
 
 #include "platform/ApplicationResolver.h"
+#include "platform/DefaultBrowserPlaces.h"
 #include "platform/DesktopBrowserSettings.h"
 #include "platform/DesktopEntry.h"
 #include "platform/GioPtr.h"
@@ -194,6 +195,11 @@ std::optional<QUrl> FreedesktopWorkspace::defaultApplicationToOpen(const QUrl& u
     if (isWebScheme(url.scheme()) && !DesktopBrowserSettings().agreeWith(*entry))
         return std::nullopt;
     return locationOf(*entry);
+}
+
+QList<DefaultBrowserSetting> FreedesktopWorkspace::defaultBrowserSettings() const
+{
+    return DefaultBrowserPlaces::read(*m_handlers);
 }
 
 std::optional<FreedesktopWorkspace::EntryFacts>

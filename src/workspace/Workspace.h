@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace/ApplicationInfo.h"
+#include "workspace/DefaultBrowserSetting.h"
 #include "workspace/Result.h"
 #include "workspace/RunningApplication.h"
 
@@ -35,6 +36,10 @@ public:
     // The application the system would open `url` with, or nothing. Where the desktop keeps the
     // answer in more than one place, an application is named only when all of them agree.
     virtual std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const = 0;
+    // Every place the desktops read the default web browser from (the web types in
+    // mimeapps.list, GIO's answer, the desktops' own settings, xdg-settings' answer, $BROWSER),
+    // in that order, and what each names. May run a helper program (xdg-settings) for a moment.
+    virtual QList<DefaultBrowserSetting> defaultBrowserSettings() const = 0;
     // Identity and display name of the application at `location`; nothing when the entry cannot
     // be read.
     virtual std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const = 0;

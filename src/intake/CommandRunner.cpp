@@ -1,0 +1,386 @@
+#include "intake/CommandRunner.h"
+
+#include "intake/Router.h"
+#include "model/RulesDocument.h"
+#include "model/Store.h"
+#include "workspace/Workspace.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long make-default waits for the system's answer before it reports what it knows.
+constexpr auto kMakeDefaultTimeout = std::chrono::seconds(30);
+
+// One field of a record: tabs and line breaks inside it would split the record.
+QString field(QString text)
+{
+    for (QChar& c : text) {
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    }
+    return text;
+}
+
+QString record(const QStringList& fields)
+{
+    QStringList cleaned;
+    for (const QString& f : fields)
+        cleaned.append(field(f));
+    return cleaned.join(u'\t') + u'\n';
+}
+
+QString stateWord(DefaultBrowserSetting::State state)
+{
+    switch (state) {
+    case DefaultBrowserSetting::State::Corvane:
+        return u"yes"_s;
+    case DefaultBrowserSetting::State::Other:
+        return u"no"_s;
+    case DefaultBrowserSetting::State::Unset:
+        return u"unset"_s;
+    case DefaultBrowserSetting::State::NotRead:
+        break;
+    }
+    return u"not read"_s;
+}
+
+// The schemes of the links a desktop hands to its default web browser.
+bool reachesCorvane(const QUrl& url)
+{
+    return url.scheme() == u"http"_s || url.scheme() == u"https"_s;
+}
+
+} // namespace
+
+CommandRunner::CommandRunner(Store& store, QTextStream& out, QTextStream& err)
+    : m_store(store), m_out(out), m_err(err)
+{}
+
+void CommandRunner::setCommand(const QString& name, const QString& usage)
+{
+    m_name = name;
+    m_usage = usage;
+}
+
+int CommandRunner::usageError(const QString& problem)
+{
+    m_err << m_name << u": "_s << problem << u'\n' << m_usage;
+    return kUsage;
+}
+
+int CommandRunner::fail(int status, const QString& message)
+{
+    m_err << u"corvane: "_s << message << u'\n';
+    return status;
+}
+
+int CommandRunner::saved(const Result<>& edit)
+{
+    return edit ? kOK : fail(kFailed, edit.error());
+}
+
+bool CommandRunner::knownBrowser(const QString& id)
+{
+    if (m_store.browser(id))
+        return true;
+    fail(kUsage, u"no installed browser \""_s + id + u"\" (see corvane browsers)"_s);
+    return false;
+}
+
+std::optional<QStringList> CommandRunner::positional(const QStringList& arguments,
+                                                     const QStringList& options, QStringList& given)
+{
+    QStringList rest;
+    for (const QString& argument : arguments) {
+        if (options.contains(argument)) {
+            given.append(argument);
+        } else if (argument.startsWith(u"--"_s)) {
+            usageError(u"unknown option "_s + argument);
+            return std::nullopt;
+        } else {
+            rest.append(argument);
+        }
+    }
+    return rest;
+}
+
+int CommandRunner::route(const QStringList& arguments)
+{
+    QStringList positional;
+    std::optional<QString> source;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments.at(i) == u"--from"_s) {
+            if (i + 1 >= arguments.size())
+                return usageError(u"missing APP-ID after --from"_s);
+            source = arguments.at(++i);
+        } else {
+            positional.append(arguments.at(i));
+        }
+    }
+    if (positional.isEmpty())
+        return usageError(u"missing URL"_s);
+    if (positional.size() > 1)
+        return usageError(u"unexpected argument \""_s + positional.at(1) + u'"');
+    // Read as a link from any application is.
+    const std::optional<QUrl> url = Router::parseLink(positional.first());
+    if (!url)
+        return fail(kUsage, u"not an absolute URL: "_s + positional.first());
+    // The desktop hands Corvane web links to a host only; it never sees the others.
+    if (!reachesCorvane(*url))
+        return fail(kNothing, u"Corvane never receives "_s + url->scheme() +
+                                  u": links; the desktop opens them with their own handler"_s);
+    if (url->host().isEmpty())
+        return fail(kNothing, u"Corvane never receives a link with no host"_s);
+
+    const RouteDecision decision = m_store.route(*url, source);
+    if (!decision.browser) {
+        m_err << u"Corvane: no browser available\n"_s;
+        return kNothing;
+    }
+    QString reason;
+    switch (decision.reason) {
+    case RouteDecision::Reason::SiteRule:
+        reason = u"site rule "_s + decision.matched;
+        break;
+    case RouteDecision::Reason::AppRule:
+        reason = u"app rule "_s + decision.matched;
+        break;
+    case RouteDecision::Reason::DefaultBrowser:
+        reason = u"default browser"_s;
+        break;
+    case RouteDecision::Reason::FirstBrowser:
+    case RouteDecision::Reason::NoBrowser:
+        reason = u"first browser"_s;
+        break;
+    }
+    m_out << record({decision.browser->id(), decision.browser->name(), reason});
+    return kOK;
+}
+
+int CommandRunner::browsers(const QStringList&)
+{
+    for (const Browser& browser : m_store.browsers())
+        m_out << record({browser.id(), browser.name()});
+    return kOK;
+}
+
+int CommandRunner::defaultBrowser(const QStringList& arguments)
+{
+    if (arguments.isEmpty()) {
+        m_out << field(m_store.defaultBrowserId().value_or(QString())) << u'\n';
+        return kOK;
+    }
+    if (!knownBrowser(arguments.first()))
+        return kUsage;
+    return saved(m_store.setDefaultBrowserId(arguments.first()));
+}
+
+int CommandRunner::siteList(const QStringList&)
+{
+    for (const SiteRule& rule : m_store.siteRules())
+        m_out << record({rule.domain(), rule.browserId()});
+    return kOK;
+}
+
+int CommandRunner::siteAdd(const QStringList& arguments)
+{
+    if (!knownBrowser(arguments.at(1)))
+        return kUsage;
+    if (!SiteRule::normalize(arguments.at(0)))
+        return fail(kUsage, u"not a site: "_s + arguments.at(0));
+    if (const int status = saved(m_store.addSiteRule(arguments.at(0), arguments.at(1))))
+        return status;
+    m_out << field(SiteRule::normalize(arguments.at(0)).value_or(QString())) << u'\n';
+    return kOK;
+}
+
+int CommandRunner::siteSetOrRemove(const QStringList& arguments)
+{
+    const QList<SiteRule>& rules = m_store.siteRules();
+    // The domain as stored; else as a rule would store what was typed.
+    auto found = std::find_if(rules.cbegin(), rules.cend(),
+                              [&](const SiteRule& r) { return r.domain() == arguments.at(0); });
+    if (found == rules.cend()) {
+        const std::optional<QString> normalized = SiteRule::normalize(arguments.at(0));
+        found = std::find_if(rules.cbegin(), rules.cend(), [&](const SiteRule& r) {
+            return normalized && r.domain() == *normalized;
+        });
+    }
+    return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), arguments,
+                       u"site"_s);
+}
+
+template <typename Rule>
+int CommandRunner::setOrRemove(const std::optional<Rule>& rule, const QStringList& arguments,
+                               const QString& kind)
+{
+    if (!rule)
+        return fail(kNothing, u"no "_s + kind + u" rule for "_s + arguments.at(0));
+    if (arguments.size() == 1) {
+        return saved(m_store.remove(*rule));
+    }
+    if (!knownBrowser(arguments.at(1)))
+        return kUsage;
+    return saved(m_store.setBrowser(arguments.at(1), *rule));
+}
+
+std::optional<QUrl> CommandRunner::applicationLocation(const QString& text) const
+{
+    if (text.contains(u'/'))
+        return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+    QString id = text;
+    if (id.endsWith(u".desktop"_s))
+        id.chop(8);
+    const Workspace& workspace = m_store.workspace();
+    for (const QUrl& location : workspace.installedApplications()) {
+        const std::optional<ApplicationInfo> info = workspace.applicationInfo(location);
+        if (info && info->applicationId == id)
+            return location;
+    }
+    return std::nullopt;
+}
+
+int CommandRunner::appList(const QStringList&)
+{
+    for (const AppRule& rule : m_store.appRules())
+        m_out << record({rule.applicationId(), rule.name(), rule.browserId()});
+    return kOK;
+}
+
+int CommandRunner::appAdd(const QStringList& arguments)
+{
+    const std::optional<QUrl> location = applicationLocation(arguments.at(0));
+    const std::optional<ApplicationInfo> info =
+        location ? m_store.workspace().applicationInfo(*location) : std::nullopt;
+    if (!info)
+        return fail(kUsage, u"no application "_s + arguments.at(0));
+    if (info->applicationId.isEmpty() ||
+        m_store.workspace().ownApplicationId() == info->applicationId)
+        return fail(kUsage, u"no app rule can be made for "_s + arguments.at(0));
+    if (const int status = saved(m_store.addAppRule(*location)))
+        return status;
+    const QList<AppRule>& rules = m_store.appRules();
+    const auto added = std::find_if(rules.cbegin(), rules.cend(), [&](const AppRule& r) {
+        return r.applicationId() == info->applicationId;
+    });
+    if (added == rules.cend())
+        return fail(kUsage, u"no app rule can be made for "_s + arguments.at(0));
+    m_out << record({added->applicationId(), added->name(), added->browserId()});
+    return kOK;
+}
+
+int CommandRunner::appSetOrRemove(const QStringList& arguments)
+{
+    const QList<AppRule>& rules = m_store.appRules();
+    const auto found = std::find_if(rules.cbegin(), rules.cend(), [&](const AppRule& r) {
+        return r.applicationId() == arguments.at(0);
+    });
+    return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), arguments,
+                       u"app"_s);
+}
+
+int CommandRunner::exportRules(const QStringList& arguments)
+{
+    const QByteArray document = m_store.exportRules().encode();
+    if (arguments.isEmpty() || arguments.first() == u"-"_s) {
+        m_out << QString::fromUtf8(document);
+        return kOK;
+    }
+    QSaveFile file(arguments.first());
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() ||
+        !file.commit())
+        return fail(kFailed, arguments.first() + u": "_s + file.errorString());
+    return kOK;
+}
+
+int CommandRunner::importRules(const QStringList& arguments)
+{
+    QStringList options;
+    const std::optional<QStringList> files = positional(arguments, {u"--replace"_s}, options);
+    if (!files)
+        return kUsage;
+    if (files->size() != 1)
+        return usageError(files->isEmpty() ? u"missing FILE"_s
+                                           : u"unexpected argument \""_s + files->at(1) + u'"');
+    const QString& path = files->first();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(kUsage, path + u": "_s + file.errorString());
+    // One byte more than a document may have tells a larger file, whatever it claims to be.
+    const QByteArray text = file.read(RulesDocument::kMaximumSize + 1);
+    const Result<RulesDocument> document = RulesDocument::decode(text);
+    if (!document)
+        return fail(kUsage, path + u": "_s + document.error());
+    const std::optional<QString> ownId = m_store.workspace().ownApplicationId();
+    for (const AppRule& rule : document->appRules) {
+        if (ownId && rule.applicationId() == *ownId)
+            return fail(kUsage, path + u": an app rule for Corvane itself"_s);
+    }
+    const Store::Import mode =
+        options.contains(u"--replace"_s) ? Store::Import::Replace : Store::Import::Merge;
+    return saved(m_store.importRules(document.value(), mode));
+}
+
+void CommandRunner::printStatus(bool verbose)
+{
+    m_out << (m_store.isDefaultBrowser() ? u"default browser: yes\n"_s
+                                         : u"default browser: no\n"_s);
+    if (!verbose)
+        return;
+    for (const DefaultBrowserSetting& setting : m_store.workspace().defaultBrowserSettings())
+        m_out << record({setting.place, stateWord(setting.state), setting.value});
+}
+
+int CommandRunner::status(const QStringList& arguments)
+{
+    QStringList options;
+    const std::optional<QStringList> rest = positional(arguments, {u"--verbose"_s}, options);
+    if (!rest)
+        return kUsage;
+    if (!rest->isEmpty())
+        return usageError(u"unexpected argument \""_s + rest->first() + u'"');
+    // The desktop may have changed its mind since the Store last asked.
+    m_store.refresh();
+    printStatus(!options.isEmpty());
+    return m_store.isDefaultBrowser() ? kOK : kNothing;
+}
+
+int CommandRunner::makeDefault(const QStringList&)
+{
+    QEventLoop loop;
+    std::optional<Result<>> outcome;
+    QObject::connect(&m_store, &Store::makeDefaultBrowserFinished, &loop,
+                     [&](const Result<>& finished) {
+                         outcome = finished;
+                         loop.quit();
+                     });
+    QTimer::singleShot(kMakeDefaultTimeout, &loop, &QEventLoop::quit);
+    m_store.makeDefaultBrowser();
+    loop.exec();
+    printStatus(false);
+    if (!outcome)
+        return fail(kFailed, u"the desktop did not answer in time"_s);
+    if (!*outcome)
+        return fail(kFailed, u"could not make Corvane the default browser: "_s + outcome->error());
+    // What Corvane cannot write still decides for the programs that read it.
+    for (const DefaultBrowserSetting& setting : m_store.workspace().defaultBrowserSettings()) {
+        if (setting.state == DefaultBrowserSetting::State::Other && !setting.settable)
+            m_err << u"corvane: "_s << setting.place << u" still names "_s << setting.value
+                  << (setting.place.startsWith(u'$')
+                          ? u"; Corvane cannot change the environment: set or unset it where it "
+                            u"is set\n"_s
+                          : u"\n"_s);
+    }
+    return kOK;
+}
