@@ -7,7 +7,8 @@ class QObject;
 class TrayHost;
 class Updater;
 
-// The tray icon's menu: "Open Corvane…", "Check for Updates…", a separator, "Quit Corvane".
+// The tray icon's menu: "Open Corvane…", "Check for Updates…", "Start at Login" (checked while
+// the session starts Corvane: AutostartEntry), a separator, "Quit Corvane".
 namespace TrayMenu {
 
 QMenu* build(TrayHost& host, Updater& updater, QObject* parent);
