@@ -50,8 +50,9 @@ public:
     // what the user may pick from when adding an app rule.
     virtual QList<QUrl> installedApplications() const = 0;
 
-    // Asks to make the application at `application` the default handler of `scheme`. Returns at
-    // once; `completion` runs once when the request is done, on any thread.
+    // Asks to make the application at `application` the default handler of `scheme`; for a web
+    // scheme, in every settable place of defaultBrowserSettings() the running desktop reads.
+    // Returns at once; `completion` runs once when the request is done, on any thread.
     virtual void setDefaultApplication(const QUrl& application, const QString& scheme,
                                        Completion completion) = 0;
     // Opens `url` with the application at `application`, which gets it as one argument in its
