@@ -1,611 +1,365 @@
-// How long a clicked link takes to reach the browser through Corvane, and what the idle instance
-// costs in memory. Not run by CTest; bench/link-latency builds it in release mode and runs it.
+// What a clicked link costs through Corvane, over launching the browser directly, and what the
+// instance costs in memory. Not run by CTest; bench/run.sh builds it in release mode and runs it
+// with the micro benchmarks (see README.md).
 //
-//   corvane_link_latency [--iterations N] [--warmup N]
+//   corvane_link_latency [--runs N] [--warmup N] [--links N] [--skip SECTION,...]
+//                        [--forwarder PATH]
 //
-// Everything runs in a throw-away XDG tree on a private session bus (see tst_linkintake.cpp for
-// the same setup as a test), against a fake browser that records its start time. Each figure is
-// the time from just before the open request is spawned to the start of the fake browser's main()
-// for that run's URL, so every case includes one start of the fake browser:
+// Sections: warm, activation, nobus (clicks), memory (idle), growth (many links).
 //
-//   (a)  the browser launched through GIO by a small launcher process (corvane_gio_launch)
-//   (b)  `corvane -- URL` with the instance running, and for comparison the same Open call from
-//        gdbus (a small bus client)
-//   (c)  `corvane -- URL` with none running: D-Bus activation starts one for each run
-//   (d)  xdg-open's generic path, once with Corvane as the default browser and once with the
-//        fake browser as the default (a second tree)
+// Everything runs in a throw-away XDG tree, on a private session bus and, when Xvfb and trayer
+// are installed, on an X11 session of its own with a tray (BenchSession). The browser is a
+// plain C program that records its start and exits (stamp_browser.c).
 //
-// Memory: a fresh instance (`corvane --gapplication-service`, window never opened) routes one
-// link, idles two seconds, and its /proc status is read.
-#include "SessionBus.h"
-#include "XdgFixture.h"
+// A click is timed from just before its request is spawned to the start of the browser's main().
+// The runs of a case are interleaved pairs: the browser's entry launched by a small GIO launcher
+// (corvane_gio_launch: g_app_info_launch_uris, the floor a click through any router adds to),
+// then the same link through `corvane -- URL`, in the same environment. The added cost is the
+// difference within each pair. Figures only: nothing here asserts a time.
+#include "BenchSession.h"
+#include "ProcStatus.h"
+#include "Statistics.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QStandardPaths>
+#include <QSet>
 #include <QThread>
 
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kTimeoutMs = 10000;
-constexpr const char* kService = "org.corvane.Corvane";
+constexpr int kSettleMs = 20;
 
-qint64 realtimeUs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
-bool isGone(pid_t pid)
-{
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-// Starts `command` with `environment`, its output appended to `outputPath`. `startUs` gets the
-// clock just before the process is spawned. Returns the process ID, or -1.
-pid_t spawn(const QStringList& command, const QProcessEnvironment& environment,
-            const QString& outputPath, qint64* startUs = nullptr)
-{
-    QList<QByteArray> arguments;
-    for (const QString& argument : command)
-        arguments.append(QFile::encodeName(argument));
-    QList<QByteArray> variables;
-    for (const QString& variable : environment.toStringList())
-        variables.append(variable.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (QByteArray& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    const QByteArray output = QFile::encodeName(outputPath);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.constData(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (startUs != nullptr)
-        *startUs = realtimeUs();
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
-}
-
-// Waits for the child `pid` to exit; kills it after `timeoutMs`. Its exit status, or -1 when it
-// did not exit by itself.
-int waitExit(pid_t pid, int timeoutMs = kTimeoutMs)
-{
-    const qint64 until = realtimeUs() + qint64(timeoutMs) * 1000;
-    for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (done < 0)
-            return -1;
-        if (realtimeUs() > until) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        QThread::usleep(500);
-    }
-}
-
-// The start records the fake browsers of one tree append to its log, by URL.
-class LaunchLog final {
-public:
-    explicit LaunchLog(const QString& path) : m_path(path) {}
-
-    struct Launch {
-        qint64 timeUs = 0;
-        pid_t pid = 0;
-    };
-
-    std::optional<Launch> waitFor(const QString& url, int timeoutMs = kTimeoutMs)
-    {
-        const qint64 until = realtimeUs() + qint64(timeoutMs) * 1000;
-        for (;;) {
-            readNew();
-            if (const auto found = m_byUrl.constFind(url); found != m_byUrl.cend())
-                return *found;
-            if (realtimeUs() > until)
-                return std::nullopt;
-            QThread::usleep(500);
-        }
-    }
-
-    // Every browser process recorded so far.
-    const std::vector<pid_t>& pids()
-    {
-        readNew();
-        return m_pids;
-    }
-
-private:
-    void readNew()
-    {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_offset))
-            return;
-        const QByteArray text = file.readAll();
-        const qsizetype end = text.lastIndexOf('\n');
-        if (end < 0)
-            return;
-        m_offset += end + 1;
-        for (const QByteArray& line : text.left(end).split('\n')) {
-            const QJsonObject record = QJsonDocument::fromJson(line).object();
-            const Launch launch{record.value(u"time_us"_s).toInteger(),
-                                pid_t(record.value(u"pid"_s).toInteger())};
-            m_pids.push_back(launch.pid);
-            for (const QJsonValue& argument : record.value(u"args"_s).toArray())
-                m_byUrl.insert(argument.toString(), launch);
-        }
-    }
-
-    QString m_path;
-    qint64 m_offset = 0;
-    QHash<QString, Launch> m_byUrl;
-    std::vector<pid_t> m_pids;
+struct Options {
+    int runs = 30;
+    int warmup = 3;
+    int links = 10000;
+    QSet<QString> skip;
+    QString forwarder; // another build's corvane, beside its corvane-app
 };
 
-// Browsers whose launcher exits first become this process's children (it is their subreaper):
-// they are reaped here, so the run leaves nothing behind.
-void reapBrowsers(const std::vector<pid_t>& browsers, int timeoutMs)
+const QStringList kSections{u"warm"_s, u"activation"_s, u"nobus"_s, u"memory"_s, u"growth"_s};
+
+void printStatistics(const Statistics& s, bool difference = false)
 {
-    std::vector<pid_t> left = browsers;
-    const qint64 until = realtimeUs() + qint64(timeoutMs) * 1000;
-    while (!left.empty()) {
-        std::erase_if(left, [](pid_t pid) {
-            int status = 0;
-            const pid_t done = ::waitpid(pid, &status, WNOHANG);
-            return done == pid || (done < 0 && isGone(pid));
-        });
-        if (left.empty() || realtimeUs() > until)
-            break;
-        QThread::msleep(5);
-    }
-    for (const pid_t pid : left) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, WNOHANG);
-    }
-}
-
-struct Statistics {
-    double median = 0;
-    double min = 0;
-    double p90 = 0;
-};
-
-Statistics statistics(std::vector<double> values)
-{
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    const size_t p90 = std::min(n - 1, size_t((n * 9 + 9) / 10) - 1);
-    return {median, values.front(), values[p90]};
-}
-
-struct Figure {
-    QString key;
-    QString label;
-    std::vector<double> ms;
-    int failures = 0;
-};
-
-struct Memory {
-    double vmRss = 0;
-    double rssAnon = 0;
-    double rssFile = 0;
-    double rssShmem = 0;
-    double pss = 0;
-};
-
-// "Key:   1234 kB" lines of a /proc file, in MB.
-double procField(const QByteArray& text, const QByteArray& key)
-{
-    for (const QByteArray& line : text.split('\n')) {
-        if (line.startsWith(QByteArray(key + ':')))
-            return line.mid(key.size() + 1).simplified().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-QByteArray readProc(pid_t pid, const char* name)
-{
-    QFile file(u"/proc/%1/%2"_s.arg(pid).arg(QLatin1StringView(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    std::printf(difference ? "  %+7.2f %+7.2f %+7.2f" : "  %7.2f %7.2f %7.2f", s.median, s.p10,
+                s.p90);
 }
 
 class LinkLatency final {
 public:
-    LinkLatency(int iterations, int warmup) : m_iterations(iterations), m_warmup(warmup) {}
-    ~LinkLatency();
-    LinkLatency(const LinkLatency&) = delete;
-    LinkLatency& operator=(const LinkLatency&) = delete;
+    explicit LinkLatency(const Options& options) : m_options(options) {}
 
-    bool setUp();
+    // On an X11 session with a tray; without Xvfb or trayer, on the offscreen platform.
+    bool setUp(QString& error);
     int run();
 
 private:
-    using Command = std::function<QStringList(const QString& url)>;
-    // Runs one case: `before` ahead of each run (untimed), then the request.
-    Figure measure(const QString& key, const QString& label, const Command& command,
-                   const QProcessEnvironment& environment, LaunchLog& log,
-                   const std::function<bool()>& before = {});
-    // The time from spawning `command` to its exit, in ms.
-    Figure startAndExit(const QString& key, const QString& label, const QStringList& command);
-    std::optional<Memory> idleInstanceMemory();
+    std::unique_ptr<BenchSession> newSession() const;
+    bool runs(const QString& section) const { return !m_options.skip.contains(section); }
+    void clicks();
+    // One case: `prepare` (untimed) ahead of each pair.
+    void clickCase(const QString& key, const char* label, const QProcessEnvironment& environment,
+                   const std::function<bool()>& prepare, int* selfRouted = nullptr);
+    void memory();
+    void idleFigure(const char* label, const QStringList& command,
+                    const QProcessEnvironment& environment, const QString& trayProgram);
+    void growth();
+    void failed(const char* what);
 
-    pid_t instance() const { return pid_t(m_bus->ownerOf(QString::fromLatin1(kService))); }
-    bool startInstance();
-    bool stopInstance();
-    bool waitForInstance(bool running) const;
-    int runToEnd(const QStringList& command, const QProcessEnvironment& environment);
-    QString output() const { return m_xdg.root() + u"/output.log"_s; }
+    // The CPU time of a case's requesting processes.
+    struct CpuTimes {
+        const char* label;
+        std::vector<double> baseline;
+        std::vector<double> corvane;
+    };
 
-    int m_iterations;
-    int m_warmup;
-    XdgFixture m_xdg;    // Corvane is the default browser
-    XdgFixture m_direct; // the fake browser is the default browser
-    std::unique_ptr<SessionBus> m_bus;
-    QProcessEnvironment m_environment;
-    QProcessEnvironment m_directEnvironment;
-    QString m_browserEntry;
-    QString m_xdgOpen;
-    QString m_gdbus;
-    std::unique_ptr<LaunchLog> m_log;
-    std::unique_ptr<LaunchLog> m_directLog;
-    pid_t m_ownInstance = 0; // an instance started here rather than by the bus
+    Options m_options;
+    std::unique_ptr<BenchSession> m_session;
+    QString m_desktopNote;
+    std::vector<CpuTimes> m_cpu;
+    bool m_failed = false;
 };
 
-LinkLatency::~LinkLatency()
+std::unique_ptr<BenchSession> LinkLatency::newSession() const
 {
-    if (m_bus && m_bus->isRunning())
-        stopInstance();
-    if (m_log)
-        reapBrowsers(m_log->pids(), 5000);
-    if (m_directLog)
-        reapBrowsers(m_directLog->pids(), 5000);
+    auto session = std::make_unique<BenchSession>();
+    if (!m_options.forwarder.isEmpty())
+        session->setForwarder(m_options.forwarder);
+    return session;
 }
 
-bool LinkLatency::setUp()
+bool LinkLatency::setUp(QString& error)
 {
-    m_xdgOpen = QStandardPaths::findExecutable(u"xdg-open"_s);
-    m_gdbus = QStandardPaths::findExecutable(u"gdbus"_s);
-    if (!m_xdg.isValid() || !m_direct.isValid() || m_xdgOpen.isEmpty() || m_gdbus.isEmpty())
-        return false;
-    const QString corvane = QStringLiteral(CORVANE_PROGRAM);
-    m_browserEntry = m_xdg.addBrowser(u"firefox"_s, u"Firefox"_s);
-    m_xdg.addEntry(u"org.corvane.Corvane"_s,
-                   u"Name=Corvane\nExec="_s + corvane +
-                       u" -- %U\nDBusActivatable=true\nStartupNotify=true\n"
-                       u"MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;"_s,
-                   XdgFixture::Location::User);
-    m_xdg.updateDatabase();
-    m_xdg.setMimeApps("[Default Applications]\n"
-                      "x-scheme-handler/http=org.corvane.Corvane.desktop\n"
-                      "x-scheme-handler/https=org.corvane.Corvane.desktop\n"
-                      "text/html=org.corvane.Corvane.desktop\n");
-    m_direct.addBrowser(u"firefox"_s, u"Firefox"_s);
-    m_direct.updateDatabase();
-    m_direct.setMimeApps("[Default Applications]\n"
-                         "x-scheme-handler/http=firefox.desktop\n"
-                         "x-scheme-handler/https=firefox.desktop\n"
-                         "text/html=firefox.desktop\n");
-
-    QProcessEnvironment session = m_xdg.environment();
-    // xdg-open's generic path: no desktop named, but a graphical session.
-    session.remove(u"XDG_CURRENT_DESKTOP"_s);
-    session.insert(u"DISPLAY"_s, u":99"_s);
-    session.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    m_bus = std::make_unique<SessionBus>(session);
-    if (!m_bus->isRunning())
-        return false;
-    m_bus->addService(QString::fromLatin1(kService), corvane + u" --gapplication-service"_s);
-    m_environment = m_bus->environment();
-    m_directEnvironment = m_direct.environment();
-    m_directEnvironment.remove(u"XDG_CURRENT_DESKTOP"_s);
-    m_directEnvironment.insert(u"DISPLAY"_s, u":99"_s);
-    m_directEnvironment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_bus->address());
-    m_log = std::make_unique<LaunchLog>(m_xdg.root() + u"/launches.jsonl"_s);
-    m_directLog = std::make_unique<LaunchLog>(m_direct.root() + u"/launches.jsonl"_s);
-
-    // Written while no instance runs.
-    return runToEnd({corvane, u"default"_s, u"firefox"_s}, m_environment) == 0 && instance() == 0;
+    m_session = newSession();
+    if (m_session->setUp(true, error))
+        return true;
+    m_desktopNote = u"no X11 session ("_s + error + u"): offscreen platform, no tray"_s;
+    m_session = newSession();
+    error.clear();
+    return m_session->setUp(false, error);
 }
 
-int LinkLatency::runToEnd(const QStringList& command, const QProcessEnvironment& environment)
+void LinkLatency::failed(const char* what)
 {
-    const pid_t pid = spawn(command, environment, output());
-    return pid > 0 ? waitExit(pid) : -1;
+    std::printf("  %s failed\n", what);
+    m_failed = true;
 }
 
-bool LinkLatency::waitForInstance(bool running) const
+void LinkLatency::clickCase(const QString& key, const char* label,
+                            const QProcessEnvironment& environment,
+                            const std::function<bool()>& prepare, int* selfRouted)
 {
-    const qint64 until = realtimeUs() + qint64(kTimeoutMs) * 1000;
-    while ((instance() != 0) != running) {
-        if (realtimeUs() > until)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-bool LinkLatency::startInstance()
-{
-    m_ownInstance = spawn({QStringLiteral(CORVANE_PROGRAM), u"--gapplication-service"_s},
-                          m_environment, output());
-    return m_ownInstance > 0 && waitForInstance(true);
-}
-
-bool LinkLatency::stopInstance()
-{
-    const pid_t pid = instance();
-    if (pid > 0) {
-        ::kill(pid, SIGTERM);
-        if (!waitForInstance(false))
-            return false;
-        // This process reaps it: it started it, or the bus's launcher left it here (this
-        // process is the subreaper). Wait until it is gone.
-        const qint64 until = realtimeUs() + qint64(kTimeoutMs) * 1000;
-        while (!isGone(pid)) {
-            if (::waitpid(pid, nullptr, WNOHANG) == pid)
-                break;
-            if (realtimeUs() > until)
-                return false;
-            QThread::msleep(1);
-        }
-    }
-    if (m_ownInstance > 0 && pid != m_ownInstance) {
-        ::kill(m_ownInstance, SIGTERM);
-        waitExit(m_ownInstance);
-    } else if (m_ownInstance > 0) {
-        ::waitpid(m_ownInstance, nullptr, WNOHANG);
-    }
-    m_ownInstance = 0;
-    return true;
-}
-
-Figure LinkLatency::measure(const QString& key, const QString& label, const Command& command,
-                            const QProcessEnvironment& environment, LaunchLog& log,
-                            const std::function<bool()>& before)
-{
-    Figure figure{key, label, {}, 0};
-    for (int i = 0; i < m_warmup + m_iterations; ++i) {
-        if (before && !before()) {
-            std::fprintf(stderr, "%s, run %d: could not prepare the run\n", qPrintable(key), i);
-            ++figure.failures;
+    std::vector<double> baseline, corvane, added;
+    CpuTimes cpu{label, {}, {}};
+    int failures = 0;
+    for (int i = 0; i < m_options.warmup + m_options.runs; ++i) {
+        if (prepare && !prepare()) {
+            ++failures;
             continue;
         }
-        const QString url = u"https://latency.example.org/%1/%2"_s.arg(key).arg(i);
-        qint64 startUs = 0;
-        const pid_t pid = spawn(command(url), environment, output(), &startUs);
-        const int status = pid > 0 ? waitExit(pid) : -1;
-        const std::optional<LaunchLog::Launch> launch = log.waitFor(url);
-        if (status != 0 || !launch) {
-            std::fprintf(stderr, "%s, run %d: exit status %d, %s\n", qPrintable(key), i, status,
-                         launch ? "browser started" : "no browser started");
-            ++figure.failures;
+        QThread::msleep(kSettleMs);
+        const QString base = u"%1-base-%2"_s.arg(key).arg(i);
+        double launcherCpu = 0;
+        const std::optional<double> launched = m_session->timeLink(
+            {m_session->launcher(), m_session->browserEntry(), BenchSession::url(base)},
+            environment, base, &launcherCpu);
+        QThread::msleep(kSettleMs);
+        const QString link = u"%1-corvane-%2"_s.arg(key).arg(i);
+        double forwarderCpu = 0;
+        const std::optional<double> routed =
+            m_session->timeLink({m_session->forwarder(), u"--"_s, BenchSession::url(link)},
+                                environment, link, &forwarderCpu);
+        if (selfRouted && m_session->instance() == 0)
+            ++*selfRouted;
+        m_session->sweep();
+        if (!launched || !routed) {
+            ++failures;
             continue;
         }
-        if (i >= m_warmup)
-            figure.ms.push_back(double(launch->timeUs - startUs) / 1000.0);
-        QThread::msleep(20); // let the launch settle before the next run
-    }
-    return figure;
-}
-
-Figure LinkLatency::startAndExit(const QString& key, const QString& label,
-                                 const QStringList& command)
-{
-    Figure figure{key, label, {}, 0};
-    for (int i = 0; i < m_warmup + m_iterations; ++i) {
-        qint64 startUs = 0;
-        const pid_t pid = spawn(command, m_environment, output(), &startUs);
-        const int status = pid > 0 ? waitExit(pid) : -1;
-        const qint64 endUs = realtimeUs();
-        if (status != 0) {
-            ++figure.failures;
+        if (i < m_options.warmup)
             continue;
-        }
-        if (i >= m_warmup)
-            figure.ms.push_back(double(endUs - startUs) / 1000.0);
+        baseline.push_back(*launched);
+        corvane.push_back(*routed);
+        added.push_back(*routed - *launched);
+        cpu.baseline.push_back(launcherCpu);
+        cpu.corvane.push_back(forwarderCpu);
     }
-    return figure;
-}
-
-std::optional<Memory> LinkLatency::idleInstanceMemory()
-{
-    if (!startInstance())
-        return std::nullopt;
-    const pid_t pid = instance();
-    const QString url = u"https://latency.example.org/memory"_s;
-    if (runToEnd({QStringLiteral(CORVANE_PROGRAM), u"--"_s, url}, m_environment) != 0 ||
-        !m_log->waitFor(url))
-        return std::nullopt;
-    QThread::sleep(2);
-    const QByteArray status = readProc(pid, "status");
-    const QByteArray rollup = readProc(pid, "smaps_rollup");
-    return Memory{procField(status, "VmRSS"), procField(status, "RssAnon"),
-                  procField(status, "RssFile"), procField(status, "RssShmem"),
-                  procField(rollup, "Pss")};
-}
-
-// One line of the table; against `baseline` when it is given.
-void printRow(const Figure& figure, std::optional<double> baseline = std::nullopt)
-{
-    const Statistics s = statistics(figure.ms);
-    std::printf("%-52s %8.2f %8.2f %8.2f", qPrintable(figure.label), s.median, s.min, s.p90);
-    if (baseline && *baseline > 0)
-        std::printf(" %7.2fx %+8.2f", s.median / *baseline, s.median - *baseline);
-    if (figure.failures > 0)
-        std::printf("  (%d failed)", figure.failures);
+    m_cpu.push_back(cpu);
+    std::printf("%-40s", label);
+    printStatistics(Statistics::of(baseline));
+    printStatistics(Statistics::of(corvane));
+    printStatistics(Statistics::of(added), true);
+    if (failures > 0) {
+        std::printf("  (%d failed)", failures);
+        m_failed = true;
+    }
     std::printf("\n");
+    std::fflush(stdout);
+}
+
+void LinkLatency::clicks()
+{
+    if (!runs(u"warm"_s) && !runs(u"activation"_s) && !runs(u"nobus"_s))
+        return;
+    std::printf("\nClicks: start of the request to the browser's main(), ms; %d interleaved pairs "
+                "per case after %d warm-up pairs\n",
+                m_options.runs, m_options.warmup);
+    std::printf("%-40s  %-23s  %-23s  %-23s\n", "", "GIO launch (baseline)", "through Corvane",
+                "added (per pair)");
+    std::printf("%-40s", "case");
+    for (int i = 0; i < 3; ++i)
+        std::printf("  %7s %7s %7s", "median", "p10", "p90");
+    std::printf("\n");
+    const QProcessEnvironment& bus = m_session->busEnvironment();
+    if (runs(u"warm"_s)) {
+        clickCase(u"warm"_s, "warm click (instance running)", bus, [this] {
+            return m_session->instance() != 0 ||
+                   m_session->startInstance(m_session->busEnvironment()) != 0;
+        });
+    }
+    if (runs(u"activation"_s)) {
+        int selfRouted = 0;
+        clickCase(
+            u"activation"_s, "cold click, D-Bus activation", bus,
+            [this] { return m_session->stopInstance(); }, &selfRouted);
+        if (selfRouted > 0)
+            std::printf("  %d cold runs were routed by the forwarder, not an activated instance\n",
+                        selfRouted);
+    }
+    if (runs(u"nobus"_s))
+        clickCase(u"nobus"_s, "cold click, no bus (routes itself)", m_session->noBusEnvironment(),
+                  {});
+
+    std::printf("\nCPU time of the requesting process, ms: the launcher; corvane (and the "
+                "corvane-app it becomes when it routes itself)\n");
+    for (const CpuTimes& times : m_cpu) {
+        std::printf("%-40s", times.label);
+        printStatistics(Statistics::of(times.baseline));
+        printStatistics(Statistics::of(times.corvane));
+        std::printf("\n");
+    }
+}
+
+void LinkLatency::idleFigure(const char* label, const QStringList& command,
+                             const QProcessEnvironment& environment, const QString& trayProgram)
+{
+    pid_t pid = 0;
+    if (command.isEmpty()) {
+        // The instance, which routes one link first.
+        pid = m_session->startInstance(environment);
+        const QString link = u"memory-%1"_s.arg(Processes::monotonicNs());
+        if (pid == 0 ||
+            !m_session->timeLink({m_session->forwarder(), u"--"_s, BenchSession::url(link)},
+                                 m_session->busEnvironment(), link)) {
+            m_session->stopInstance();
+            return failed(label);
+        }
+    } else {
+        pid = Processes::spawn(command, environment, m_session->output());
+        if (pid <= 0)
+            return failed(label);
+    }
+    QThread::sleep(2);
+    const ProcStatus::Memory memory = ProcStatus::memoryOf(pid);
+    const bool inTray = !trayProgram.isEmpty() && m_session->desktop()->trayHolds(trayProgram);
+    if (command.isEmpty())
+        m_session->stopInstance();
+    else
+        Processes::stop(pid);
+    std::printf("%-44s %7.1f %7.1f %7.1f %7.1f%s\n", label, memory.vmRss, memory.pss,
+                memory.rssAnon, memory.rssFile,
+                trayProgram.isEmpty() ? ""
+                                      : (inTray ? "  (icon in the tray)" : "  (NOT in the tray)"));
+    if (memory.vmRss == 0)
+        m_failed = true;
+    std::fflush(stdout);
+}
+
+void LinkLatency::memory()
+{
+    if (!runs(u"memory"_s))
+        return;
+    std::printf("\nIdle memory, MB: window never opened, one link routed (instance), 2 s idle\n");
+    std::printf("%-44s %7s %7s %7s %7s\n", "process", "VmRSS", "PSS", "anon", "file");
+    const QProcessEnvironment offscreen = BenchSession::offscreen(m_session->busEnvironment());
+    const QString bare = QStringLiteral(CORVANE_BARE_TRAY);
+    if (m_session->hasDesktop()) {
+        idleFigure("instance, X11 + tray", {}, m_session->busEnvironment(), u"corvane-app"_s);
+        idleFigure("bare Qt tray program, X11 + tray", {bare}, m_session->busEnvironment(),
+                   u"corvane_bare_tray"_s);
+    } else {
+        std::printf("  X11 + tray: skipped, %s\n", qPrintable(m_desktopNote));
+    }
+    idleFigure("instance, offscreen, no tray", {}, offscreen, {});
+    idleFigure("bare Qt program, offscreen, no tray", {bare}, offscreen, {});
+}
+
+void LinkLatency::growth()
+{
+    if (!runs(u"growth"_s) || m_options.links <= 0)
+        return;
+    std::printf("\nMemory over %d links through one instance (after 100 warm-up links), MB\n",
+                m_options.links);
+    std::printf("%8s %8s %8s %14s\n", "links", "VmRSS", "PSS", "median ms");
+    const pid_t pid = m_session->startInstance(m_session->busEnvironment());
+    if (pid == 0)
+        return failed("starting the instance");
+    const int step = std::max(1, m_options.links / 10);
+    std::vector<double> times;
+    ProcStatus::Memory first;
+    int failures = 0;
+    for (int i = -100; i < m_options.links; ++i) {
+        if (i >= 0 && i % step == 0) {
+            m_session->sweep();
+            QThread::msleep(500);
+            const ProcStatus::Memory now = ProcStatus::memoryOf(pid);
+            if (i == 0)
+                first = now;
+            std::printf("%8d %8.1f %8.1f %14.2f\n", i, now.vmRss, now.pss,
+                        Statistics::of(times).median);
+            std::fflush(stdout);
+            times.clear();
+        }
+        const QString link = u"growth-%1"_s.arg(i + 100);
+        const std::optional<double> ms =
+            m_session->timeLink({m_session->forwarder(), u"--"_s, BenchSession::url(link)},
+                                m_session->busEnvironment(), link);
+        if (ms)
+            times.push_back(*ms);
+        else
+            ++failures;
+    }
+    m_session->sweep();
+    QThread::msleep(500);
+    const ProcStatus::Memory last = ProcStatus::memoryOf(pid);
+    std::printf("%8d %8.1f %8.1f %14.2f\n", m_options.links, last.vmRss, last.pss,
+                Statistics::of(times).median);
+    std::printf("VmRSS growth over %d links: %+.1f MB (PSS %+.1f MB)%s\n", m_options.links,
+                last.vmRss - first.vmRss, last.pss - first.pss,
+                failures > 0 ? qPrintable(u", %1 links failed"_s.arg(failures)) : "");
+    if (failures > 0)
+        m_failed = true;
+    m_session->stopInstance();
 }
 
 int LinkLatency::run()
 {
-    const QString corvane = QStringLiteral(CORVANE_PROGRAM);
-    const QString launcher = QStringLiteral(CORVANE_GIO_LAUNCH);
-
-    const std::optional<Memory> memory = idleInstanceMemory();
-    // The instance started for the memory figure serves (b) and (d) through Corvane.
-    const auto running = [this] { return instance() != 0 || startInstance(); };
-
-    std::vector<Figure> latency;
-    int selfRouted = 0; // runs of (c) that the forwarder routed itself, without activation
-    latency.push_back(measure(
-        u"floor"_s, u"fake browser spawned directly (its own start)"_s,
-        [this](const QString& url) {
-            return QStringList{m_xdg.program(u"firefox"_s), url};
-        },
-        m_environment, *m_log));
-    latency.push_back(measure(
-        u"a"_s, u"(a)  GIO launch from a launcher process"_s,
-        [&](const QString& url) {
-            return QStringList{launcher, m_browserEntry, url};
-        },
-        m_environment, *m_log));
-    latency.push_back(measure(
-        u"b"_s, u"(b)  corvane URL, instance running"_s,
-        [&](const QString& url) {
-            return QStringList{corvane, u"--"_s, url};
-        },
-        m_environment, *m_log, running));
-    // The same call from a small bus client: what is left when the forwarder costs nothing.
-    latency.push_back(measure(
-        u"b2"_s, u"(b') gdbus call Open, instance running"_s,
-        [this](const QString& url) {
-            return QStringList{m_gdbus,
-                               u"call"_s,
-                               u"--session"_s,
-                               u"--dest"_s,
-                               QString::fromLatin1(kService),
-                               u"--object-path"_s,
-                               u"/org/corvane/Corvane"_s,
-                               u"--method"_s,
-                               u"org.freedesktop.Application.Open"_s,
-                               u"['"_s + url + u"']"_s,
-                               u"{}"_s};
-        },
-        m_environment, *m_log, running));
-    latency.push_back(measure(
-        u"d1"_s, u"(d1) xdg-open URL, browser is the default"_s,
-        [this](const QString& url) {
-            return QStringList{m_xdgOpen, url};
-        },
-        m_directEnvironment, *m_directLog));
-    latency.push_back(measure(
-        u"d2"_s, u"(d2) xdg-open URL via Corvane, instance running"_s,
-        [this](const QString& url) {
-            return QStringList{m_xdgOpen, url};
-        },
-        m_environment, *m_log, running));
-    latency.push_back(measure(
-        u"c"_s, u"(c)  corvane URL, none running (D-Bus activation)"_s,
-        [&](const QString& url) {
-            return QStringList{corvane, u"--"_s, url};
-        },
-        m_environment, *m_log,
-        [this, &selfRouted, first = true]() mutable {
-            // An instance must be left by the run before, or the forwarder routed the link.
-            if (!first && instance() == 0)
-                ++selfRouted;
-            first = false;
-            return stopInstance();
-        }));
-    if (instance() == 0)
-        ++selfRouted;
-    stopInstance();
-
-    std::vector<Figure> starts;
-    starts.push_back(startAndExit(u"help"_s, u"corvane --help"_s, {corvane, u"--help"_s}));
-    starts.push_back(
-        startAndExit(u"launcher"_s, u"launcher without URL"_s, {launcher, m_browserEntry}));
-
-    const auto find = [&](const QString& key) {
-        return statistics(std::find_if(latency.begin(), latency.end(),
-                                       [&](const Figure& f) { return f.key == key; })
-                              ->ms)
-            .median;
-    };
-    const double a = find(u"a"_s);
-    const double b = find(u"b"_s);
-    const double c = find(u"c"_s);
-    const double d1 = find(u"d1"_s);
-    const double d2 = find(u"d2"_s);
-
-    std::printf("Link latency: start of the open request to the fake browser's main(), in ms\n");
-    std::printf("%d runs per case after %d warm-up runs; %ld cores online\n\n", m_iterations,
-                m_warmup, sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("%-52s %8s %8s %8s %8s %8s\n", "case", "median", "min", "p90", "/(a)", "-(a)");
-    for (const Figure& figure : latency)
-        printRow(figure, a);
-    std::printf("%-52s %8.2f ms = %.2fx (d1)\n", "(d2) - (d1): what Corvane adds to xdg-open",
-                d2 - d1, d1 > 0 ? d2 / d1 : 0.0);
-    if (selfRouted > 0)
-        std::printf("(c): %d runs were routed by the forwarder itself, not by an activated "
-                    "instance\n",
-                    selfRouted);
-    std::printf("\nProcess start to exit, in ms\n");
-    for (const Figure& figure : starts)
-        printRow(figure);
-
-    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-    std::printf("\nTargets\n");
-    std::printf("  (b) adds %.2f ms to (a); target under 5 ms: %s\n", b - a, verdict(b - a < 5));
-    std::printf("  (c) adds %.2f ms to (a); target under 80 ms: %s\n", c - a, verdict(c - a < 80));
-    if (memory) {
-        std::printf("  idle instance, window never opened, one link routed, 2 s idle:\n"
-                    "    VmRSS %.1f MB (anonymous %.1f, file %.1f, shared memory %.1f), "
-                    "PSS %.1f MB; target under 30 MB: %s\n",
-                    memory->vmRss, memory->rssAnon, memory->rssFile, memory->rssShmem, memory->pss,
-                    verdict(memory->vmRss < 30));
-    } else {
-        std::printf("  idle instance memory: could not be measured\n");
+    std::printf("corvane_link_latency: %ld cores online, load average %s; %s\n",
+                sysconf(_SC_NPROCESSORS_ONLN), ProcStatus::loadAverage().constData(),
+                m_desktopNote.isEmpty() ? "X11 session on Xvfb with trayer"
+                                        : qPrintable(m_desktopNote));
+    clicks();
+    memory();
+    growth();
+    std::printf("\nload average at the end: %s\n", ProcStatus::loadAverage().constData());
+    if (m_failed) {
+        // The tree goes away with this process: show what the programs said.
+        QFile log(m_session->output());
+        std::printf("\nSome runs failed; the programs' output, last lines:\n%s\n",
+                    log.open(QIODevice::ReadOnly) ? log.readAll().right(4000).constData()
+                                                  : "(none)");
+        return 1;
     }
+    return 0;
+}
 
-    for (const Figure& figure : latency) {
-        if (figure.failures > 0 || figure.ms.empty()) {
-            // The tree goes away with this process: show what the programs said.
-            QFile log(output());
-            std::printf("\nSome runs failed; the programs' output, last lines:\n%s\n",
-                        log.open(QIODevice::ReadOnly) ? log.readAll().right(4000).constData()
-                                                      : "(none)");
-            return 1;
-        }
+bool parse(const QStringList& arguments, Options& options)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& option = arguments[i];
+        if (i + 1 >= arguments.size())
+            return false;
+        const QString value = arguments[++i];
+        bool number = true;
+        if (option == u"--runs"_s)
+            options.runs = std::max(1, value.toInt(&number));
+        else if (option == u"--warmup"_s)
+            options.warmup = std::max(0, value.toInt(&number));
+        else if (option == u"--links"_s)
+            options.links = std::max(0, value.toInt(&number));
+        else if (option == u"--forwarder"_s)
+            options.forwarder = value;
+        else if (option == u"--skip"_s) {
+            for (const QString& section : value.split(u',', Qt::SkipEmptyParts)) {
+                if (!kSections.contains(section))
+                    return false;
+                options.skip.insert(section);
+            }
+        } else
+            return false;
+        if (!number)
+            return false;
     }
-    return memory ? 0 : 1;
+    return true;
 }
 
 } // namespace
@@ -613,21 +367,20 @@ int LinkLatency::run()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    int iterations = 30;
-    int warmup = 3;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] == u"--iterations"_s)
-            iterations = std::max(1, arguments[i + 1].toInt());
-        else if (arguments[i] == u"--warmup"_s)
-            warmup = std::max(0, arguments[i + 1].toInt());
+    Options options;
+    if (!parse(QCoreApplication::arguments(), options)) {
+        std::fprintf(stderr,
+                     "usage: corvane_link_latency [--runs N] [--warmup N] [--links N] "
+                     "[--skip SECTION,...] [--forwarder PATH]\nsections: %s\n",
+                     qPrintable(kSections.join(u' ')));
+        return 2;
     }
     // Browsers whose launcher has exited are handed to this process, which reaps them.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-
-    LinkLatency bench(iterations, warmup);
-    if (!bench.setUp()) {
-        std::fputs("corvane_link_latency: could not set up the XDG tree and session bus\n", stderr);
+    Processes::becomeSubreaper();
+    LinkLatency bench(options);
+    QString error;
+    if (!bench.setUp(error)) {
+        std::fprintf(stderr, "corvane_link_latency: %s\n", qPrintable(error));
         return 1;
     }
     return bench.run();

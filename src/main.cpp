@@ -86,12 +86,10 @@ int routeHere(int& argc, char** argv, const QStringList& uris)
     const QString token =
         qEnvironmentVariable("XDG_ACTIVATION_TOKEN", qEnvironmentVariable("DESKTOP_STARTUP_ID"));
     auto pending = std::make_shared<QAtomicInt>(0);
+    // Every link counts, so one that is not opened leaves its line in the log before the exit.
     for (const QString& text : uris) {
-        const std::optional<QUrl> url = Router::parseLink(text);
-        if (!url)
-            continue;
         pending->ref();
-        Router::open(stores.store(), *url, source, token, [pending] {
+        Router::open(stores.store(), Router::parseLink(text), source, token, [pending] {
             if (!pending->deref())
                 QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                           Qt::QueuedConnection);
@@ -152,15 +150,15 @@ int main(int argc, char* argv[])
     if (CommandLine::isCommand(arguments))
         return runCommand(argc, argv, arguments);
 
-    // Everything after "--" is a link (what does not parse is dropped, as from any sender).
-    // Without it, the arguments must all be links: anything else is a mistyped command.
+    // Everything after "--" is a link, whatever it holds, as from any sender. Without it, the
+    // arguments must all be URLs or absolute paths: anything else is a mistyped command.
     QStringList uris;
     const qsizetype separator = arguments.indexOf(u"--"_s);
     if (separator >= 0) {
         uris = arguments.mid(separator + 1);
     } else {
         for (const QString& argument : std::as_const(arguments)) {
-            if (!Router::parseLink(argument)) {
+            if (!Router::parseLink(argument).isUrl()) {
                 // A plain word is a mistyped command; anything else, a link without its scheme.
                 const bool word = std::none_of(argument.cbegin(), argument.cend(), [](QChar c) {
                     return c == u'.' || c == u'/' || c == u':';

@@ -8,7 +8,7 @@ trap 'rm -rf "$bin"' EXIT
 cat > "$bin/corvane" <<'FAKE'
 #!/bin/sh
 case "$*" in
-browsers) printf 'firefox\tFirefox\nchromium\tChromium\n' ;;
+browsers) printf 'firefox\tFirefox\nchromium\tChromium\nchromium:Profile 1\tChromium - Work\n' ;;
 "site list") printf 'example.com\tfirefox\ndocs.example.org\tchromium\n' ;;
 "app list") printf 'org.example.Chat\tChat\tfirefox\n' ;;
 *) exit 2 ;;

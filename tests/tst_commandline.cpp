@@ -34,6 +34,7 @@ private Q_SLOTS:
     void exportAndImport();
     void absolutePaths_data();
     void absolutePaths();
+    void profiles();
 
 private:
     struct Result {
@@ -84,6 +85,14 @@ void TestCommandLine::route_data()
     QTest::newRow("other source") << QStringList{u"route"_s, u"https://x.org"_s, u"--from"_s,
                                                  u"org.example.Other"_s}
                                   << u"a\tAlpha\tdefault browser\n"_s;
+    QTest::newRow("host as browsers read it")
+        << QStringList{u"route"_s, u"https:\\\\x-.docs.example.com"_s}
+        << u"b\tBeta\tsite rule docs.example.com\n"_s;
+    QTest::newRow("local file") << QStringList{u"route"_s, u"/home/me/docs.example.com"_s,
+                                               u"--from"_s, u"org.example.Chat"_s}
+                                << u"a\tAlpha\tdefault browser (local file)\n"_s;
+    QTest::newRow("host browsers refuse") << QStringList{u"route"_s, u"http://[::1"_s}
+                                          << u"a\tAlpha\tdefault browser (not a web link)\n"_s;
 }
 
 void TestCommandLine::route()
@@ -135,9 +144,9 @@ void TestCommandLine::usageErrors_data()
     QTest::newRow("--from without app") << QStringList{u"route"_s, u"https://a.org"_s, u"--from"_s}
                                         << u"route: missing APP-ID after --from\n"_s + route;
     QTest::newRow("relative URL") << QStringList{u"route"_s, u"example.com/x"_s}
-                                  << u"corvane: not an absolute URL: example.com/x\n"_s;
-    QTest::newRow("unparsable URL") << QStringList{u"route"_s, u"http://[::1"_s}
-                                    << u"corvane: not an absolute URL: http://[::1\n"_s;
+                                  << u"corvane: not a URL or an absolute path: example.com/x\n"_s;
+    QTest::newRow("white space") << QStringList{u"route"_s, u" "_s}
+                                 << u"corvane: not a URL or an absolute path: \n"_s;
     QTest::newRow("browsers with argument")
         << QStringList{u"browsers"_s, u"x"_s}
         << u"browsers: unexpected argument \"x\"\nusage: corvane browsers\n"_s;
@@ -216,13 +225,13 @@ void TestCommandLine::neverReceived_data()
     QTest::newRow("mailto") << u"mailto:someone@example.com"_s
                             << u"corvane: Corvane never receives mailto: links; the desktop opens "
                                "them with their own handler\n"_s;
-    QTest::newRow("file") << u"file:///tmp/page.html"_s
-                          << u"corvane: Corvane never receives file: links; the desktop opens "
-                             "them with their own handler\n"_s;
-    QTest::newRow("no host") << u"https:///path"_s
+    QTest::newRow("ftp") << u"ftp://example.com/file"_s
+                         << u"corvane: Corvane never receives ftp: links; the desktop opens "
+                            "them with their own handler\n"_s;
+    QTest::newRow("no host") << u"https:"_s
                              << u"corvane: Corvane never receives a link with no host\n"_s;
-    QTest::newRow("no host, opaque")
-        << u"http:example"_s << u"corvane: Corvane never receives a link with no host\n"_s;
+    QTest::newRow("nothing after the scheme")
+        << u"http://"_s << u"corvane: Corvane never receives a link with no host\n"_s;
 }
 
 void TestCommandLine::neverReceived()
@@ -231,7 +240,8 @@ void TestCommandLine::neverReceived()
     QFETCH(QString, expected);
     const Result result = run({u"route"_s, link});
     QCOMPARE(result.status, 1);
-    QCOMPARE(result.out, QString());
+    // Where it would go, were it handed over.
+    QCOMPARE(result.out, u"a\tAlpha\tdefault browser (not a web link)\n"_s);
     QCOMPARE(result.err, expected);
 }
 
@@ -447,6 +457,67 @@ void TestCommandLine::absolutePaths()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, expected);
     QCOMPARE(CommandLine::withAbsolutePaths(arguments), expected);
+}
+
+// Beta has two profiles, listed and accepted as "b:PROFILE"; Alpha has one, which is not listed
+// but accepted.
+void TestCommandLine::profiles()
+{
+    using Launch = BrowserProfile::Launch;
+    m_fixture->workspace.browserProfiles = {
+        {FakeWorkspace::locationFor(u"b"_s),
+         {BrowserProfile(u"Default"_s, u"Personal"_s, Launch::ChromiumDirectory),
+          BrowserProfile(u"Profile 1"_s, u"Work"_s, Launch::ChromiumDirectory)}},
+        {FakeWorkspace::locationFor(u"a"_s),
+         {BrowserProfile(u"default-release"_s, u"default-release"_s, Launch::FirefoxName)}}};
+    struct Step {
+        QStringList arguments;
+        int status;
+        QString out;
+        QString err;
+    };
+    const QList<Step> steps{
+        {{u"browsers"_s},
+         0,
+         u"a\tAlpha\nb\tBeta\nb:Default\tBeta \u2014 Personal\nb:Profile 1\tBeta \u2014 Work\n"_s,
+         {}},
+        {{u"site"_s, u"add"_s, u"example.com"_s, u"b:Profile 1"_s}, 0, u"example.com\n"_s, {}},
+        {{u"site"_s, u"list"_s}, 0, u"example.com\tb:Profile 1\n"_s, {}},
+        {{u"route"_s, u"https://example.com/"_s},
+         0,
+         u"b:Profile 1\tBeta \u2014 Work\tsite rule example.com\n"_s,
+         {}},
+        {{u"default"_s, u"b:Default"_s}, 0, {}, {}},
+        {{u"default"_s}, 0, u"b:Default\n"_s, {}},
+        {{u"route"_s, u"https://x.org/"_s},
+         0,
+         u"b:Default\tBeta \u2014 Personal\tdefault browser\n"_s,
+         {}},
+        {{u"app"_s, u"add"_s, u"org.example.Chat"_s},
+         0,
+         u"org.example.Chat\tChat\tb:Default\n"_s,
+         {}},
+        {{u"app"_s, u"set"_s, u"org.example.Chat"_s, u"a:default-release"_s}, 0, {}, {}},
+        {{u"app"_s, u"list"_s}, 0, u"org.example.Chat\tChat\ta:default-release\n"_s, {}},
+        {{u"site"_s, u"set"_s, u"example.com"_s, u"b"_s}, 0, {}, {}},
+        {{u"site"_s, u"list"_s}, 0, u"example.com\tb\n"_s, {}},
+        {{u"site"_s, u"add"_s, u"x.org"_s, u"b:Nope"_s},
+         2,
+         {},
+         u"corvane: no profile \"Nope\" of b (see corvane browsers)\n"_s},
+        {{u"default"_s, u"c:Default"_s},
+         2,
+         {},
+         u"corvane: no installed browser \"c\" (see corvane browsers)\n"_s},
+    };
+    for (const Step& step : steps) {
+        const Result result = run(step.arguments);
+        // The command in both sides, so that a failure says which step it was.
+        const QString command = step.arguments.join(u' ') + u" -> "_s;
+        QCOMPARE(command + QString::number(result.status) + u'|' + result.out + u'|' + result.err,
+                 command + QString::number(step.status) + u'|' + step.out + u'|' + step.err);
+    }
+    QCOMPARE(m_fixture->store->defaultBrowserProfile(), u"Default"_s);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

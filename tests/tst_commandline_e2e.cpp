@@ -1,5 +1,6 @@
 #include "XdgFixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void makeDefault_data();
     void makeDefault();
     void usage();
+    void linkOpensInAProfile();
 
 private:
     struct Result {
@@ -174,6 +176,42 @@ void TestCommandLineEndToEnd::usage()
     const Result link = corvane({u"docs.example.com"_s});
     QCOMPARE(link.status, 2);
     QVERIFY(link.err.startsWith(u"corvane: neither a command nor a link: docs.example.com\n"_s));
+}
+
+// A Chromium-family browser with two profiles: a site rule names one, and the browser receives
+// --profile-directory and the link as its last argument; once that profile has gone the link
+// still opens there, without it, and one line says so.
+void TestCommandLineEndToEnd::linkOpensInAProfile()
+{
+    m_xdg->addBrowser(u"google-chrome"_s, u"Google Chrome"_s);
+    m_xdg->updateDatabase();
+    m_xdg->setConfigFile(u"google-chrome/Local State"_s,
+                         R"({"profile":{"info_cache":{"Default":{"name":"Personal"},
+                             "Profile 1":{"name":"Work"}}}})");
+    const QString store = m_xdg->configHome() + u"/google-chrome"_s;
+    QVERIFY(QDir(store).mkpath(u"Default"_s) && QDir(store).mkpath(u"Profile 1"_s));
+
+    QVERIFY(corvane({u"browsers"_s})
+                .out.contains(u"google-chrome\tGoogle Chrome\n"
+                              "google-chrome:Default\tGoogle Chrome \u2014 Personal\n"
+                              "google-chrome:Profile 1\tGoogle Chrome \u2014 Work\n"_s));
+    QCOMPARE(corvane({u"site"_s, u"add"_s, u"example.com"_s, u"google-chrome:Profile 1"_s}).status,
+             0);
+    const QString link = u"https://example.com/a?b=--c"_s;
+    const Result opened = corvane({u"--"_s, link});
+    QCOMPARE(opened.status, 0);
+    QCOMPARE(opened.err, QString());
+    QTRY_COMPARE(m_xdg->argumentsOf(u"google-chrome"_s),
+                 (QList<QStringList>{{u"--profile-directory=Profile 1"_s, link}}));
+
+    QVERIFY(QDir(store + u"/Profile 1"_s).removeRecursively());
+    const QString later = u"https://example.com/later"_s;
+    const Result withoutProfile = corvane({u"--"_s, later});
+    QCOMPARE(withoutProfile.status, 0);
+    QCOMPARE(withoutProfile.err, u"Corvane: Google Chrome has no profile \"Profile 1\" any more; "
+                                 "opening the link without it\n"_s);
+    QTRY_COMPARE(m_xdg->argumentsOf(u"google-chrome"_s).size(), 2);
+    QCOMPARE(m_xdg->argumentsOf(u"google-chrome"_s).last(), QStringList{later});
 }
 
 QTEST_GUILESS_MAIN(TestCommandLineEndToEnd)

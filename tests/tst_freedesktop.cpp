@@ -35,6 +35,7 @@ private Q_SLOTS:
     void noticesChanges();
     void openURL_data();
     void openURL();
+    void openFailure_data();
     void openFailure();
     void identityByExecutable();
     void identityOfAnAppInstalledLater();
@@ -47,7 +48,7 @@ private:
     std::unique_ptr<Store> makeStore();
     // Starts the fake program `name` with `arguments` and waits until it has recorded its start.
     QProcess* startFake(const QString& name, const QStringList& arguments);
-    void openAndWait(const QUrl& url, const QString& browserId, std::optional<QString>* error);
+    void openAndWait(const QString& text, const QString& browserId, std::optional<QString>* error);
 
     XdgFixture m_xdg;
     std::unique_ptr<FreedesktopWorkspace> m_workspace;
@@ -251,23 +252,29 @@ void TestFreedesktop::noticesChanges()
 void TestFreedesktop::openURL_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::newRow("plain") << u"https://example.com/"_s;
-    QTest::newRow("quotes") << u"https://example.com/?q=\"it's\""_s;
-    QTest::newRow("dollar and semicolon") << u"https://example.com/$HOME;rm -rf ~"_s;
-    QTest::newRow("backticks") << u"https://example.com/`id`"_s;
-    QTest::newRow("percent") << u"https://example.com/100%25%s%U"_s;
-    QTest::newRow("encoded space") << u"https://example.com/a%20b?c=d%20e"_s;
-    QTest::newRow("field code") << u"http://example.com/%u%f"_s;
+    QTest::addColumn<QString>("received"); // when it is not the URL itself
+    QTest::newRow("plain") << u"https://example.com/"_s << QString();
+    QTest::newRow("quotes") << u"https://example.com/?q=\"it's\""_s << QString();
+    QTest::newRow("dollar and semicolon") << u"https://example.com/$HOME;rm -rf ~"_s << QString();
+    QTest::newRow("backticks") << u"https://example.com/`id`"_s << QString();
+    QTest::newRow("percent") << u"https://example.com/100%25%s%U"_s << QString();
+    QTest::newRow("encoded space") << u"https://example.com/a%20b?c=d%20e"_s << QString();
+    QTest::newRow("field code") << u"http://example.com/%u%f"_s << QString();
+    QTest::newRow("stray percent and escapes") << u"https://example.com/a%20b/100%"_s << QString();
+    QTest::newRow("backslashes, no slashes") << u"https:example.com\\a\\b"_s << QString();
+    // GIO gives an application a local file's path.
+    QTest::newRow("file URL") << u"file:///home/me/a%20b.html"_s << u"/home/me/a b.html"_s;
+    QTest::newRow("no URL") << u"./--new-window"_s << QString();
 }
 
-void TestFreedesktop::openAndWait(const QUrl& url, const QString& browserId,
+void TestFreedesktop::openAndWait(const QString& text, const QString& browserId,
                                   std::optional<QString>* error)
 {
     const QUrl location = QUrl::fromLocalFile(
         m_xdg.applicationsFolder(XdgFixture::Location::System) + u'/' + browserId + u".desktop"_s);
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto result = std::make_shared<std::optional<QString>>();
-    m_workspace->open(url, location, QString(), [done, result](const Result<>& outcome) {
+    m_workspace->open(text, location, {}, QString(), [done, result](const Result<>& outcome) {
         if (!outcome)
             *result = outcome.error();
         done->store(true);
@@ -279,26 +286,40 @@ void TestFreedesktop::openAndWait(const QUrl& url, const QString& browserId,
 void TestFreedesktop::openURL()
 {
     QFETCH(QString, url);
-    const QUrl link(url);
+    QFETCH(QString, received);
     const qsizetype before = m_xdg.argumentsOf(u"chromium"_s).size();
     std::optional<QString> error;
-    openAndWait(link, u"chromium"_s, &error);
+    openAndWait(url, u"chromium"_s, &error);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(error, std::nullopt);
     QTRY_COMPARE_WITH_TIMEOUT(m_xdg.argumentsOf(u"chromium"_s).size(), before + 1, 10000);
     QCOMPARE(m_xdg.argumentsOf(u"chromium"_s).last(),
-             QStringList{QString::fromUtf8(link.toEncoded())});
+             QStringList{received.isEmpty() ? url : received});
+}
+
+void TestFreedesktop::openFailure_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("browser");
+    QTest::newRow("no such browser") << u"https://example.com/"_s << u"absent"_s;
+    QTest::newRow("an option") << u"--new-window"_s << u"chromium"_s;
+    QTest::newRow("empty") << QString() << u"chromium"_s;
 }
 
 void TestFreedesktop::openFailure()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, browser);
+    const qsizetype before = m_xdg.launches().size();
     std::optional<QString> error;
-    openAndWait(QUrl(u"https://example.com/"_s), u"absent"_s, &error);
+    openAndWait(text, browser, &error);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(error);
     QVERIFY(!error->isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(m_xdg.launches().size(), before);
 }
 
 QProcess* TestFreedesktop::startFake(const QString& name, const QStringList& arguments)

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void applicationRuleDecides_data();
     void applicationRuleDecides();
     void commandLineGoesThroughTheInstance();
+    void linkArrivesAsClicked_data();
+    void linkArrivesAsClicked();
     void burstOfLinks();
     void hungInstance();
     void senderGoneBeforeTheInstanceLooks();
@@ -45,8 +47,8 @@ private:
         return run(QStringLiteral(CORVANE_PROGRAM), arguments, environment());
     }
     QProcessEnvironment environment(const QString& desktop = QString()) const;
-    // The browsers that received `url`, one entry per launch.
-    QStringList receivers(const QString& url) const;
+    // The browsers that received exactly `text` as an argument, one entry per launch.
+    QStringList receivers(const QString& text) const;
     qint64 instance() const { return m_bus->ownerOf(u"org.corvane.Corvane"_s); }
     void startInstance();
     void stopInstance();
@@ -62,20 +64,12 @@ void TestLinkIntake::initTestCase()
     const QString corvanePath = QStringLiteral(CORVANE_PROGRAM);
     m_xdg.addBrowser(u"firefox"_s, u"Firefox"_s);
     m_xdg.addBrowser(u"chromium"_s, u"Chromium"_s);
-    m_xdg.addEntry(u"org.corvane.Corvane"_s,
-                   u"Name=Corvane\nExec="_s + corvanePath +
-                       u" -- %U\nDBusActivatable=true\nStartupNotify=true\n"
-                       u"MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;"_s,
-                   XdgFixture::Location::User);
+    m_xdg.installCorvane(corvanePath);
     m_xdg.addEntry(u"org.example.Chat"_s, u"Name=Chat\nExec="_s + m_xdg.program(u"chat"_s));
     const QString gioApp = m_xdg.root() + u"/bin/gioapp"_s;
     QVERIFY(QFile::copy(QStringLiteral(CORVANE_FAKE_GIO_APP), gioApp));
     m_xdg.addEntry(u"org.example.GioApp"_s, u"Name=Gio App\nExec="_s + gioApp + u" %U"_s);
     m_xdg.updateDatabase();
-    m_xdg.setMimeApps("[Default Applications]\n"
-                      "x-scheme-handler/http=org.corvane.Corvane.desktop\n"
-                      "x-scheme-handler/https=org.corvane.Corvane.desktop\n"
-                      "text/html=org.corvane.Corvane.desktop\n");
 
     QProcessEnvironment session = m_xdg.environment();
     session.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
@@ -129,15 +123,13 @@ TestLinkIntake::Result TestLinkIntake::run(const QString& program, const QString
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-QStringList TestLinkIntake::receivers(const QString& url) const
+QStringList TestLinkIntake::receivers(const QString& text) const
 {
-    // What a browser gets is the link in its encoded form, whatever the sender wrote.
-    const QString encoded = QString::fromUtf8(QUrl(url).toEncoded());
     QStringList result;
     for (const QJsonObject& launch : m_xdg.launches()) {
         const QString program = launch.value(u"program"_s).toString();
         if ((program == u"firefox"_s || program == u"chromium"_s) &&
-            launch.value(u"args"_s).toArray().contains(encoded))
+            launch.value(u"args"_s).toArray().contains(text))
             result.append(program);
     }
     return result;
@@ -217,9 +209,10 @@ void TestLinkIntake::applicationRuleDecides()
     QFETCH(QString, desktop);
     QFETCH(bool, inProcess);
     startInstance();
-    const QString url =
-        u"https://app.example.org/%1/%2"_s.arg(QString::fromUtf8(QTest::currentDataTag()))
-            .arg(inProcess);
+    const QString url = u"https://app.example.org/%1/%2"_s
+                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(
+                                QString::fromUtf8(QTest::currentDataTag()))))
+                            .arg(inProcess);
     if (inProcess) {
         QCOMPARE(run(m_xdg.root() + u"/bin/gioapp"_s, {url}, environment(desktop)).status, 0);
     } else {
@@ -275,6 +268,63 @@ void TestLinkIntake::rulesFileThroughTheInstance()
     const Result status = corvaneHere({u"status"_s, u"--verbose"_s});
     QCOMPARE(status.status, 0);
     QVERIFY2(status.out.endsWith(u"$BROWSER\tno\tw3m\n"_s), qPrintable(status.out));
+}
+
+void TestLinkIntake::linkArrivesAsClicked_data()
+{
+    QTest::addColumn<bool>("bus");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("handedOn");
+    QTest::addColumn<QString>("browser");
+
+    for (const bool bus : {true, false}) {
+        const QString path = bus ? u"instance"_s : u"no-bus"_s;
+        const auto row = [&](const char* name, const QString& given, const QString& handedOn,
+                             const QString& browser) {
+            QTest::newRow(qPrintable(path + u", "_s + QString::fromLatin1(name)))
+                << bus << given.arg(path) << handedOn.arg(path) << browser;
+        };
+        const QString stray = u"https://x.org/%1/a%20b/100%"_s;
+        row("escapes next to a stray %", stray, stray, u"firefox"_s);
+        const QString query = u"https://x.org/%1?sale=50%off&token=abc%3D%3D"_s;
+        row("escapes in the query", query, query, u"firefox"_s);
+        row("host strict parsers refuse", u"https://x-.example.com/%1"_s,
+            u"https://x-.example.com/%1"_s, u"chromium"_s);
+        row("host without slashes", u"https:docs.example.com/%1"_s, u"https:docs.example.com/%1"_s,
+            u"chromium"_s);
+        row("white space first", u" https://example.com/%1/space"_s,
+            u"https://example.com/%1/space"_s, u"chromium"_s);
+        row("IDN host", u"https://bücher.example.com/%1"_s,
+            u"https://xn--bcher-kva.example.com/%1"_s, u"chromium"_s);
+        // Handed on as a file: URL, which GIO gives the browser as a path.
+        row("local file", u"/home/me/%1/page.html"_s, u"/home/me/%1/page.html"_s, u"firefox"_s);
+        row("file URL", u"file:///home/me/%1/a%20b.html"_s, u"/home/me/%1/a b.html"_s,
+            u"firefox"_s);
+        row("not a web link", u"ftp://example.com/%1"_s, u"ftp://example.com/%1"_s, u"firefox"_s);
+        row("two hashes", u"https://x.org/%1#a#b"_s, u"https://x.org/%1#a#b"_s, u"firefox"_s);
+        row("backslashes", u"https:\\\\docs.example.com\\%1"_s, u"https:\\\\docs.example.com\\%1"_s,
+            u"chromium"_s);
+        const QString large = u"https://x.org/%1?q="_s + QString(100 * 1000, u'a');
+        row("100 kB link", large, large, u"firefox"_s);
+    }
+}
+
+// `corvane -- LINK`, what a desktop runs for a link or a local HTML file, through the instance
+// and, with no session bus, routed by itself: the browser gets the link as it was clicked.
+void TestLinkIntake::linkArrivesAsClicked()
+{
+    QFETCH(bool, bus);
+    QFETCH(QString, given);
+    QFETCH(QString, handedOn);
+    QFETCH(QString, browser);
+
+    QProcessEnvironment environment = this->environment();
+    if (bus)
+        startInstance();
+    else
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/corvane-test"_s);
+    QCOMPARE(run(QStringLiteral(CORVANE_PROGRAM), {u"--"_s, given}, environment).status, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(receivers(handedOn), QStringList{browser}, 10000);
 }
 
 void TestLinkIntake::burstOfLinks()

@@ -63,7 +63,7 @@ struct ServiceFixture {
         bus.unregisterObject(QString::fromLatin1(BusNames::kObjectPath));
     }
 
-    QList<std::pair<QUrl, QUrl>> opened()
+    QList<std::pair<QString, QUrl>> opened()
     {
         QMutexLocker lock(&base.workspace.mutex);
         return base.workspace.opened;
@@ -125,10 +125,12 @@ void TestLinkService::forwardedLinkComesFromTheForwarder()
             {{"https://one.org/", "not a url", "https://two.org/"}, "token-9", {}});
     });
     QCOMPARE(result, Delivery::Delivered);
-    QTRY_COMPARE(fixture.opened().size(), 2);
-    // Routed as clicked in this process, the chat app.
-    QCOMPARE(fixture.opened().at(0), std::pair(QUrl(u"https://one.org/"_s), browser(u"b"_s)));
-    QCOMPARE(fixture.opened().at(1).first, QUrl(u"https://two.org/"_s));
+    QTRY_COMPARE(fixture.opened().size(), 3);
+    // Routed as clicked in this process, the chat app; what is not a web link goes to the
+    // default browser as it is.
+    QCOMPARE(fixture.opened().at(0), std::pair(u"https://one.org/"_s, browser(u"b"_s)));
+    QCOMPARE(fixture.opened().at(1), std::pair(u"not a url"_s, browser(u"a"_s)));
+    QCOMPARE(fixture.opened().at(2).first, u"https://two.org/"_s);
     QCOMPARE(fixture.base.workspace.activationTokens.last(), u"token-9"_s);
     QCOMPARE(received.size(), 1);
 }

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void readSiteRules_data();
     void readSiteRules();
     void storedFieldsAreNotNormalised();
+    void profileMember();
 };
 
 void TestRecords::equalityAndHash()
@@ -80,6 +81,11 @@ void TestRecords::readAppRules_data()
     QTest::newRow("escaped slashes")
         << R"([{"bundleID":"a","name":"N","path":"\/usr\/p","browserID":"b"}])"_ba << true;
     QTest::newRow("empty array") << "[]"_ba << true;
+    QTest::newRow("with a profile")
+        << R"([{"bundleID":"a","name":"N","path":"/p","browserID":"b","profile":"Profile 1"}])"_ba
+        << true;
+    QTest::newRow("number for profile")
+        << R"([{"bundleID":"a","name":"N","path":"/p","browserID":"b","profile":1}])"_ba << false;
     QTest::newRow("missing path") << R"([{"bundleID":"a","name":"N","browserID":"b"}])"_ba << false;
     QTest::newRow("number for name")
         << R"([{"bundleID":"a","name":3,"path":"/p","browserID":"b"}])"_ba << false;
@@ -129,6 +135,12 @@ void TestRecords::readSiteRules_data()
         << R"([{"id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2G","domain":"a.b","browserID":"x"}])"_ba
         << false;
     QTest::newRow("id a number") << R"([{"id":7,"domain":"a.b","browserID":"x"}])"_ba << false;
+    QTest::newRow("with a profile") << R"([{"id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2B",
+        "domain":"a.b","browserID":"x","profile":"Work"}])"_ba
+                                    << true;
+    QTest::newRow("null profile") << R"([{"id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2B",
+        "domain":"a.b","browserID":"x","profile":null}])"_ba
+                                  << false;
     QTest::newRow("missing domain")
         << R"([{"id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2B","browserID":"x"}])"_ba << false;
     QTest::newRow("domain not a string")
@@ -150,6 +162,30 @@ void TestRecords::storedFieldsAreNotNormalised()
     QVERIFY(rules);
     QCOMPARE(rules->at(0).domain(), u"Example.com"_s);
     QCOMPARE(rules->at(0).id(), QUuid::fromString(u"0f3c9a2e-1b4d-4e5f-8a6b-7c8d9e0f1a2b"_s));
+}
+
+// A rule stores its profile only when it has one: without one it is written as before profiles
+// existed, and reads back with none.
+void TestRecords::profileMember()
+{
+    const QUuid id = QUuid::fromString(u"0f3c9a2e-1b4d-4e5f-8a6b-7c8d9e0f1a2b"_s);
+    QCOMPARE(
+        SiteRule::encodeList({SiteRule(id, u"a.b"_s, u"x"_s)}),
+        R"([{"browserID":"x","domain":"a.b","id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2B"}])"_ba);
+    QCOMPARE(AppRule::encodeList({AppRule(u"a"_s, u"N"_s, u"/p"_s, u"b"_s)}),
+             R"([{"browserID":"b","bundleID":"a","name":"N","path":"/p"}])"_ba);
+
+    const QList<SiteRule> sites{SiteRule(id, u"a.b"_s, u"x"_s, u"Profile 1"_s),
+                                SiteRule(u"c.d"_s, u"x"_s)};
+    const std::optional<QList<SiteRule>> readSites =
+        SiteRule::decodeList(SiteRule::encodeList(sites));
+    QCOMPARE(readSites, std::optional(sites));
+    QCOMPARE(readSites->at(0).profile(), u"Profile 1"_s);
+    QVERIFY(readSites->at(1).profile().isEmpty());
+
+    const QList<AppRule> apps{AppRule(u"a"_s, u"N"_s, u"/p"_s, u"firefox"_s, u"Client, Inc."_s)};
+    QCOMPARE(AppRule::decodeList(AppRule::encodeList(apps)), std::optional(apps));
+    QCOMPARE_NE(apps.first(), AppRule(u"a"_s, u"N"_s, u"/p"_s, u"firefox"_s));
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

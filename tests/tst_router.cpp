@@ -44,8 +44,11 @@ private Q_SLOTS:
     void routesToTheChosenBrowser();
     void noBrowserLogsOneLine();
     void openErrorIsLoggedLiterally();
+    void profiles_data();
+    void profiles();
     void linksAreRoutedInOrder();
-    void unusableTextIsDroppedButCounts();
+    void nothingIsDroppedInSilence_data();
+    void nothingIsDroppedInSilence();
     void sourceNeedsAPositiveProcessID_data();
     void sourceNeedsAPositiveProcessID();
 
@@ -65,17 +68,32 @@ void TestRouter::routesToTheChosenBrowser_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("browser");
-    QTest::addColumn<QByteArray>("handedOn");
+    QTest::addColumn<QString>("handedOn");
 
-    QTest::newRow("site rule") << u"https://docs.example.com/a"_s << QString() << u"b"_s
-                               << "https://docs.example.com/a"_ba;
-    QTest::newRow("app rule") << u"https://other.org/"_s << u"com.example.chat"_s << u"b"_s
-                              << "https://other.org/"_ba;
-    QTest::newRow("default") << u"https://other.org/"_s << QString() << u"a"_s
-                             << "https://other.org/"_ba;
-    QTest::newRow("re-serialised")
-        << u"https://other.org/a b?q=\"x\"&y=`$(id)`;"_s << QString() << u"a"_s
-        << "https://other.org/a%20b?q=%22x%22&y=%60$(id)%60;"_ba;
+    const auto row = [](const char* name, const QString& url, const QString& source,
+                        const QString& browser, const QString& handedOn) {
+        QTest::newRow(name) << url << source << browser << handedOn;
+    };
+    const QString chat = u"com.example.chat"_s;
+    row("site rule", u"https://docs.example.com/a"_s, {}, u"b"_s, u"https://docs.example.com/a"_s);
+    row("app rule", u"https://other.org/"_s, chat, u"b"_s, u"https://other.org/"_s);
+    row("default", u"https://other.org/"_s, {}, u"a"_s, u"https://other.org/"_s);
+    row("as clicked", u"https://other.org/a b?q=\"x\"&y=`$(id)`;"_s, {}, u"a"_s,
+        u"https://other.org/a%20b?q=\"x\"&y=`$(id)`;"_s);
+    row("escapes next to a stray %", u"https://x.org/a%20b/100%"_s, {}, u"a"_s,
+        u"https://x.org/a%20b/100%"_s);
+    row("escapes in the query", u"https://x.org/?sale=50%off&token=abc%3D%3D"_s, {}, u"a"_s,
+        u"https://x.org/?sale=50%off&token=abc%3D%3D"_s);
+    row("host without slashes", u"https:docs.example.com/a"_s, {}, u"b"_s,
+        u"https:docs.example.com/a"_s);
+    row("host strict parsers refuse", u"https://x-.example.com/"_s, {}, u"b"_s,
+        u"https://x-.example.com/"_s);
+    row("white space around", u" https://docs.example.com/ "_s, {}, u"b"_s,
+        u"https://docs.example.com/"_s);
+    row("IDN host", u"https://bücher.example.com/ü"_s, {}, u"b"_s,
+        u"https://xn--bcher-kva.example.com/%C3%BC"_s);
+    row("local file: the default browser", u"/home/me/example.com.html"_s, chat, u"a"_s,
+        u"file:///home/me/example.com.html"_s);
 }
 
 void TestRouter::routesToTheChosenBrowser()
@@ -83,7 +101,7 @@ void TestRouter::routesToTheChosenBrowser()
     QFETCH(QString, url);
     QFETCH(QString, source);
     QFETCH(QString, browser);
-    QFETCH(QByteArray, handedOn);
+    QFETCH(QString, handedOn);
 
     StoreFixture fixture;
     fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
@@ -98,10 +116,10 @@ void TestRouter::routesToTheChosenBrowser()
     if (!source.isEmpty())
         from = RunningApplication{1, source, std::nullopt, std::nullopt,
                                   RunningApplication::EntryKind::Visible};
-    Router::open(store, QUrl(url), from, u"token-1"_s);
+    Router::open(store, Router::parseLink(url), from, u"token-1"_s);
 
     QCOMPARE(fixture.workspace.opened.size(), 1);
-    QCOMPARE(fixture.workspace.opened.first().first.toEncoded(), handedOn);
+    QCOMPARE(fixture.workspace.opened.first().first, handedOn);
     QCOMPARE(fixture.workspace.opened.first().second, FakeWorkspace::locationFor(browser));
     QCOMPARE(fixture.workspace.activationTokens, QStringList{u"token-1"_s});
 }
@@ -111,8 +129,8 @@ void TestRouter::noBrowserLogsOneLine()
     StoreFixture fixture;
     Store& store = fixture.open();
     StderrCapture log;
-    Router::open(store, QUrl(u"https://example.com"_s), std::nullopt);
-    Router::open(store, QUrl(u"https://example.org"_s), std::nullopt);
+    Router::open(store, Router::parseLink(u"https://example.com"_s), std::nullopt);
+    Router::open(store, Router::parseLink(u"https://example.org"_s), std::nullopt);
     QCOMPARE(log.text(), "Corvane: no browser available\nCorvane: no browser available\n"_ba);
     QVERIFY(fixture.workspace.opened.isEmpty());
 }
@@ -124,8 +142,59 @@ void TestRouter::openErrorIsLoggedLiterally()
     fixture.workspace.openError = u"Failed: 100% %n done"_s;
     Store& store = fixture.open();
     StderrCapture log;
-    Router::open(store, QUrl(u"https://example.com"_s), std::nullopt);
+    Router::open(store, Router::parseLink(u"https://example.com"_s), std::nullopt);
     QCOMPARE(log.text(), "Corvane: could not open link in Beta %s: Failed: 100% %n done\n"_ba);
+}
+
+void TestRouter::profiles_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("log");
+
+    QTest::newRow("a Chromium profile") << u"https://chromium.example.com/"_s
+                                        << QStringList{u"--profile-directory=Profile 1"_s} << ""_ba;
+    QTest::newRow("a Firefox profile")
+        << u"https://firefox.example.com/"_s << QStringList{u"-P"_s, u"Client, Inc."_s} << ""_ba;
+    QTest::newRow("a profile without a name")
+        << u"https://path.example.com/"_s
+        << QStringList{u"--profile"_s, u"/home/me/.mozilla/firefox/x"_s} << ""_ba;
+    QTest::newRow("no profile") << u"https://other.org/"_s << QStringList() << ""_ba;
+    QTest::newRow("a profile that has gone")
+        << u"https://gone.example.com/"_s << QStringList()
+        << "Corvane: Beta has no profile \"Old one\" any more; opening the link without it\n"_ba;
+}
+
+// The decision's profile only shapes the launch: the same browser, with the profile's arguments,
+// or without them when the profile has gone.
+void TestRouter::profiles()
+{
+    QFETCH(QString, url);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, log);
+
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
+    const QUrl beta = fixture.workspace.addBrowser(u"b"_s, u"Beta"_s);
+    using Launch = BrowserProfile::Launch;
+    fixture.workspace.browserProfiles.insert(
+        beta,
+        {BrowserProfile(u"Profile 1"_s, u"Work"_s, Launch::ChromiumDirectory),
+         BrowserProfile(u"Client, Inc."_s, u"Client, Inc."_s, Launch::FirefoxName),
+         BrowserProfile(u"x"_s, u"x"_s, Launch::FirefoxPath, u"/home/me/.mozilla/firefox/x"_s)});
+    Store& store = fixture.open();
+    store.setDefaultBrowserId(u"b"_s);
+    QVERIFY(store.addSiteRule(u"chromium.example.com"_s, u"b"_s, u"Profile 1"_s));
+    QVERIFY(store.addSiteRule(u"firefox.example.com"_s, u"b"_s, u"Client, Inc."_s));
+    QVERIFY(store.addSiteRule(u"path.example.com"_s, u"b"_s, u"x"_s));
+    QVERIFY(store.addSiteRule(u"gone.example.com"_s, u"b"_s, u"Old\none"_s));
+
+    StderrCapture capture;
+    Router::open(store, Router::parseLink(url), std::nullopt);
+    QCOMPARE(fixture.workspace.opened.size(), 1);
+    QCOMPARE(fixture.workspace.opened.first().second, beta);
+    QCOMPARE(fixture.workspace.openArguments, QList<QStringList>{arguments});
+    QCOMPARE(capture.text(), log);
 }
 
 void TestRouter::linksAreRoutedInOrder()
@@ -133,22 +202,58 @@ void TestRouter::linksAreRoutedInOrder()
     IntakeFixture fixture;
     fixture.service.openLinks(
         {u"https://one.org/"_s, u"https://www.example.com/"_s, u"https://two.org/"_s}, 0, {});
-    const QList<std::pair<QUrl, QUrl>>& opened = fixture.base.workspace.opened;
+    const QList<std::pair<QString, QUrl>>& opened = fixture.base.workspace.opened;
     QCOMPARE(opened.size(), 3);
-    QCOMPARE(opened.at(0).first, QUrl(u"https://one.org/"_s));
+    QCOMPARE(opened.at(0).first, u"https://one.org/"_s);
     QCOMPARE(opened.at(1).second, FakeWorkspace::locationFor(u"b"_s));
-    QCOMPARE(opened.at(2).first, QUrl(u"https://two.org/"_s));
+    QCOMPARE(opened.at(2).first, u"https://two.org/"_s);
 }
 
-void TestRouter::unusableTextIsDroppedButCounts()
+void TestRouter::nothingIsDroppedInSilence_data()
 {
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("handedOn"); // empty: not opened
+    QTest::addColumn<QByteArray>("logged");
+
+    const QByteArray other = "Corvane: not a web link, handed to the default browser as it is: ";
+    QTest::newRow("words") << u"not a url"_s << u"not a url"_s << other + "not a url\n";
+    QTest::newRow("no scheme") << u"example.com"_s << u"example.com"_s << other + "example.com\n";
+    QTest::newRow("host browsers refuse") << u"http://exa mple.com"_s << u"http://exa%20mple.com"_s
+                                          << other + "http://exa%20mple.com\n";
+    QTest::newRow("other scheme") << u"ftp://example.com/"_s << u"ftp://example.com/"_s
+                                  << other + "ftp://example.com/\n";
+    QTest::newRow("in the shape of an option")
+        << u"--new-window\n"_s << u"./--new-window"_s << other + "./--new-window\n";
+    QTest::newRow("empty") << QString() << QString()
+                           << "Corvane: an empty link was given; nothing to open\n"_ba;
+    const QString tooLong = u"https://x.org/"_s + QString(LinkText::kMaxLength, u'a');
+    QTest::newRow("too long")
+        << tooLong << QString()
+        << "Corvane: a link of 131085 characters is longer than the 131071 a browser can be "
+           "given; not opened: "_ba +
+               tooLong.first(200).toUtf8() + "…\n";
+}
+
+void TestRouter::nothingIsDroppedInSilence()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, handedOn);
+    QFETCH(QByteArray, logged);
+
     IntakeFixture fixture;
     QSignalSpy received(&fixture.service, &LinkService::linksReceived);
     StderrCapture log;
-    fixture.service.openLinks(
-        {u"not a url"_s, u"example.com"_s, u"http://exa mple.com"_s, QString()}, 0, {});
-    QVERIFY(fixture.base.workspace.opened.isEmpty());
-    QVERIFY(log.text().isEmpty()); // dropped silently
+    // Clicked in an app with a rule: what is not a web link still goes to the default browser.
+    fixture.service.openLinks({given}, 4242, {});
+    const QList<std::pair<QString, QUrl>>& opened = fixture.base.workspace.opened;
+    if (handedOn.isEmpty()) {
+        QVERIFY(opened.isEmpty());
+    } else {
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first, handedOn);
+        QCOMPARE(opened.first().second, FakeWorkspace::locationFor(u"a"_s));
+    }
+    QCOMPARE(log.text(), logged);
     QCOMPARE(received.size(), 1);
 }
 

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void browserByID_data();
     void browserByID();
     void rulesTakeEffectForTheNextLink();
+    void profileOfTheDecision_data();
+    void profileOfTheDecision();
 };
 
 void TestRouting::decision_data()
@@ -77,8 +79,24 @@ void TestRouting::decision_data()
         std::optional(u"com.example.chat"_s), u"b"_s);
     row("upper-case stored domain never matches", {{u"Example.com"_s, u"b"_s}}, {}, u"a"_s,
         u"https://example.com"_s, noSource, u"a"_s);
+    row("host as browsers read it: no slashes", twoSites, {}, u"a"_s, u"https:docs.example.com"_s,
+        noSource, u"b"_s);
+    row("host as browsers read it: three slashes", twoSites, {}, u"a"_s,
+        u"https:///docs.example.com/"_s, noSource, u"b"_s);
+    row("host as browsers read it: backslashes", twoSites, {}, u"a"_s,
+        u"https:\\\\docs.example.com\\x"_s, noSource, u"b"_s);
+    row("host strict parsers refuse", twoSites, {}, u"b"_s, u"https://x-.example.com/"_s, noSource,
+        u"a"_s);
+    row("hex IPv4 host", {{u"192.0.2.1"_s, u"b"_s}}, {}, u"a"_s, u"http://0xc0000201/"_s, noSource,
+        u"b"_s);
     row("no host skips site rules", {{u"example.com"_s, u"b"_s}}, {}, u"a"_s,
         u"mailto:me@example.com"_s, noSource, u"a"_s);
+    row("not a web link skips app rules", {}, {{u"com.example.chat"_s, u"b"_s}}, u"a"_s,
+        u"mailto:me@example.com"_s, std::optional(u"com.example.chat"_s), u"a"_s);
+    row("local file skips both", {{u"example.com"_s, u"b"_s}}, {{u"com.example.chat"_s, u"b"_s}},
+        u"a"_s, u"/home/me/example.com"_s, std::optional(u"com.example.chat"_s), u"a"_s);
+    row("file URL skips both", {{u"example.com"_s, u"b"_s}}, {{u"com.example.chat"_s, u"b"_s}},
+        u"a"_s, u"file://example.com/x"_s, std::optional(u"com.example.chat"_s), u"a"_s);
     row("site rule beats app rule", twoSites, {{u"com.example.chat"_s, u"b"_s}}, u"b"_s,
         u"https://example.com"_s, std::optional(u"com.example.chat"_s), u"a"_s);
 
@@ -125,7 +143,7 @@ void TestRouting::decision()
         appRules.append(AppRule(applicationId, applicationId, QString(), browserId));
     const Routing routing(kAlphaBeta, defaultID, appRules, siteRules);
 
-    const std::optional<Browser> chosen = routing.route(QUrl(url), source).browser;
+    const std::optional<Browser> chosen = routing.route(LinkText::read(url), source).browser;
     QVERIFY(chosen);
     QCOMPARE(chosen->id(), expected);
 }
@@ -134,7 +152,7 @@ void TestRouting::noBrowsers()
 {
     const Routing routing({}, u"a"_s, {}, {SiteRule(u"example.com"_s, u"a"_s)});
     const RouteDecision decision =
-        routing.route(QUrl(u"https://example.com"_s), u"com.example.chat"_s);
+        routing.route(LinkText::read(u"https://example.com"_s), u"com.example.chat"_s);
     QCOMPARE(decision.browser, std::nullopt);
     QCOMPARE(decision.reason, RouteDecision::Reason::NoBrowser);
     QCOMPARE(routing.route(std::nullopt).browser, std::nullopt);
@@ -164,12 +182,59 @@ void TestRouting::rulesTakeEffectForTheNextLink()
     fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
     fixture.workspace.addBrowser(u"b"_s, u"Beta"_s);
     Store& store = fixture.open();
-    const QUrl link(u"https://docs.example.com/"_s);
+    const LinkText link = LinkText::read(u"https://docs.example.com/"_s);
     QCOMPARE(store.browserFor(link, std::nullopt)->id(), u"a"_s);
     QVERIFY(store.addSiteRule(u"example.com"_s, u"b"_s));
     QCOMPARE(store.browserFor(link, std::nullopt)->id(), u"b"_s);
     store.remove(store.siteRules().first());
     QCOMPARE(store.browserFor(link, std::nullopt)->id(), u"a"_s);
+}
+
+void TestRouting::profileOfTheDecision_data()
+{
+    QTest::addColumn<QString>("defaultID");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected"); // BROWSER:PROFILE
+
+    QTest::newRow("site rule") << u"b"_s << u"https://docs.example.com/"_s << u"b:Work"_s;
+    QTest::newRow("site rule without a profile")
+        << u"b"_s << u"https://plain.example.com/"_s << u"a:"_s;
+    QTest::newRow("app rule") << u"b"_s << u"https://x.org/"_s << u"a:Chat"_s;
+    QTest::newRow("the rule's, not the default's, when both name one browser")
+        << u"a"_s << u"https://x.org/"_s << u"a:Chat"_s;
+    QTest::newRow("winner not installed: the next stage's profile")
+        << u"b"_s << u"https://gone.example.com/"_s << u"a:Chat"_s;
+    QTest::newRow("default browser") << u"b"_s << u"mailto:x@y.org"_s << u"b:Personal"_s;
+    QTest::newRow("first browser: none") << u"gone"_s << u"mailto:x@y.org"_s << u"a:"_s;
+}
+
+void TestRouting::profileOfTheDecision()
+{
+    QFETCH(QString, defaultID);
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
+    fixture.workspace.addBrowser(u"b"_s, u"Beta"_s);
+    fixture.settings->setValue(
+        u"siteRules"_s, SiteRule::encodeList({SiteRule(u"docs.example.com"_s, u"b"_s, u"Work"_s),
+                                              SiteRule(u"plain.example.com"_s, u"a"_s),
+                                              SiteRule(u"gone.example.com"_s, u"gone"_s, u"X"_s)}));
+    const QString source = u"com.example.chat"_s;
+    fixture.settings->setValue(
+        u"appRules"_s,
+        AppRule::encodeList({AppRule(source, source, QString(), u"a"_s, u"Chat"_s)}));
+    fixture.settings->setValue(u"defaultBrowserID"_s, defaultID);
+    fixture.settings->setValue(u"defaultBrowserProfile"_s, u"Personal"_s);
+    const Store& store = fixture.open();
+
+    // Links from the chat application, except the mailto links, which come from nowhere.
+    const bool fromChat = !url.startsWith(u"mailto:"_s);
+    const RouteDecision decision =
+        store.route(LinkText::read(url), fromChat ? std::optional(source) : std::nullopt);
+    QVERIFY(decision.browser);
+    QCOMPARE(decision.browser->id() + u':' + decision.profile, expected);
 }
 
 QTEST_GUILESS_MAIN(TestRouting)

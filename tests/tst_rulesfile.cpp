@@ -52,7 +52,8 @@ void TestRulesFile::roundTrip()
 {
     RulesDocument written;
     written.defaultBrowserId = u"firefox"_s;
-    written.siteRules = {SiteRule(u"docs.example.com"_s, u"chromium"_s),
+    written.defaultBrowserProfile = u"Profile 1"_s;
+    written.siteRules = {SiteRule(u"docs.example.com"_s, u"chromium"_s, u"Default"_s),
                          SiteRule(u"example.org"_s, u"gone-browser"_s)};
     written.appRules = {AppRule(u"org.example.Chat"_s, u"Chat \"Pro\""_s,
                                 u"/home/me/.local/share/applications/chat.desktop"_s,
@@ -63,6 +64,9 @@ void TestRulesFile::roundTrip()
     const Result<RulesDocument> read = RulesDocument::decode(text);
     QVERIFY2(read, qPrintable(read.error()));
     QCOMPARE(read->defaultBrowserId, written.defaultBrowserId);
+    QCOMPARE(read->defaultBrowserProfile, u"Profile 1"_s);
+    QVERIFY(text.contains(R"("browser": "chromium:Default")"));
+    QCOMPARE(read->siteRules.first().profile(), u"Default"_s);
     QCOMPARE(sites(read->siteRules), sites(written.siteRules));
     QCOMPARE(apps(read->appRules), apps(written.appRules));
     QCOMPARE(read->appRules.first().name(), u"Chat \"Pro\""_s);

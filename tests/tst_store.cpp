@@ -24,6 +24,7 @@ private Q_SLOTS:
     void everyAssignmentPublishesBeforeSaving();
     void rulesSurviveAReopen();
     void largeListsRoundTrip();
+    void profilesAreStored();
 
     // Discovery.
     void initialDefault_data();
@@ -161,6 +162,40 @@ void TestStore::rulesSurviveAReopen()
     QCOMPARE(second.appRules(), rules);
     QCOMPARE(second.siteRules(), siteRules);
     QCOMPARE(second.defaultBrowserId(), u"chromium"_s);
+}
+
+void TestStore::profilesAreStored()
+{
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    fixture.workspace.addBrowser(u"chromium"_s, u"Chromium"_s);
+    const QUrl chat = fixture.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s);
+    Store& first = fixture.open();
+    QVERIFY(first.defaultBrowserProfile().isEmpty());
+    QVERIFY(!fixture.stored(u"defaultBrowserProfile"_s).isValid());
+
+    first.setDefaultBrowser(u"chromium"_s, u"Profile 1"_s);
+    QCOMPARE(fixture.stored(u"defaultBrowserProfile"_s).toString(), u"Profile 1"_s);
+    // A new app rule takes the default browser with its profile.
+    first.addAppRule(chat);
+    QCOMPARE(first.appRules().first().profile(), u"Profile 1"_s);
+    QVERIFY(first.addSiteRule(u"example.com"_s, u"firefox"_s, u"Work"_s));
+    first.setBrowser(u"firefox"_s, u"Personal"_s, first.appRules().first());
+    QCOMPARE(first.appRules().first().profile(), u"Personal"_s);
+
+    const Store& second = fixture.open();
+    QCOMPARE(second.defaultBrowserProfile(), u"Profile 1"_s);
+    QCOMPARE(second.appRules().first().profile(), u"Personal"_s);
+    QCOMPARE(second.siteRules().first().profile(), u"Work"_s);
+
+    // A browser chosen without a profile names none.
+    Store& third = fixture.open();
+    third.setDefaultBrowserId(u"firefox"_s);
+    third.setBrowser(u"chromium"_s, third.siteRules().first());
+    QVERIFY(third.defaultBrowserProfile().isEmpty());
+    QVERIFY(!fixture.stored(u"defaultBrowserProfile"_s).isValid());
+    QVERIFY(third.siteRules().first().profile().isEmpty());
+    QVERIFY(!fixture.stored(u"siteRules"_s).toByteArray().contains("profile"));
 }
 
 void TestStore::largeListsRoundTrip()

@@ -123,7 +123,7 @@ qint64 TestSystemdScope::openAndWait()
     auto error = std::make_shared<std::optional<QString>>();
     const QUrl browser = QUrl::fromLocalFile(
         m_xdg.applicationsFolder(XdgFixture::Location::System) + u"/web-browser.desktop"_s);
-    m_workspace->open(QUrl(u"https://example.com/"_s), browser, QString(),
+    m_workspace->open(u"https://example.com/"_s, browser, {}, QString(),
                       [done, error](const Result<>& outcome) {
                           if (!outcome)
                               *error = outcome.error();

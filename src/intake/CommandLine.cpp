@@ -35,7 +35,8 @@ const QList<Command>& commands()
          &CommandRunner::route},
         {{u"browsers"_s},
          QString(),
-         u"the installed browsers: ID<TAB>NAME"_s,
+         u"the installed browsers: ID<TAB>NAME, each followed by\n"
+         u"its profiles: ID:PROFILE<TAB>NAME \u2014 PROFILE"_s,
          &CommandRunner::browsers},
         {{u"default"_s},
          u"[BROWSER-ID]"_s,
@@ -261,6 +262,8 @@ QString CommandLine::help()
         text += line(synopsisOf(command), command.help);
     text += line(u"--help, -h"_s, u"print this help"_s);
     text += line(u"--version"_s, u"print the version"_s);
+    text += u"\nWherever a BROWSER-ID is taken or shown, BROWSER-ID:PROFILE names one of the\n"
+            u"browser's profiles (as corvane browsers lists them).\n"_s;
     text +=
         u"\nExit status: 0 done, 1 nothing to act on, 2 usage error or unusable input, 3 a change "
         u"could not be made (the settings could not be saved, the desktop refused).\n"_s;

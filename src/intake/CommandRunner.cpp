@@ -55,10 +55,20 @@ QString stateWord(DefaultBrowserSetting::State state)
     return u"not read"_s;
 }
 
-// The schemes of the links a desktop hands to its default web browser.
-bool reachesCorvane(const QUrl& url)
+// Why the desktop never hands `link` to Corvane, if it never does: its entry takes web links
+// and web pages (local files) only, and a web link without a host is not one browsers open.
+std::optional<QString> neverReceived(const LinkText& link)
 {
-    return url.scheme() == u"http"_s || url.scheme() == u"https"_s;
+    if (link.kind() != LinkText::Kind::Other)
+        return std::nullopt;
+    if (link.scheme() == u"http"_s || link.scheme() == u"https"_s) {
+        const QStringView rest = QStringView(link.text()).sliced(link.scheme().size() + 1);
+        if (rest.isEmpty() || rest == u"//" || rest.startsWith(u"///"))
+            return u"Corvane never receives a link with no host"_s;
+        return std::nullopt;
+    }
+    return u"Corvane never receives "_s + link.scheme() +
+           u": links; the desktop opens them with their own handler"_s;
 }
 
 } // namespace
@@ -90,12 +100,29 @@ int CommandRunner::saved(const Result<>& edit)
     return edit ? kOK : fail(kFailed, edit.error());
 }
 
-bool CommandRunner::knownBrowser(const QString& id)
+std::optional<BrowserChoice> CommandRunner::knownBrowser(const QString& text)
 {
-    if (m_store.browser(id))
-        return true;
-    fail(kUsage, u"no installed browser \""_s + id + u"\" (see corvane browsers)"_s);
-    return false;
+    const BrowserChoice choice = BrowserChoice::fromString(text);
+    const std::optional<Browser> browser = m_store.browser(choice.browserId);
+    if (!browser) {
+        fail(kUsage,
+             u"no installed browser \""_s + choice.browserId + u"\" (see corvane browsers)"_s);
+        return std::nullopt;
+    }
+    if (!choice.profile.isEmpty() && !m_store.profile(*browser, choice.profile)) {
+        fail(kUsage, u"no profile \""_s + choice.profile + u"\" of "_s + choice.browserId +
+                         u" (see corvane browsers)"_s);
+        return std::nullopt;
+    }
+    return choice;
+}
+
+QString CommandRunner::choiceName(const Browser& browser, const QString& profile) const
+{
+    if (profile.isEmpty())
+        return browser.name();
+    const std::optional<BrowserProfile> known = m_store.profile(browser, profile);
+    return BrowserChoice::displayName(browser.name(), known ? known->name() : profile);
 }
 
 std::optional<QStringList> CommandRunner::positional(const QStringList& arguments,
@@ -133,17 +160,11 @@ int CommandRunner::route(const QStringList& arguments)
     if (positional.size() > 1)
         return usageError(u"unexpected argument \""_s + positional.at(1) + u'"');
     // Read as a link from any application is.
-    const std::optional<QUrl> url = Router::parseLink(positional.first());
-    if (!url)
-        return fail(kUsage, u"not an absolute URL: "_s + positional.first());
-    // The desktop hands Corvane web links to a host only; it never sees the others.
-    if (!reachesCorvane(*url))
-        return fail(kNothing, u"Corvane never receives "_s + url->scheme() +
-                                  u": links; the desktop opens them with their own handler"_s);
-    if (url->host().isEmpty())
-        return fail(kNothing, u"Corvane never receives a link with no host"_s);
+    const LinkText link = Router::parseLink(positional.first());
+    if (!link.isUrl())
+        return fail(kUsage, u"not a URL or an absolute path: "_s + link.excerpt());
 
-    const RouteDecision decision = m_store.route(*url, source);
+    const RouteDecision decision = m_store.route(link, source);
     if (!decision.browser) {
         m_err << u"Corvane: no browser available\n"_s;
         return kNothing;
@@ -158,48 +179,68 @@ int CommandRunner::route(const QStringList& arguments)
         break;
     case RouteDecision::Reason::DefaultBrowser:
         reason = u"default browser"_s;
+        if (link.kind() == LinkText::Kind::File)
+            reason += u" (local file)"_s;
+        else if (link.kind() == LinkText::Kind::Other)
+            reason += u" (not a web link)"_s;
         break;
     case RouteDecision::Reason::FirstBrowser:
     case RouteDecision::Reason::NoBrowser:
         reason = u"first browser"_s;
         break;
     }
-    m_out << record({decision.browser->id(), decision.browser->name(), reason});
+    const Browser& browser = *decision.browser;
+    m_out << record({BrowserChoice{browser.id(), decision.profile}.toString(),
+                     choiceName(browser, decision.profile), reason});
+    // Where it would go if handed over; but the desktop hands Corvane only web links with a host
+    // and local files (its entry's types).
+    if (const std::optional<QString> never = neverReceived(link))
+        return fail(kNothing, *never);
     return kOK;
 }
 
 int CommandRunner::browsers(const QStringList&)
 {
-    for (const Browser& browser : m_store.browsers())
+    for (const Browser& browser : m_store.browsers()) {
         m_out << record({browser.id(), browser.name()});
+        for (const BrowserProfile& profile : m_store.profiles(browser))
+            m_out << record({BrowserChoice{browser.id(), profile.id()}.toString(),
+                             BrowserChoice::displayName(browser.name(), profile.name())});
+    }
     return kOK;
 }
 
 int CommandRunner::defaultBrowser(const QStringList& arguments)
 {
     if (arguments.isEmpty()) {
-        m_out << field(m_store.defaultBrowserId().value_or(QString())) << u'\n';
+        const BrowserChoice current{m_store.defaultBrowserId().value_or(QString()),
+                                    m_store.defaultBrowserProfile()};
+        m_out << field(current.toString()) << u'\n';
         return kOK;
     }
-    if (!knownBrowser(arguments.first()))
+    const std::optional<BrowserChoice> choice = knownBrowser(arguments.first());
+    if (!choice)
         return kUsage;
-    return saved(m_store.setDefaultBrowserId(arguments.first()));
+    return saved(m_store.setDefaultBrowser(choice->browserId, choice->profile));
 }
 
 int CommandRunner::siteList(const QStringList&)
 {
     for (const SiteRule& rule : m_store.siteRules())
-        m_out << record({rule.domain(), rule.browserId()});
+        m_out << record(
+            {rule.domain(), BrowserChoice{rule.browserId(), rule.profile()}.toString()});
     return kOK;
 }
 
 int CommandRunner::siteAdd(const QStringList& arguments)
 {
-    if (!knownBrowser(arguments.at(1)))
+    const std::optional<BrowserChoice> choice = knownBrowser(arguments.at(1));
+    if (!choice)
         return kUsage;
     if (!SiteRule::normalize(arguments.at(0)))
         return fail(kUsage, u"not a site: "_s + arguments.at(0));
-    if (const int status = saved(m_store.addSiteRule(arguments.at(0), arguments.at(1))))
+    if (const int status =
+            saved(m_store.addSiteRule(arguments.at(0), choice->browserId, choice->profile)))
         return status;
     m_out << field(SiteRule::normalize(arguments.at(0)).value_or(QString())) << u'\n';
     return kOK;
@@ -230,9 +271,10 @@ int CommandRunner::setOrRemove(const std::optional<Rule>& rule, const QStringLis
     if (arguments.size() == 1) {
         return saved(m_store.remove(*rule));
     }
-    if (!knownBrowser(arguments.at(1)))
+    const std::optional<BrowserChoice> choice = knownBrowser(arguments.at(1));
+    if (!choice)
         return kUsage;
-    return saved(m_store.setBrowser(arguments.at(1), *rule));
+    return saved(m_store.setBrowser(choice->browserId, choice->profile, *rule));
 }
 
 std::optional<QUrl> CommandRunner::applicationLocation(const QString& text) const
@@ -254,7 +296,8 @@ std::optional<QUrl> CommandRunner::applicationLocation(const QString& text) cons
 int CommandRunner::appList(const QStringList&)
 {
     for (const AppRule& rule : m_store.appRules())
-        m_out << record({rule.applicationId(), rule.name(), rule.browserId()});
+        m_out << record({rule.applicationId(), rule.name(),
+                         BrowserChoice{rule.browserId(), rule.profile()}.toString()});
     return kOK;
 }
 
@@ -276,7 +319,8 @@ int CommandRunner::appAdd(const QStringList& arguments)
     });
     if (added == rules.cend())
         return fail(kUsage, u"no app rule can be made for "_s + arguments.at(0));
-    m_out << record({added->applicationId(), added->name(), added->browserId()});
+    m_out << record({added->applicationId(), added->name(),
+                     BrowserChoice{added->browserId(), added->profile()}.toString()});
     return kOK;
 }
 

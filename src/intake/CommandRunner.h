@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/BrowserChoice.h"
 #include "workspace/Result.h"
 
 #include <QString>
@@ -8,6 +9,7 @@
 
 #include <optional>
 
+class Browser;
 class QTextStream;
 class Store;
 
@@ -46,7 +48,10 @@ private:
     int fail(int status, const QString& message);
     // kOK for an edit that was made, else its error and kFailed.
     int saved(const Result<>& edit);
-    bool knownBrowser(const QString& id);
+    // BROWSER-ID or BROWSER-ID:PROFILE, naming an installed browser and one of its profiles.
+    std::optional<BrowserChoice> knownBrowser(const QString& text);
+    // "Browser" or "Browser — Profile".
+    QString choiceName(const Browser& browser, const QString& profile) const;
     std::optional<QUrl> applicationLocation(const QString& text) const;
     // "RULE BROWSER-ID" (set, two arguments) or "RULE" (remove, one) on the rule found, if any.
     template <typename Rule>

@@ -79,10 +79,8 @@ void LinkService::openLinks(const QStringList& texts, qint64 sourcePid,
         setDelayedReply(true);
         connection().send(message().createReply());
     }
-    for (const QString& text : texts) {
-        if (const std::optional<QUrl> url = Router::parseLink(text))
-            Router::open(m_stores.store(), *url, source, activationToken);
-    }
+    for (const QString& text : texts)
+        Router::open(m_stores.store(), Router::parseLink(text), source, activationToken);
 }
 
 void LinkService::Activate(const QVariantMap&)

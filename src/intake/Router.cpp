@@ -8,31 +8,73 @@ using namespace Qt::StringLiterals;
 
 namespace Router {
 
-std::optional<QUrl> parseLink(const QString& text)
+namespace {
+
+// The line a link that is not opened as a web link or a file leaves, or nothing.
+std::optional<QString> logLine(const LinkText& link)
 {
-    const QUrl url(text);
-    if (!url.isValid() || url.isRelative())
+    switch (link.kind()) {
+    case LinkText::Kind::Web:
+    case LinkText::Kind::File:
         return std::nullopt;
-    return url;
+    case LinkText::Kind::Other:
+        return u"Corvane: not a web link, handed to the default browser as it is: "_s +
+               link.excerpt();
+    case LinkText::Kind::Empty:
+        return u"Corvane: an empty link was given; nothing to open"_s;
+    case LinkText::Kind::TooLong:
+        return u"Corvane: a link of %1 characters is longer than the %2 a browser can be given; "
+               u"not opened: "_s.arg(link.givenLength())
+                   .arg(LinkText::kMaxLength) +
+               link.excerpt();
+    }
+    return std::nullopt;
 }
 
-void open(Store& store, const QUrl& url, const std::optional<RunningApplication>& from,
+// The arguments that open a link in `browser`'s profile `profile`; none when there is no profile,
+// or when the browser no longer has it: then the link opens in the browser as it starts, and one
+// line says so.
+QStringList profileArguments(const Store& store, const Browser& browser, const QString& profile)
+{
+    if (profile.isEmpty())
+        return {};
+    if (const std::optional<BrowserProfile> known = store.profile(browser, profile))
+        return known->launchArguments();
+    SystemLog::write(u"Corvane: "_s + browser.name() + u" has no profile \""_s +
+                     profile.simplified() + u"\" any more; opening the link without it"_s);
+    return {};
+}
+
+} // namespace
+
+LinkText parseLink(const QString& text)
+{
+    return LinkText::read(text);
+}
+
+void open(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
           const QString& activationToken, std::function<void()> done)
 {
+    if (const std::optional<QString> line = logLine(link))
+        SystemLog::write(*line);
+    if (!link.canOpen()) {
+        if (done)
+            done();
+        return;
+    }
     const std::optional<QString> applicationId = from ? from->applicationId : std::nullopt;
-    const std::optional<Browser> browser = store.browserFor(url, applicationId);
+    const RouteDecision decision = store.route(link, applicationId);
+    const std::optional<Browser>& browser = decision.browser;
     if (!browser) {
         SystemLog::write(u"Corvane: no browser available"_s);
         if (done)
             done();
         return;
     }
-    // The workspace hands the browser the URL's encoded form, which starts with its scheme: a
-    // browser can never read it as an option. The completion may run on any thread: it only uses
-    // its own copy of the browser's name.
+    // The completion may run on any thread: it only uses its own copy of the browser's name.
     store.workspace().open(
-        url, browser->desktopEntry(), activationToken,
-        [name = browser->name(), done = std::move(done)](const Result<>& outcome) {
+        link.text(), browser->desktopEntry(), profileArguments(store, *browser, decision.profile),
+        activationToken, [name = browser->name(), done = std::move(done)](const Result<>& outcome) {
             if (!outcome)
                 SystemLog::write(u"Corvane: could not open link in "_s + name + u": "_s +
                                  outcome.error());

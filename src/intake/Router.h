@@ -1,9 +1,9 @@
 #pragma once
 
+#include "model/LinkText.h"
 #include "workspace/RunningApplication.h"
 
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -11,18 +11,22 @@
 class Store;
 
 // The road of one link: ask the Store which browser must open it, then ask the workspace to open
-// it there. Nothing is shown; a link that cannot be delivered leaves one line in the system log.
+// it there, in the profile the decision names while the browser still has it. Nothing is shown; a
+// link that cannot be delivered, or whose profile has gone, leaves one line in the system log.
+//
+// No link is dropped in silence: a web link goes where the rules say; a local file, and a link
+// that is not a web link, go to the default browser as they are (the latter with a line in the
+// log); an empty text or one longer than LinkText::kMaxLength leaves a line in the log.
 namespace Router {
 
-// The link in text a desktop or an application handed over: an absolute URL, read as leniently
-// as a browser would; nothing for text that does not parse, which is dropped without a word.
-std::optional<QUrl> parseLink(const QString& text);
+// The link in text a desktop or an application handed over, read the way browsers read it.
+LinkText parseLink(const QString& text);
 
-// Routes `url`, clicked in `from` when known, with `store`. `activationToken` is the token the
+// Routes `link`, clicked in `from` when known, with `store`. `activationToken` is the token the
 // desktop gave Corvane for this request, passed on so the browser may come forward. `done`, when
-// given, runs once the launch has succeeded or failed (or at once when no browser is available),
-// on any thread.
-void open(Store& store, const QUrl& url, const std::optional<RunningApplication>& from,
+// given, runs once the launch has succeeded or failed (or at once when there is nothing to
+// launch), on any thread.
+void open(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
           const QString& activationToken = QString(), std::function<void()> done = {});
 
 } // namespace Router

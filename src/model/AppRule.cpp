@@ -8,19 +8,23 @@
 
 using namespace Qt::StringLiterals;
 
-AppRule::AppRule(QString applicationId, QString name, QString desktopEntry, QString browserId)
+AppRule::AppRule(QString applicationId, QString name, QString desktopEntry, QString browserId,
+                 QString profile)
     : m_applicationId(std::move(applicationId)), m_name(std::move(name)),
-      m_desktopEntry(std::move(desktopEntry)), m_browserId(std::move(browserId))
+      m_desktopEntry(std::move(desktopEntry)), m_browserId(std::move(browserId)),
+      m_profile(std::move(profile))
 {}
 
 QJsonObject AppRule::toJson() const
 {
-    return QJsonObject{
+    QJsonObject object{
         {u"bundleID"_s, m_applicationId},
         {u"name"_s, m_name},
         {u"path"_s, m_desktopEntry},
         {u"browserID"_s, m_browserId},
     };
+    JsonList::insertProfile(object, m_profile);
+    return object;
 }
 
 std::optional<AppRule> AppRule::fromJson(const QJsonValue& value)
@@ -32,10 +36,12 @@ std::optional<AppRule> AppRule::fromJson(const QJsonValue& value)
     const QJsonValue name = object.value(u"name"_s);
     const QJsonValue path = object.value(u"path"_s);
     const QJsonValue browserId = object.value(u"browserID"_s);
-    if (!applicationId.isString() || !name.isString() || !path.isString() || !browserId.isString())
+    const std::optional<QString> profile = JsonList::profileOf(object);
+    if (!applicationId.isString() || !name.isString() || !path.isString() ||
+        !browserId.isString() || !profile)
         return std::nullopt;
-    return AppRule(applicationId.toString(), name.toString(), path.toString(),
-                   browserId.toString());
+    return AppRule(applicationId.toString(), name.toString(), path.toString(), browserId.toString(),
+                   *profile);
 }
 
 QByteArray AppRule::encodeList(const QList<AppRule>& rules)
@@ -51,5 +57,5 @@ std::optional<QList<AppRule>> AppRule::decodeList(const QByteArray& json)
 size_t qHash(const AppRule& rule, size_t seed) noexcept
 {
     return qHashMulti(seed, rule.applicationId(), rule.name(), rule.desktopEntry(),
-                      rule.browserId());
+                      rule.browserId(), rule.profile());
 }

@@ -11,7 +11,8 @@
 // Links clicked in one source application open in one browser.
 class AppRule final {
 public:
-    AppRule(QString applicationId, QString name, QString desktopEntry, QString browserId);
+    AppRule(QString applicationId, QString name, QString desktopEntry, QString browserId,
+            QString profile = QString());
 
     // The source application's ID; the identity of the rule. A rule for B also covers every
     // source whose ID begins with B followed by ".".
@@ -24,10 +25,15 @@ public:
     // ID of the browser that receives the links; may name one that is not installed, or be empty.
     const QString& browserId() const { return m_browserId; }
     void setBrowserId(const QString& browserId) { m_browserId = browserId; }
+    // The id of the browser's profile the links open in (BrowserProfile::id()); empty for none.
+    const QString& profile() const { return m_profile; }
+    void setProfile(const QString& profile) { m_profile = profile; }
 
-    // The persisted JSON form: "bundleID", "name", "path", "browserID", all strings.
+    // The persisted JSON form: "bundleID", "name", "path", "browserID", all strings, and
+    // "profile", a string, only when there is one.
     QJsonObject toJson() const;
-    // Strict reading: every member must be present and a string; other members are ignored.
+    // Strict reading: every member but "profile" must be present, and each a string; other
+    // members are ignored.
     static std::optional<AppRule> fromJson(const QJsonValue& value);
 
     // A whole list as one compact JSON array, and back. One bad element fails the whole list.
@@ -41,6 +47,7 @@ private:
     QString m_name;
     QString m_desktopEntry;
     QString m_browserId;
+    QString m_profile;
 };
 
 size_t qHash(const AppRule& rule, size_t seed = 0) noexcept;

@@ -19,4 +19,6 @@ struct RouteDecision {
     std::optional<Browser> browser;
     Reason reason = Reason::NoBrowser;
     QString matched;
+    // The profile of `browser` the winning rule or the default browser names; empty for none.
+    QString profile;
 };

@@ -3,24 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// The host a link is matched with: ASCII ("xn--") form, lower case, without the one trailing dot
-// that names the same site.
-QString matchingHost(const QUrl& url)
-{
-    QString host = url.host(QUrl::FullyEncoded).toLower();
-    if (host.endsWith(u'.'))
-        host.chop(1);
-    return host;
-}
-
-} // namespace
-
 Routing::Routing(QList<Browser> browsers, std::optional<QString> defaultBrowserId,
-                 QList<AppRule> appRules, QList<SiteRule> siteRules)
+                 QList<AppRule> appRules, QList<SiteRule> siteRules, QString defaultBrowserProfile)
     : m_browsers(std::move(browsers)), m_defaultBrowserId(std::move(defaultBrowserId)),
-      m_appRules(std::move(appRules)), m_siteRules(std::move(siteRules))
+      m_appRules(std::move(appRules)), m_siteRules(std::move(siteRules)),
+      m_defaultBrowserProfile(std::move(defaultBrowserProfile))
 {
     // Filled from the back, so the first rule with a key is the one kept.
     for (qsizetype i = m_siteRules.size() - 1; i >= 0; --i)
@@ -40,17 +27,22 @@ std::optional<Browser> Routing::browser(const std::optional<QString>& id) const
     return std::nullopt;
 }
 
-RouteDecision Routing::route(const QUrl& url, const std::optional<QString>& applicationId) const
+RouteDecision Routing::route(const LinkText& link,
+                             const std::optional<QString>& applicationId) const
 {
+    // Local files and what is not a web link are the default browser's.
+    if (link.kind() != LinkText::Kind::Web)
+        return routeToDefault();
     // A rule for D matches the host itself and every host ending in "." + D: look up the host
     // and each suffix after a dot, longest first; the first found is the longest match.
-    const QString host = matchingHost(url);
+    const QString& host = link.host();
     for (qsizetype start = 0; start < host.size();) {
         const QString suffix = QString::fromRawData(host.constData() + start, host.size() - start);
         if (const auto found = m_siteRuleIndex.constFind(suffix); found != m_siteRuleIndex.cend()) {
             const SiteRule& winner = m_siteRules.at(*found);
             if (std::optional<Browser> chosen = browser(winner.browserId()))
-                return {std::move(chosen), RouteDecision::Reason::SiteRule, winner.domain()};
+                return {std::move(chosen), RouteDecision::Reason::SiteRule, winner.domain(),
+                        winner.profile()};
             break;
         }
         const qsizetype dot = host.indexOf(u'.', start);
@@ -78,12 +70,19 @@ RouteDecision Routing::route(const std::optional<QString>& applicationId) const
         if (first >= 0) {
             const AppRule& rule = m_appRules.at(first);
             if (std::optional<Browser> chosen = browser(rule.browserId()))
-                return {std::move(chosen), RouteDecision::Reason::AppRule, rule.applicationId()};
+                return {std::move(chosen), RouteDecision::Reason::AppRule, rule.applicationId(),
+                        rule.profile()};
         }
     }
+    return routeToDefault();
+}
+
+RouteDecision Routing::routeToDefault() const
+{
     if (std::optional<Browser> fallback = browser(m_defaultBrowserId))
-        return {std::move(fallback), RouteDecision::Reason::DefaultBrowser, QString()};
+        return {std::move(fallback), RouteDecision::Reason::DefaultBrowser, QString(),
+                m_defaultBrowserProfile};
     if (!m_browsers.isEmpty())
-        return {m_browsers.first(), RouteDecision::Reason::FirstBrowser, QString()};
+        return {m_browsers.first(), RouteDecision::Reason::FirstBrowser, QString(), QString()};
     return {};
 }

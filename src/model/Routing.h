@@ -2,13 +2,13 @@
 
 #include "model/AppRule.h"
 #include "model/Browser.h"
+#include "model/LinkText.h"
 #include "model/RouteDecision.h"
 #include "model/SiteRule.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QUrl>
 
 #include <optional>
 
@@ -16,27 +16,33 @@
 // both rule lists, answering without reading anything else; the Store rebuilds it whenever one of
 // them changes. Copies are cheap and may be read from any thread.
 //
-// The decision: the longest matching site rule, then the first app rule covering the source, then
-// the default browser, then the first installed browser. Only the winning rule of a stage is
-// consulted; when its browser is not installed the decision moves on to the next stage.
+// The decision for a web link: the longest matching site rule of its host, then the first app rule
+// covering the source, then the default browser, then the first installed browser. Only the
+// winning rule of a stage is consulted; when its browser is not installed the decision moves on
+// to the next stage. Every other link (a local file, a link that is not a web link) goes to the
+// default browser, then the first installed browser.
 class Routing final {
 public:
     Routing() = default;
     Routing(QList<Browser> browsers, std::optional<QString> defaultBrowserId,
-            QList<AppRule> appRules, QList<SiteRule> siteRules);
+            QList<AppRule> appRules, QList<SiteRule> siteRules,
+            QString defaultBrowserProfile = QString());
 
-    // The decision for `url` clicked in the application `applicationId`, and which stage made it.
-    RouteDecision route(const QUrl& url, const std::optional<QString>& applicationId) const;
+    // The decision for `link` clicked in the application `applicationId`, and which stage made it.
+    RouteDecision route(const LinkText& link, const std::optional<QString>& applicationId) const;
     // The same without a site: app rules, the default browser, the first browser.
     RouteDecision route(const std::optional<QString>& applicationId) const;
     // The installed browser with exactly this id.
     std::optional<Browser> browser(const std::optional<QString>& id) const;
 
 private:
+    RouteDecision routeToDefault() const;
+
     QList<Browser> m_browsers;
     std::optional<QString> m_defaultBrowserId;
     QList<AppRule> m_appRules;
     QList<SiteRule> m_siteRules;
+    QString m_defaultBrowserProfile;
     // A rule's domain (app ID) -> the index of the first rule with it, so a decision looks up the
     // host's suffixes (the source's prefixes) instead of reading every rule.
     QHash<QString, qsizetype> m_siteRuleIndex;

@@ -1,5 +1,7 @@
 #include "model/RulesDocument.h"
 
+#include "model/BrowserChoice.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,10 +48,12 @@ QList<Rule> over(QList<Rule> rules, const QList<Rule>& imported,
     for (const Rule& rule : imported) {
         const auto existing = std::find_if(
             rules.begin(), rules.end(), [&](const Rule& r) { return (r.*key)() == (rule.*key)(); });
-        if (existing != rules.end())
+        if (existing != rules.end()) {
             existing->setBrowserId(rule.browserId());
-        else
+            existing->setProfile(rule.profile());
+        } else {
             rules.append(added(rule));
+        }
     }
     return rules;
 }
@@ -60,16 +64,22 @@ QByteArray RulesDocument::encode() const
 {
     QJsonArray sites;
     for (const SiteRule& rule : siteRules)
-        sites.append(QJsonObject{{u"domain"_s, rule.domain()}, {u"browser"_s, rule.browserId()}});
+        sites.append(QJsonObject{
+            {u"domain"_s, rule.domain()},
+            {u"browser"_s, BrowserChoice{rule.browserId(), rule.profile()}.toString()}});
     QJsonArray apps;
     for (const AppRule& rule : appRules)
-        apps.append(QJsonObject{{u"application"_s, rule.applicationId()},
-                                {u"name"_s, rule.name()},
-                                {u"browser"_s, rule.browserId()}});
+        apps.append(QJsonObject{
+            {u"application"_s, rule.applicationId()},
+            {u"name"_s, rule.name()},
+            {u"browser"_s, BrowserChoice{rule.browserId(), rule.profile()}.toString()}});
     const QJsonObject document{
         {u"format"_s, kFormat},
         {u"version"_s, kVersion},
-        {u"defaultBrowser"_s, defaultBrowserId ? QJsonValue(*defaultBrowserId) : QJsonValue()},
+        {u"defaultBrowser"_s,
+         defaultBrowserId
+             ? QJsonValue(BrowserChoice{*defaultBrowserId, defaultBrowserProfile}.toString())
+             : QJsonValue()},
         {u"siteRules"_s, sites},
         {u"appRules"_s, apps},
     };
@@ -101,9 +111,12 @@ Result<RulesDocument> RulesDocument::decode(const QByteArray& json)
     RulesDocument document;
     const QJsonValue defaultBrowser = object.value(u"defaultBrowser"_s);
     if (!defaultBrowser.isNull() && !defaultBrowser.isUndefined()) {
-        document.defaultBrowserId = text(defaultBrowser, false);
-        if (!document.defaultBrowserId)
+        const std::optional<QString> choice = text(defaultBrowser, false);
+        if (!choice)
             return malformed(u"\"defaultBrowser\" is neither null nor a browser ID"_s);
+        const BrowserChoice parsed = BrowserChoice::fromString(*choice);
+        document.defaultBrowserId = parsed.browserId;
+        document.defaultBrowserProfile = parsed.profile;
     }
 
     const std::optional<QJsonArray> sites = list(object, u"siteRules"_s);
@@ -118,7 +131,8 @@ Result<RulesDocument> RulesDocument::decode(const QByteArray& json)
         if (!normalized || !browser)
             return malformed(
                 u"site rule %1 needs a \"domain\" that is a site and a \"browser\""_s.arg(i + 1));
-        document.siteRules.append(SiteRule(*normalized, *browser));
+        const BrowserChoice choice = BrowserChoice::fromString(*browser);
+        document.siteRules.append(SiteRule(*normalized, choice.browserId, choice.profile));
     }
 
     const std::optional<QJsonArray> apps = list(object, u"appRules"_s);
@@ -132,7 +146,9 @@ Result<RulesDocument> RulesDocument::decode(const QByteArray& json)
         if (!application || !name || !browser)
             return malformed(
                 u"app rule %1 needs an \"application\", a \"name\" and a \"browser\""_s.arg(i + 1));
-        document.appRules.append(AppRule(*application, *name, QString(), *browser));
+        const BrowserChoice choice = BrowserChoice::fromString(*browser);
+        document.appRules.append(
+            AppRule(*application, *name, QString(), choice.browserId, choice.profile));
     }
     return document;
 }
@@ -151,6 +167,6 @@ QList<AppRule> RulesDocument::appRulesOver(const QList<AppRule>& current,
                 [&](const AppRule& imported) {
                     return AppRule(imported.applicationId(), imported.name(),
                                    desktopEntries.value(imported.applicationId()),
-                                   imported.browserId());
+                                   imported.browserId(), imported.profile());
                 });
 }

@@ -26,6 +26,8 @@ struct RulesDocument {
     static constexpr qsizetype kMaximumTextLength = 1024;
 
     std::optional<QString> defaultBrowserId;
+    // The default browser's profile; empty for none.
+    QString defaultBrowserProfile;
     // Each with a fresh id; the domains as SiteRule::normalize() makes them.
     QList<SiteRule> siteRules;
     // Without desktop entries: those are found on the machine the document is imported on.

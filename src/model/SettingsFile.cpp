@@ -29,6 +29,7 @@ constexpr int kLockTimeoutMs = 30000;
 constexpr int kLockPollMs = 2;
 
 const QString kDefaultKey = QString::fromLatin1(SettingsFile::kDefaultBrowserKey);
+const QString kDefaultProfileKey = QString::fromLatin1(SettingsFile::kDefaultBrowserProfileKey);
 const QString kAppKey = QString::fromLatin1(SettingsFile::kAppRulesKey);
 const QString kSiteKey = QString::fromLatin1(SettingsFile::kSiteRulesKey);
 
@@ -91,6 +92,11 @@ StoredSettings SettingsFile::read() const
     if (defaultValue.metaType().id() == QMetaType::QString)
         stored.defaultBrowserId = defaultValue.toString();
     else if (defaultValue.isValid())
+        stored.damaged = true;
+    const QVariant profileValue = settings.value(kDefaultProfileKey);
+    if (profileValue.metaType().id() == QMetaType::QString)
+        stored.defaultBrowserProfile = profileValue.toString();
+    else if (profileValue.isValid())
         stored.damaged = true;
 
     if (settings.contains(kAppKey)) {

@@ -15,6 +15,8 @@
 // What the settings file held when it was read.
 struct StoredSettings {
     std::optional<QString> defaultBrowserId;
+    // The default browser's profile; empty for none.
+    QString defaultBrowserProfile;
     // Nothing when the list is absent or could not be read.
     std::optional<QList<AppRule>> appRules;
     std::optional<QList<SiteRule>> siteRules;
@@ -34,6 +36,7 @@ struct StoredSettings {
 class SettingsFile final {
 public:
     static constexpr auto kDefaultBrowserKey = "defaultBrowserID";
+    static constexpr auto kDefaultBrowserProfileKey = "defaultBrowserProfile";
     static constexpr auto kAppRulesKey = "appRules";
     static constexpr auto kSiteRulesKey = "siteRules";
 

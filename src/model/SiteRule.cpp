@@ -33,12 +33,13 @@ bool isDomainCharacter(QChar c)
 
 } // namespace
 
-SiteRule::SiteRule(QString domain, QString browserId)
-    : SiteRule(QUuid::createUuid(), std::move(domain), std::move(browserId))
+SiteRule::SiteRule(QString domain, QString browserId, QString profile)
+    : SiteRule(QUuid::createUuid(), std::move(domain), std::move(browserId), std::move(profile))
 {}
 
-SiteRule::SiteRule(QUuid id, QString domain, QString browserId)
-    : m_id(id), m_domain(std::move(domain)), m_browserId(std::move(browserId))
+SiteRule::SiteRule(QUuid id, QString domain, QString browserId, QString profile)
+    : m_id(id), m_domain(std::move(domain)), m_browserId(std::move(browserId)),
+      m_profile(std::move(profile))
 {}
 
 std::optional<QString> SiteRule::normalize(const QString& typed)
@@ -81,11 +82,13 @@ std::optional<QString> SiteRule::normalize(const QString& typed)
 
 QJsonObject SiteRule::toJson() const
 {
-    return QJsonObject{
+    QJsonObject object{
         {u"id"_s, m_id.toString(QUuid::WithoutBraces).toUpper()},
         {u"domain"_s, m_domain},
         {u"browserID"_s, m_browserId},
     };
+    JsonList::insertProfile(object, m_profile);
+    return object;
 }
 
 std::optional<SiteRule> SiteRule::fromJson(const QJsonValue& value)
@@ -96,12 +99,13 @@ std::optional<SiteRule> SiteRule::fromJson(const QJsonValue& value)
     const QJsonValue id = object.value(u"id"_s);
     const QJsonValue domain = object.value(u"domain"_s);
     const QJsonValue browserId = object.value(u"browserID"_s);
-    if (!id.isString() || !domain.isString() || !browserId.isString())
+    const std::optional<QString> profile = JsonList::profileOf(object);
+    if (!id.isString() || !domain.isString() || !browserId.isString() || !profile)
         return std::nullopt;
     const QString idText = id.toString();
     if (!isHyphenatedUuid(idText))
         return std::nullopt;
-    return SiteRule(QUuid::fromString(idText), domain.toString(), browserId.toString());
+    return SiteRule(QUuid::fromString(idText), domain.toString(), browserId.toString(), *profile);
 }
 
 QByteArray SiteRule::encodeList(const QList<SiteRule>& rules)
@@ -116,5 +120,5 @@ std::optional<QList<SiteRule>> SiteRule::decodeList(const QByteArray& json)
 
 size_t qHash(const SiteRule& rule, size_t seed) noexcept
 {
-    return qHashMulti(seed, rule.id(), rule.domain(), rule.browserId());
+    return qHashMulti(seed, rule.id(), rule.domain(), rule.browserId(), rule.profile());
 }

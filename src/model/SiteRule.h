@@ -13,8 +13,8 @@
 class SiteRule final {
 public:
     // A rule with a fresh random id.
-    SiteRule(QString domain, QString browserId);
-    SiteRule(QUuid id, QString domain, QString browserId);
+    SiteRule(QString domain, QString browserId, QString profile = QString());
+    SiteRule(QUuid id, QString domain, QString browserId, QString profile = QString());
 
     // The identity of the rule.
     const QUuid& id() const { return m_id; }
@@ -24,15 +24,20 @@ public:
     // ID of the browser that receives the links; may name one that is not installed.
     const QString& browserId() const { return m_browserId; }
     void setBrowserId(const QString& browserId) { m_browserId = browserId; }
+    // The id of the browser's profile the links open in (BrowserProfile::id()); empty for none.
+    const QString& profile() const { return m_profile; }
+    void setProfile(const QString& profile) { m_profile = profile; }
 
     // Reduces whatever the user typed (a bare domain, a pasted address, "*.example.com",
     // "user@host:port", ...) to the bare lower-case domain a rule stores, or nothing when the text
     // is not a site.
     static std::optional<QString> normalize(const QString& text);
 
-    // The persisted JSON form: "id" (upper-case hyphenated UUID), "domain", "browserID".
+    // The persisted JSON form: "id" (upper-case hyphenated UUID), "domain", "browserID", and
+    // "profile" only when there is one.
     QJsonObject toJson() const;
-    // Strict reading: every member present and a string, "id" a hyphenated UUID in either case.
+    // Strict reading: every member but "profile" present, each a string, "id" a hyphenated UUID
+    // in either case.
     static std::optional<SiteRule> fromJson(const QJsonValue& value);
 
     static QByteArray encodeList(const QList<SiteRule>& rules);
@@ -44,6 +49,7 @@ private:
     QUuid m_id;
     QString m_domain;
     QString m_browserId;
+    QString m_profile;
 };
 
 size_t qHash(const SiteRule& rule, size_t seed = 0) noexcept;

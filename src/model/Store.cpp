@@ -38,6 +38,7 @@ Store::Store(Workspace& workspace, QSettings& settings, QObject* parent)
     m_appRules = stored.appRules.value_or(QList<AppRule>());
     m_siteRules = stored.siteRules.value_or(QList<SiteRule>());
     m_defaultBrowserId = stored.defaultBrowserId;
+    m_defaultBrowserProfile = stored.defaultBrowserId ? stored.defaultBrowserProfile : QString();
     m_defaultStored = stored.defaultBrowserId.has_value();
     refresh();
     if (!m_defaultBrowserId)
@@ -64,9 +65,10 @@ void Store::setIsDefaultBrowser(bool isDefault)
     Q_EMIT isDefaultBrowserChanged();
 }
 
-void Store::assignDefaultBrowserId(const std::optional<QString>& browserId)
+void Store::assignDefaultBrowser(const std::optional<QString>& browserId, const QString& profile)
 {
     m_defaultBrowserId = browserId;
+    m_defaultBrowserProfile = browserId ? profile : QString();
     rebuildRouting();
     Q_EMIT defaultBrowserIdChanged();
 }
@@ -97,8 +99,9 @@ void Store::reload()
     if (siteRules != m_siteRules)
         assignSiteRules(siteRules);
     if (stored.defaultBrowserId) {
-        if (stored.defaultBrowserId != m_defaultBrowserId)
-            assignDefaultBrowserId(stored.defaultBrowserId);
+        if (stored.defaultBrowserId != m_defaultBrowserId ||
+            stored.defaultBrowserProfile != m_defaultBrowserProfile)
+            assignDefaultBrowser(stored.defaultBrowserId, stored.defaultBrowserProfile);
         m_defaultStored = true;
     } else if (m_defaultStored || !m_defaultBrowserId) {
         // None stored: the initial choice, held in memory only.
@@ -149,10 +152,14 @@ Result<> Store::commit(const Edit& edit)
     QList<SettingsFile::Value> values;
     if (change->defaultBrowserId) {
         const std::optional<QString>& id = *change->defaultBrowserId;
+        const QString profile = id ? change->defaultBrowserProfile : QString();
         values.append({QString::fromLatin1(SettingsFile::kDefaultBrowserKey),
                        id ? std::optional<QVariant>(*id) : std::nullopt});
+        // Written only when there is one, so that a file without profiles stays as it was.
+        values.append({QString::fromLatin1(SettingsFile::kDefaultBrowserProfileKey),
+                       profile.isEmpty() ? std::nullopt : std::optional<QVariant>(profile)});
         m_defaultStored = id.has_value();
-        assignDefaultBrowserId(id);
+        assignDefaultBrowser(id, profile);
     }
     if (change->appRules) {
         values.append({QString::fromLatin1(SettingsFile::kAppRulesKey),
@@ -176,7 +183,8 @@ Result<> Store::commit(const Edit& edit)
 
 void Store::rebuildRouting()
 {
-    m_routing = Routing(m_browsers, m_defaultBrowserId, m_appRules, m_siteRules);
+    m_routing =
+        Routing(m_browsers, m_defaultBrowserId, m_appRules, m_siteRules, m_defaultBrowserProfile);
 }
 
 std::optional<Browser> Store::browser(const std::optional<QString>& id) const
@@ -184,15 +192,32 @@ std::optional<Browser> Store::browser(const std::optional<QString>& id) const
     return m_routing.browser(id);
 }
 
-RouteDecision Store::route(const QUrl& url, const std::optional<QString>& applicationId) const
+QList<BrowserProfile> Store::profiles(const Browser& browser) const
 {
-    return m_routing.route(url, applicationId);
+    QList<BrowserProfile> found = m_workspace.profiles(browser.desktopEntry());
+    if (found.size() < 2)
+        found.clear();
+    return found;
 }
 
-std::optional<Browser> Store::browserFor(const QUrl& url,
+std::optional<BrowserProfile> Store::profile(const Browser& browser, const QString& id) const
+{
+    for (const BrowserProfile& known : m_workspace.profiles(browser.desktopEntry())) {
+        if (known.id() == id)
+            return known;
+    }
+    return std::nullopt;
+}
+
+RouteDecision Store::route(const LinkText& link, const std::optional<QString>& applicationId) const
+{
+    return m_routing.route(link, applicationId);
+}
+
+std::optional<Browser> Store::browserFor(const LinkText& link,
                                          const std::optional<QString>& applicationId) const
 {
-    return m_routing.route(url, applicationId).browser;
+    return m_routing.route(link, applicationId).browser;
 }
 
 std::optional<Browser> Store::browserFor(const std::optional<QString>& applicationId) const
@@ -255,7 +280,7 @@ void Store::chooseInitialDefaultBrowser()
     if (!chosen && !m_browsers.isEmpty())
         chosen = m_browsers.first().id();
     if (chosen != m_defaultBrowserId)
-        assignDefaultBrowserId(chosen);
+        assignDefaultBrowser(chosen, QString());
 }
 
 void Store::makeDefaultBrowser()
@@ -285,9 +310,15 @@ void Store::makeDefaultBrowser()
 
 Result<> Store::setDefaultBrowserId(const std::optional<QString>& browserId)
 {
+    return setDefaultBrowser(browserId, QString());
+}
+
+Result<> Store::setDefaultBrowser(const std::optional<QString>& browserId, const QString& profile)
+{
     return commit([&]() -> Result<Change> {
         Change change;
         change.defaultBrowserId = browserId;
+        change.defaultBrowserProfile = profile;
         return change;
     });
 }
@@ -308,13 +339,16 @@ Result<> Store::addAppRule(const QUrl& desktopEntry)
         if (exists)
             return change;
         QString browserId;
-        if (m_defaultBrowserId)
+        QString profile;
+        if (m_defaultBrowserId) {
             browserId = *m_defaultBrowserId;
-        else if (!m_browsers.isEmpty())
+            profile = m_defaultBrowserProfile;
+        } else if (!m_browsers.isEmpty()) {
             browserId = m_browsers.first().id();
+        }
         QList<AppRule> rules = m_appRules;
-        rules.append(
-            AppRule(info->applicationId, info->name, desktopEntry.toLocalFile(), browserId));
+        rules.append(AppRule(info->applicationId, info->name, desktopEntry.toLocalFile(), browserId,
+                             profile));
         change.appRules = rules;
         return change;
     });
@@ -322,12 +356,19 @@ Result<> Store::addAppRule(const QUrl& desktopEntry)
 
 Result<> Store::setBrowser(const QString& browserId, const AppRule& rule)
 {
+    return setBrowser(browserId, QString(), rule);
+}
+
+Result<> Store::setBrowser(const QString& browserId, const QString& profile, const AppRule& rule)
+{
     return commit([&]() -> Result<Change> {
         const auto found = std::find(m_appRules.cbegin(), m_appRules.cend(), rule);
         if (found == m_appRules.cend())
             return Result<Change>::failure(u"no app rule for "_s + rule.applicationId());
         QList<AppRule> rules = m_appRules;
-        rules[found - m_appRules.cbegin()].setBrowserId(browserId);
+        AppRule& changed = rules[found - m_appRules.cbegin()];
+        changed.setBrowserId(browserId);
+        changed.setProfile(profile);
         Change change;
         change.appRules = rules;
         return change;
@@ -346,7 +387,7 @@ Result<> Store::remove(const AppRule& rule)
     });
 }
 
-Result<> Store::addSiteRule(const QString& domain, const QString& browserId)
+Result<> Store::addSiteRule(const QString& domain, const QString& browserId, const QString& profile)
 {
     const std::optional<QString> normalized = SiteRule::normalize(domain);
     if (!normalized)
@@ -356,10 +397,12 @@ Result<> Store::addSiteRule(const QString& domain, const QString& browserId)
         const auto existing =
             std::find_if(siteRules.begin(), siteRules.end(),
                          [&](const SiteRule& r) { return r.domain() == *normalized; });
-        if (existing != siteRules.end())
+        if (existing != siteRules.end()) {
             existing->setBrowserId(browserId);
-        else
-            siteRules.append(SiteRule(*normalized, browserId));
+            existing->setProfile(profile);
+        } else {
+            siteRules.append(SiteRule(*normalized, browserId, profile));
+        }
         Change change;
         change.siteRules = siteRules;
         return change;
@@ -367,6 +410,11 @@ Result<> Store::addSiteRule(const QString& domain, const QString& browserId)
 }
 
 Result<> Store::setBrowser(const QString& browserId, const SiteRule& rule)
+{
+    return setBrowser(browserId, QString(), rule);
+}
+
+Result<> Store::setBrowser(const QString& browserId, const QString& profile, const SiteRule& rule)
 {
     return commit([&]() -> Result<Change> {
         // Its id and its domain: a hand-edited file may give two rules one id.
@@ -377,7 +425,9 @@ Result<> Store::setBrowser(const QString& browserId, const SiteRule& rule)
         if (found == m_siteRules.cend())
             return Result<Change>::failure(u"no site rule for "_s + rule.domain());
         QList<SiteRule> siteRules = m_siteRules;
-        siteRules[found - m_siteRules.cbegin()].setBrowserId(browserId);
+        SiteRule& changed = siteRules[found - m_siteRules.cbegin()];
+        changed.setBrowserId(browserId);
+        changed.setProfile(profile);
         Change change;
         change.siteRules = siteRules;
         return change;
@@ -416,15 +466,17 @@ Result<> Store::importRules(const RulesDocument& document, Import mode)
         Change change;
         change.siteRules = document.siteRulesOver(m_siteRules, replace);
         change.appRules = document.appRulesOver(m_appRules, desktopEntries, replace);
-        if (replace || document.defaultBrowserId)
+        if (replace || document.defaultBrowserId) {
             change.defaultBrowserId = document.defaultBrowserId;
+            change.defaultBrowserProfile = document.defaultBrowserProfile;
+        }
         return change;
     });
 }
 
 RulesDocument Store::exportRules() const
 {
-    return RulesDocument{m_defaultBrowserId, m_siteRules, m_appRules};
+    return RulesDocument{m_defaultBrowserId, m_defaultBrowserProfile, m_siteRules, m_appRules};
 }
 
 // Running-app candidates -------------------------------------------------------------------------

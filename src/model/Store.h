@@ -7,6 +7,7 @@
 #include "model/RulesDocument.h"
 #include "model/SettingsFile.h"
 #include "model/SiteRule.h"
+#include "workspace/BrowserProfile.h"
 #include "workspace/Result.h"
 #include "workspace/RunningApplication.h"
 
@@ -50,21 +51,30 @@ public:
     const QList<Browser>& browsers() const { return m_browsers; }
     bool isDefaultBrowser() const { return m_isDefaultBrowser; }
     const std::optional<QString>& defaultBrowserId() const { return m_defaultBrowserId; }
+    // The default browser's profile (BrowserProfile::id()); empty for none.
+    const QString& defaultBrowserProfile() const { return m_defaultBrowserProfile; }
     const QList<AppRule>& appRules() const { return m_appRules; }
     const QList<SiteRule>& siteRules() const { return m_siteRules; }
 
-    // The default-browser picker's write.
+    // The default-browser picker's write: a browser, and one of its profiles or none. Both are
+    // published by defaultBrowserIdChanged(). The first form names no profile.
     Result<> setDefaultBrowserId(const std::optional<QString>& browserId);
+    Result<> setDefaultBrowser(const std::optional<QString>& browserId, const QString& profile);
 
     // The routing of the current browsers, default and rules (see Routing). route() also says
     // which stage decided; browserFor() gives only the browser.
     const Routing& routing() const { return m_routing; }
-    RouteDecision route(const QUrl& url, const std::optional<QString>& applicationId) const;
-    std::optional<Browser> browserFor(const QUrl& url,
+    RouteDecision route(const LinkText& link, const std::optional<QString>& applicationId) const;
+    std::optional<Browser> browserFor(const LinkText& link,
                                       const std::optional<QString>& applicationId) const;
     std::optional<Browser> browserFor(const std::optional<QString>& applicationId) const;
     // The installed browser with exactly this id.
     std::optional<Browser> browser(const std::optional<QString>& id) const;
+    // The profiles to offer for `browser`, read afresh: none unless it has more than one (a
+    // browser with a single profile is offered as a browser alone).
+    QList<BrowserProfile> profiles(const Browser& browser) const;
+    // The profile `id` of `browser` as it has it now, even its only one; nothing when it has gone.
+    std::optional<BrowserProfile> profile(const Browser& browser, const QString& id) const;
 
     // Rebuilds `browsers` and `isDefaultBrowser` from the workspace's current answers.
     void refresh();
@@ -75,12 +85,16 @@ public:
     // Rule edits. Each change is published and saved at once; a rule is named by all its fields,
     // so of two rules that share an id only the one given changes. An edit that cannot be made
     // (text that is not a site, a rule that is gone, an application with no ID) changes nothing
-    // and says why.
+    // and says why. A browser given without a profile names none; a new app rule takes the
+    // default browser and its profile.
     Result<> addAppRule(const QUrl& desktopEntry);
     Result<> setBrowser(const QString& browserId, const AppRule& rule);
+    Result<> setBrowser(const QString& browserId, const QString& profile, const AppRule& rule);
     Result<> remove(const AppRule& rule);
-    Result<> addSiteRule(const QString& domain, const QString& browserId);
+    Result<> addSiteRule(const QString& domain, const QString& browserId,
+                         const QString& profile = QString());
     Result<> setBrowser(const QString& browserId, const SiteRule& rule);
+    Result<> setBrowser(const QString& browserId, const QString& profile, const SiteRule& rule);
     Result<> remove(const SiteRule& rule);
 
     // Takes in a rules document as one edit. Merging, a rule for a domain or an application that
@@ -120,12 +134,14 @@ Q_SIGNALS:
 private:
     void setBrowsers(const QList<Browser>& browsers);
     void setIsDefaultBrowser(bool isDefault);
-    void assignDefaultBrowserId(const std::optional<QString>& browserId);
+    void assignDefaultBrowser(const std::optional<QString>& browserId, const QString& profile);
     void assignAppRules(const QList<AppRule>& rules);
     void assignSiteRules(const QList<SiteRule>& siteRules);
     // The change an edit makes to the state as the file holds it now; nothing changes nothing.
     struct Change {
         std::optional<std::optional<QString>> defaultBrowserId;
+        // With defaultBrowserId.
+        QString defaultBrowserProfile;
         std::optional<QList<AppRule>> appRules;
         std::optional<QList<SiteRule>> siteRules;
     };
@@ -144,6 +160,7 @@ private:
     QList<Browser> m_browsers;
     bool m_isDefaultBrowser = false;
     std::optional<QString> m_defaultBrowserId;
+    QString m_defaultBrowserProfile;
     QList<AppRule> m_appRules;
     QList<SiteRule> m_siteRules;
     Routing m_routing;

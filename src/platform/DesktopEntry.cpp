@@ -1,6 +1,7 @@
 #include "platform/DesktopEntry.h"
 
 #include "platform/AppIdentity.h"
+#include "platform/ExecLine.h"
 #include "platform/GioPtr.h"
 
 #include <QFile>
@@ -101,7 +102,7 @@ QString DesktopEntry::id() const
 QString DesktopEntry::path() const
 {
     const char* filename = g_desktop_app_info_get_filename(info());
-    return filename ? QFile::decodeName(filename) : QString();
+    return filename ? QFile::decodeName(filename) : m_copiedFrom;
 }
 
 QString DesktopEntry::displayName() const
@@ -146,4 +147,26 @@ QStringList DesktopEntry::programs() const
     if (!exec.isEmpty() && !result.contains(exec))
         result.append(exec);
     return result;
+}
+
+std::optional<DesktopEntry> DesktopEntry::withArguments(const QStringList& arguments) const
+{
+    const QByteArray name = QFile::encodeName(path());
+    const GKeyFilePtr file(g_key_file_new());
+    if (name.isEmpty() || !g_key_file_load_from_file(file.get(), name.constData(),
+                                                     G_KEY_FILE_KEEP_TRANSLATIONS, nullptr))
+        return std::nullopt;
+    const QString exec = takeString(g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
+                                                          G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
+    const std::optional<QString> line = ExecLine::withArgumentsBeforeLink(exec, arguments);
+    if (!line)
+        return std::nullopt;
+    g_key_file_set_string(file.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC,
+                          line->toUtf8().constData());
+    g_key_file_remove_key(file.get(), G_KEY_FILE_DESKTOP_GROUP,
+                          G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE, nullptr);
+    std::optional<DesktopEntry> copy = adopt(g_desktop_app_info_new_from_keyfile(file.get()));
+    if (copy)
+        copy->m_copiedFrom = path();
+    return copy;
 }

@@ -28,7 +28,8 @@ public:
 
     // The application ID: the desktop-file ID without ".desktop".
     QString id() const;
-    // The absolute path of the entry's file.
+    // The absolute path of the entry's file (for a copy made by withArguments(), of the file it
+    // was made from).
     QString path() const;
     // The localized Name, else the GenericName, else the file name without ".desktop".
     QString displayName() const;
@@ -41,6 +42,12 @@ public:
     // The absolute, symlink-resolved programs of its TryExec and Exec keys that exist.
     QStringList programs() const;
 
+    // A copy of this entry for one launch, its Exec line passing `arguments` just before the link
+    // (ExecLine) and never D-Bus activated, so that they reach the program. GIO knows the copy by
+    // no file; it keeps this entry's ID and path. Nothing when the file cannot be read again or
+    // its Exec line cannot take them.
+    std::optional<DesktopEntry> withArguments(const QStringList& arguments) const;
+
     GDesktopAppInfo* info() const { return m_info.get(); }
 
 private:
@@ -49,4 +56,5 @@ private:
     static QList<DesktopEntry> adoptList(GList* list);
 
     std::shared_ptr<GDesktopAppInfo> m_info;
+    QString m_copiedFrom;
 };

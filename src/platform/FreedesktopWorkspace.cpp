@@ -1,6 +1,7 @@
 #include "platform/FreedesktopWorkspace.h"
 
 #include "platform/ApplicationResolver.h"
+#include "platform/BrowserProfiles.h"
 #include "platform/DefaultBrowserPlaces.h"
 #include "platform/DesktopBrowserSettings.h"
 #include "platform/DesktopEntry.h"
@@ -10,6 +11,7 @@
 #include "platform/SystemdScope.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -125,6 +127,13 @@ LaunchState launch(const DesktopEntry& entry, const QByteArray& uri, const QStri
         const QByteArray value = token.toUtf8();
         g_app_launch_context_setenv(launchContext.get(), "XDG_ACTIVATION_TOKEN", value.constData());
         g_app_launch_context_setenv(launchContext.get(), "DESKTOP_STARTUP_ID", value.constData());
+    }
+    // GIO names the entry a process was started from only when it read the entry from a file;
+    // a copy carrying extra arguments names the file it was made from.
+    if (!g_desktop_app_info_get_filename(entry.info())) {
+        const QByteArray file = QFile::encodeName(entry.path());
+        g_app_launch_context_setenv(launchContext.get(), "GIO_LAUNCHED_DESKTOP_FILE",
+                                    file.constData());
     }
     GList uris{};
     uris.data = const_cast<char*>(uri.constData());
@@ -258,22 +267,36 @@ void FreedesktopWorkspace::setDefaultApplication(const QUrl& application, const 
     }).detach();
 }
 
-void FreedesktopWorkspace::open(const QUrl& url, const QUrl& application,
-                                const QString& activationToken, Completion completion)
+QList<BrowserProfile> FreedesktopWorkspace::profiles(const QUrl& application) const
 {
-    // Re-encoded, a URL starts with its scheme and can never pass for an option.
-    const QByteArray uri = url.toEncoded();
     const std::optional<DesktopEntry> entry =
         application.isLocalFile() ? DesktopEntry::atPath(application.toLocalFile()) : std::nullopt;
-    if (!entry || !url.isValid() || url.isRelative()) {
+    return entry ? BrowserProfiles::find(*entry) : QList<BrowserProfile>();
+}
+
+void FreedesktopWorkspace::open(const QString& text, const QUrl& application,
+                                const QStringList& arguments, const QString& activationToken,
+                                Completion completion)
+{
+    // The browser gets the text as it is; what could pass for an option never reaches it.
+    const QByteArray uri = text.toUtf8();
+    const std::optional<DesktopEntry> entry =
+        application.isLocalFile() ? DesktopEntry::atPath(application.toLocalFile()) : std::nullopt;
+    if (!entry || uri.isEmpty() || uri.startsWith('-')) {
         const QString error =
-            !entry ? u"no application at "_s + application.toString() : u"not an absolute URL"_s;
+            !entry ? u"no application at "_s + application.toString() : u"not a link"_s;
         std::thread([completion = std::move(completion), error] {
             completion(Result<>::failure(error));
         }).detach();
         return;
     }
-    std::thread([entry = *entry, uri, token = activationToken, completion = std::move(completion)] {
+    // Extra arguments go into a copy of the entry; one whose Exec line cannot take them still
+    // opens the link.
+    std::optional<DesktopEntry> launched = *entry;
+    if (!arguments.isEmpty())
+        launched = entry->withArguments(arguments).value_or(*entry);
+    std::thread([entry = *launched, uri, token = activationToken,
+                 completion = std::move(completion)] {
         const LaunchState outcome = launch(entry, uri, token);
         completion(outcome.error ? Result<>::failure(*outcome.error) : success());
         // After the completion: the launch never waits for systemd.

@@ -25,7 +25,9 @@
 //   setting. Made, the workspace removes a written entry that has gone stale.
 // - Opening a URL launches the browser's entry through GIO with the URL as one argument; never
 //   a shell, never xdg-open. A process GIO started is then placed in a systemd scope of its own
-//   where the user's systemd manager is reachable (SystemdScope).
+//   where the user's systemd manager is reachable (SystemdScope). Extra arguments (a profile's)
+//   go into a copy of the entry's Exec line just before the URL (DesktopEntry::withArguments).
+// - A browser's profiles: its own profile list (BrowserProfiles).
 // - Running applications: the user's processes, each resolved by ApplicationResolver.
 //
 // GIO reads the XDG directories at its first use: set XDG_* before the first call.
@@ -44,8 +46,9 @@ public:
     QList<QUrl> installedApplications() const override;
     void setDefaultApplication(const QUrl& application, const QString& scheme,
                                Completion completion) override;
-    void open(const QUrl& url, const QUrl& application, const QString& activationToken,
-              Completion completion) override;
+    QList<BrowserProfile> profiles(const QUrl& application) const override;
+    void open(const QString& text, const QUrl& application, const QStringList& arguments,
+              const QString& activationToken, Completion completion) override;
     QList<RunningApplication> runningApplications() const override;
     // Walks up from `pid` past launcher helpers (SourceCapture) and resolves the process found,
     // or when the chain was broken the inherited application (then with process identifier 0).

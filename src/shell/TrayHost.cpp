@@ -75,8 +75,10 @@ void TrayHost::showUpdateOutcome(const UpdateCheckResult& result)
     m_updateDialog = new UpdateDialog(result);
     m_updateDialog->setAttribute(Qt::WA_DeleteOnClose);
     // The release page opens through Corvane's own routing.
-    connect(m_updateDialog, &UpdateDialog::releasePageRequested, this,
-            [this](const QUrl& page) { Router::open(m_stores.store(), page, std::nullopt); });
+    connect(m_updateDialog, &UpdateDialog::releasePageRequested, this, [this](const QUrl& page) {
+        Router::open(m_stores.store(), Router::parseLink(QString::fromLatin1(page.toEncoded())),
+                     std::nullopt);
+    });
     m_updateDialog->show();
     m_updateDialog->raise();
     m_updateDialog->activateWindow();

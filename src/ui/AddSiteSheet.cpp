@@ -9,6 +9,7 @@
 #include "ui/SiteExamples.h"
 #include "ui/TextLabel.h"
 
+#include "model/BrowserChoice.h"
 #include "model/Store.h"
 
 #include <QHBoxLayout>
@@ -91,9 +92,9 @@ AddSiteSheet::AddSiteSheet(Store& store, QWidget* parent)
         setInvalid(false);
         updateAddButton();
     });
-    connect(m_picker, &BrowserPicker::chosen, this, [this](const QString& browserId) {
-        m_browserId = browserId;
-        m_picker->setSelection(browserId);
+    connect(m_picker, &BrowserPicker::chosen, this, [this](const QString& choice) {
+        m_browserId = choice;
+        m_picker->setSelection(choice);
         updateAddButton();
     });
     connect(&m_store, &Store::browsersChanged, this, &AddSiteSheet::updateAddButton);
@@ -127,7 +128,7 @@ void AddSiteSheet::chooseInitialBrowser()
 {
     if (m_browserId.isEmpty()) {
         if (const std::optional<QString>& id = m_store.defaultBrowserId())
-            m_browserId = *id;
+            m_browserId = BrowserChoice{*id, m_store.defaultBrowserProfile()}.toString();
         else if (!m_store.browsers().isEmpty())
             m_browserId = m_store.browsers().first().id();
     }
@@ -156,7 +157,8 @@ void AddSiteSheet::add()
         return;
     }
     // A change that could not be saved shows in the window's footer.
-    m_store.addSiteRule(m_field->text(), m_browserId);
+    const BrowserChoice choice = BrowserChoice::fromString(m_browserId);
+    m_store.addSiteRule(m_field->text(), choice.browserId, choice.profile);
     accept();
 }
 
@@ -172,7 +174,7 @@ void AddSiteSheet::setInvalid(bool invalid)
 void AddSiteSheet::updateAddButton()
 {
     m_addButton->setEnabled(!trimmedSpaces(m_field->text()).isEmpty() &&
-                            m_store.browser(m_browserId).has_value());
+                            m_store.browser(BrowserChoice::fromString(m_browserId).browserId));
 }
 
 void AddSiteSheet::fitHeight()

@@ -24,6 +24,7 @@ public:
     QPushButton* cancelButton() const { return m_cancelButton; }
     TextLabel* message() const { return m_message; }
 
+    // The chosen browser as a BrowserChoice text: BROWSER-ID or BROWSER-ID:PROFILE.
     const QString& browserId() const { return m_browserId; }
     bool isInvalid() const { return m_invalid; }
 

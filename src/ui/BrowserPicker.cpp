@@ -4,6 +4,7 @@
 #include "ui/LightAppearance.h"
 #include "ui/MenuIconStyle.h"
 
+#include "model/BrowserChoice.h"
 #include "model/Store.h"
 
 #include <QActionGroup>
@@ -46,11 +47,11 @@ BrowserPicker::BrowserPicker(Store& store, QWidget* parent)
     updateFace();
 }
 
-void BrowserPicker::setSelection(const QString& browserId)
+void BrowserPicker::setSelection(const QString& choice)
 {
-    if (browserId == m_selection)
+    if (choice == m_selection)
         return;
-    m_selection = browserId;
+    m_selection = choice;
     updateFace();
 }
 
@@ -68,20 +69,29 @@ QMenu* BrowserPicker::rebuildMenu()
         group->addAction(action);
         return action;
     };
-    if (!m_store.browser(m_selection))
+    if (!m_store.browser(BrowserChoice::fromString(m_selection).browserId))
         addRow(tr("Choose…"), m_selection);
     const qreal ratio = devicePixelRatioF();
     for (const Browser& browser : m_store.browsers()) {
-        QAction* row = addRow(browser.name(), browser.id());
-        row->setIcon(AppIcon::icon(m_store.workspace(), browser.desktopEntry(), kIconSize, ratio));
+        const QIcon icon =
+            AppIcon::icon(m_store.workspace(), browser.desktopEntry(), kIconSize, ratio);
+        addRow(browser.name(), browser.id())->setIcon(icon);
+        for (const BrowserProfile& profile : m_store.profiles(browser))
+            addRow(BrowserChoice::displayName(browser.name(), profile.name()),
+                   BrowserChoice{browser.id(), profile.id()}.toString())
+                ->setIcon(icon);
     }
     return m_menu;
 }
 
 void BrowserPicker::updateFace()
 {
-    if (const std::optional<Browser> browser = m_store.browser(m_selection)) {
-        setText(literal(browser->name()));
+    const BrowserChoice choice = BrowserChoice::fromString(m_selection);
+    if (const std::optional<Browser> browser = m_store.browser(choice.browserId)) {
+        const std::optional<BrowserProfile> profile =
+            choice.profile.isEmpty() ? std::nullopt : m_store.profile(*browser, choice.profile);
+        setText(literal(profile ? BrowserChoice::displayName(browser->name(), profile->name())
+                                : browser->name()));
         setIcon(AppIcon::icon(m_store.workspace(), browser->desktopEntry(), kIconSize,
                               devicePixelRatioF()));
     } else {

@@ -8,6 +8,7 @@
 #include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
 
+#include "model/BrowserChoice.h"
 #include "model/Store.h"
 
 #include <QHBoxLayout>
@@ -39,18 +40,21 @@ DefaultBrowserSection::DefaultBrowserSection(Store& store, QWidget* parent)
     layout->addWidget(m_block);
 
     const auto read = [this] {
-        m_picker->setSelection(m_store.defaultBrowserId().value_or(QString()));
+        m_picker->setSelection(BrowserChoice{m_store.defaultBrowserId().value_or(QString()),
+                                             m_store.defaultBrowserProfile()}
+                                   .toString());
     };
     connect(&m_store, &Store::defaultBrowserIdChanged, this, read);
     connect(m_picker, &BrowserPicker::chosen, this, &DefaultBrowserSection::choose);
     read();
 }
 
-void DefaultBrowserSection::choose(const QString& browserId)
+void DefaultBrowserSection::choose(const QString& choice)
 {
     // "Choose…" hands back what the picker read; while no default is set at all that is the
     // empty text, and storing it would only turn "not set" into an empty ID.
-    if (!m_store.defaultBrowserId() && browserId.isEmpty())
+    if (!m_store.defaultBrowserId() && choice.isEmpty())
         return;
-    m_store.setDefaultBrowserId(browserId);
+    const BrowserChoice chosen = BrowserChoice::fromString(choice);
+    m_store.setDefaultBrowser(chosen.browserId, chosen.profile);
 }

@@ -18,7 +18,7 @@ public:
     SectionBlock* block() const { return m_block; }
 
 private:
-    void choose(const QString& browserId);
+    void choose(const QString& choice);
 
     Store& m_store;
     BrowserPicker* m_picker;

@@ -2,6 +2,7 @@
 
 #include "ui/AppIcon.h"
 
+#include "model/BrowserChoice.h"
 #include "model/Store.h"
 
 #include <QGuiApplication>
@@ -37,12 +38,13 @@ void RuleRow::setRule(const AppRule& rule)
 
 QString RuleRow::ruleBrowserId() const
 {
-    return m_rule.browserId();
+    return BrowserChoice{m_rule.browserId(), m_rule.profile()}.toString();
 }
 
-void RuleRow::chooseBrowser(const QString& browserId)
+void RuleRow::chooseBrowser(const QString& choice)
 {
-    m_store.setBrowser(browserId, m_rule);
+    const BrowserChoice chosen = BrowserChoice::fromString(choice);
+    m_store.setBrowser(chosen.browserId, chosen.profile, m_rule);
 }
 
 void RuleRow::removeRule()

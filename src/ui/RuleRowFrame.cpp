@@ -6,6 +6,7 @@
 #include "ui/Palette.h"
 #include "ui/RemoveButton.h"
 
+#include "model/BrowserChoice.h"
 #include "model/Store.h"
 
 #include <QHBoxLayout>
@@ -48,7 +49,9 @@ void RuleRowFrame::showRule(const QString& title)
 
 void RuleRowFrame::showSubtitle()
 {
-    m_subtitle->setText(m_store.browser(ruleBrowserId()) ? m_found : m_missing);
+    const bool installed =
+        m_store.browser(BrowserChoice::fromString(ruleBrowserId()).browserId).has_value();
+    m_subtitle->setText(installed ? m_found : m_missing);
 }
 
 bool RuleRowFrame::isHovering() const

@@ -29,9 +29,10 @@ protected:
     RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode titleElision, const QString& found,
                  const QString& missing, QWidget* parent);
 
-    // The rule as the row shows it.
+    // The rule as the row shows it; its browser as a BrowserChoice text (BROWSER-ID or
+    // BROWSER-ID:PROFILE), the picker's value.
     virtual QString ruleBrowserId() const = 0;
-    virtual void chooseBrowser(const QString& browserId) = 0;
+    virtual void chooseBrowser(const QString& choice) = 0;
     virtual void removeRule() = 0;
 
     // Shows the rule: its name, its browser and the subtitle.

@@ -3,6 +3,7 @@
 #include "ui/Palette.h"
 #include "ui/SymbolView.h"
 
+#include "model/BrowserChoice.h"
 #include "model/Store.h"
 
 using namespace Qt::StringLiterals;
@@ -36,12 +37,13 @@ void SiteRuleRow::setRule(const SiteRule& rule)
 
 QString SiteRuleRow::ruleBrowserId() const
 {
-    return m_rule.browserId();
+    return BrowserChoice{m_rule.browserId(), m_rule.profile()}.toString();
 }
 
-void SiteRuleRow::chooseBrowser(const QString& browserId)
+void SiteRuleRow::chooseBrowser(const QString& choice)
 {
-    m_store.setBrowser(browserId, m_rule);
+    const BrowserChoice chosen = BrowserChoice::fromString(choice);
+    m_store.setBrowser(chosen.browserId, chosen.profile, m_rule);
 }
 
 void SiteRuleRow::removeRule()

@@ -19,7 +19,7 @@ public:
 
 private:
     QString ruleBrowserId() const override;
-    void chooseBrowser(const QString& browserId) override;
+    void chooseBrowser(const QString& choice) override;
     void removeRule() override;
 
     SiteRule m_rule;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "workspace/ApplicationInfo.h"
+#include "workspace/BrowserProfile.h"
 #include "workspace/DefaultBrowserSetting.h"
 #include "workspace/Result.h"
 #include "workspace/RunningApplication.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -55,12 +57,20 @@ public:
     // Returns at once; `completion` runs once when the request is done, on any thread.
     virtual void setDefaultApplication(const QUrl& application, const QString& scheme,
                                        Completion completion) = 0;
-    // Opens `url` with the application at `application`, which gets it as one argument in its
-    // encoded form (QUrl::toEncoded), and brings it to the front, passing on
-    // `activationToken` (the XDG activation token or startup ID Corvane was given, may be empty).
-    // Returns at once; `completion` runs once when the launch succeeded or failed, on any thread.
-    virtual void open(const QUrl& url, const QUrl& application, const QString& activationToken,
-                      Completion completion) = 0;
+
+    // The profiles of the browser at `application`, in the browser's own order; empty for a
+    // browser with none that can be found, or that is not a browser. Read afresh on every call.
+    virtual QList<BrowserProfile> profiles(const QUrl& application) const = 0;
+
+    // Opens the link `text` with the application at `application` and brings it to the front,
+    // passing on `activationToken` (the XDG activation token or startup ID Corvane was given, may
+    // be empty). The application gets exactly this text as one argument, nothing re-encoded (a
+    // file: URL of a local file may reach it as the file's path), last, after `arguments` (each
+    // one argument, e.g. a profile's launchArguments(); usually none); a text that is empty or
+    // begins with "-" is refused, never passed on. Returns at once; `completion` runs once when
+    // the launch succeeded or failed, on any thread.
+    virtual void open(const QString& text, const QUrl& application, const QStringList& arguments,
+                      const QString& activationToken, Completion completion) = 0;
 
     // The user's running applications, in the system's order.
     virtual QList<RunningApplication> runningApplications() const = 0;

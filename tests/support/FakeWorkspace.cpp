@@ -75,12 +75,13 @@ void FakeWorkspace::setDefaultApplication(const QUrl& application, const QString
              fails ? std::optional<QString>(u"refused"_s) : std::optional<QString>());
 }
 
-void FakeWorkspace::open(const QUrl& url, const QUrl& application, const QString& activationToken,
-                         Completion completion)
+void FakeWorkspace::open(const QString& text, const QUrl& application, const QStringList& arguments,
+                         const QString& activationToken, Completion completion)
 {
     {
         QMutexLocker lock(&mutex);
-        opened.append({url, application});
+        opened.append({text, application});
+        openArguments.append(arguments);
         activationTokens.append(activationToken);
     }
     complete(std::move(completion), openError);

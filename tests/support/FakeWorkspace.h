@@ -29,8 +29,12 @@ public:
     QList<QUrl> installedApplications() const override { return installed; }
     void setDefaultApplication(const QUrl& application, const QString& scheme,
                                Completion completion) override;
-    void open(const QUrl& url, const QUrl& application, const QString& activationToken,
-              Completion completion) override;
+    QList<BrowserProfile> profiles(const QUrl& application) const override
+    {
+        return browserProfiles.value(application);
+    }
+    void open(const QString& text, const QUrl& application, const QStringList& arguments,
+              const QString& activationToken, Completion completion) override;
     QList<RunningApplication> runningApplications() const override { return running; }
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;
 
@@ -43,6 +47,7 @@ public:
     QList<RunningApplication> running;
     QHash<QUrl, QString> icons;
     QList<QUrl> installed;
+    QHash<QUrl, QList<BrowserProfile>> browserProfiles;
     // The places the default browser is read from; making Corvane the default makes the
     // settable ones name it.
     QList<DefaultBrowserSetting> browserSettings;
@@ -55,8 +60,11 @@ public:
     // What the code under test asked for. Guarded by `mutex`: completions may run elsewhere.
     mutable QMutex mutex;
     QStringList defaultRequests;
-    QList<std::pair<QUrl, QUrl>> opened;
+    // The text each browser was given, and the browser.
+    QList<std::pair<QString, QUrl>> opened;
     QStringList activationTokens;
+    // The arguments of each open request, in the order of `opened`.
+    QList<QStringList> openArguments;
 
 private:
     void complete(Completion completion, const std::optional<QString>& error);

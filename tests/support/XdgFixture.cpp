@@ -87,6 +87,19 @@ QString XdgFixture::addBrowser(const QString& id, const QString& name, Location 
     return addEntry(id, body, location);
 }
 
+QString XdgFixture::installCorvane(const QString& program)
+{
+    setMimeApps("[Default Applications]\n"
+                "x-scheme-handler/http=org.corvane.Corvane.desktop\n"
+                "x-scheme-handler/https=org.corvane.Corvane.desktop\n"
+                "text/html=org.corvane.Corvane.desktop\n");
+    return addEntry(u"org.corvane.Corvane"_s,
+                    u"Name=Corvane\nExec="_s + program +
+                        u" -- %U\nDBusActivatable=true\nStartupNotify=true\n"
+                        u"MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;"_s,
+                    Location::User);
+}
+
 void XdgFixture::updateDatabase() const
 {
     for (const Location location : {Location::User, Location::System, Location::OtherSystem})

@@ -53,6 +53,10 @@ public:
     // http, https and text/html, with `extra` lines appended. Returns the entry's path.
     QString addBrowser(const QString& id, const QString& name, Location location = Location::System,
                        const QString& extra = QString());
+    // Corvane's entry as it is installed (Exec "`program` -- %U", D-Bus activatable, handling
+    // web links) in the user's folder, and Corvane as the default browser in mimeapps.list.
+    // Returns the entry's path.
+    QString installCorvane(const QString& program);
     // Runs update-desktop-database on every applications folder.
     void updateDatabase() const;
 

@@ -1,6 +1,7 @@
 // A stand-in for a browser or any other application in tests. Each run appends one JSON line to
 // the file named by CORVANE_FAKE_BROWSER_LOG: {"program": NAME, "args": [...], "pid": PID,
-// "time_us": START} with the name it was run as and every argument after it, exactly as received.
+// "time_us": START} with the name it was run as and every argument after it, exactly as received,
+// and the variables GIO_LAUNCHED_DESKTOP_FILE and XDG_ACTIVATION_TOKEN when they are set.
 //
 //   NAME --stay                  records, then sleeps until killed (a running application)
 //   NAME --spawn PROGRAM ARGS... records with "child": PID, runs PROGRAM as its child, then
@@ -30,6 +31,11 @@ int main(int argc, char* argv[])
         {QStringLiteral("pid"), qint64(getpid())},
         // When it started, in microseconds since the epoch: what the latency benchmark reads.
         {QStringLiteral("time_us"), qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000}};
+
+    for (const char* name : {"GIO_LAUNCHED_DESKTOP_FILE", "XDG_ACTIVATION_TOKEN"}) {
+        if (const char* value = std::getenv(name))
+            record.insert(QString::fromLatin1(name), QString::fromLocal8Bit(value));
+    }
 
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
     const bool spawn = argc > 2 && std::strcmp(argv[1], "--spawn") == 0;
