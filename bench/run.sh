@@ -6,7 +6,7 @@
 #
 # Sections: warm activation nobus (clicks), memory (idle instance), growth (memory over --links
 # links), read (reading a link), decision (routing), load (10,000 rules), refresh (3,000 entries;
-# after a change, 300).
+# after a change, 300), window (the settings window with 200 to 10,000 rules).
 # --forwarder: measure another build's corvane (it must lie beside a corvane-app).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
     *)
         echo "usage: bench/run.sh [--runs N] [--warmup N] [--links N] [--skip SECTION,...]" \
             "[--forwarder PATH]" >&2
-        echo "sections: warm activation nobus memory growth read decision load refresh" >&2
+        echo "sections: warm activation nobus memory growth read decision load refresh window" >&2
         exit 2
         ;;
     esac
@@ -31,7 +31,7 @@ skips() { [[ $skip == *",$1,"* ]]; }
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release &&
-    cmake --build "$build" --target corvane_link_latency corvane_bench; } >"$log" 2>&1; then
+    cmake --build "$build" --target corvane_link_latency corvane_bench corvane_bench_site_rules; } >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
 fi
@@ -61,5 +61,9 @@ if ! skips refresh; then
     echo && echo "Store::refresh over the freedesktop workspace: steady, and the first after a change"
     "${bench[@]}" --entries=3000 --benchmark_filter='^refresh$' 2>&1 | sed -n '/^---/,$p'
     "${bench[@]}" --entries=300 --benchmark_filter='^refresh' 2>&1 | sed -n '/^---/,$p'
+fi
+if ! skips window; then
+    echo && echo "The settings window with 200, 1,000 and 10,000 rules: shown, scrolled, closed"
+    "$build"/bench/corvane_bench_site_rules
 fi
 exit "$status"

@@ -194,6 +194,15 @@ void TestFreedesktop::defaultStatus_data()
                                "org.corvane.Corvane.desktop\n";
     const QByteArray firefox = "[Default Applications]\nx-scheme-handler/https=firefox.desktop\n";
     QTest::newRow("another browser") << firefox << QString() << QByteArray() << false;
+    // GIO's own answer would be its first handler, perhaps Corvane: a guess, not a setting.
+    QTest::newRow("nothing set") << QByteArray() << QString() << QByteArray() << false;
+    QTest::newRow("only associated")
+        << "[Added Associations]\nx-scheme-handler/https=org.corvane.Corvane.desktop\n"_ba
+        << QString() << QByteArray() << false;
+    QTest::newRow("first listed is not installed")
+        << "[Default Applications]\nx-scheme-handler/https=gone.desktop;"
+           "org.corvane.Corvane.desktop\n"_ba
+        << QString() << QByteArray() << true;
     QTest::newRow("Corvane") << corvane << QString() << QByteArray() << true;
     QTest::newRow("Plasma agrees")
         << corvane << u"KDE"_s << "[General]\nBrowserApplication=org.corvane.Corvane.desktop\n"_ba

@@ -4,24 +4,27 @@
 #include "ui/AddAppMenu.h"
 #include "ui/AddSiteSheet.h"
 #include "ui/ApplicationChooser.h"
+#include "ui/AppRuleRow.h"
+#include "ui/AppRulesSection.h"
 #include "ui/BrowserPicker.h"
 #include "ui/Card.h"
 #include "ui/ContentView.h"
-#include "ui/Divider.h"
 #include "ui/ElidedLabel.h"
 #include "ui/EmptyRules.h"
+#include "ui/FieldFrame.h"
+#include "ui/Palette.h"
 #include "ui/RemoveButton.h"
 #include "ui/RowList.h"
-#include "ui/RuleRow.h"
-#include "ui/RulesSection.h"
 #include "ui/SiteRuleRow.h"
 #include "ui/SiteRulesSection.h"
 #include "ui/TextLabel.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -70,15 +73,17 @@ struct Window : StoreFixture {
     }
     Card* card(Kind kind) const
     {
-        return kind == Kind::App ? view->rulesSection()->card() : view->siteRulesSection()->card();
+        return kind == Kind::App ? view->appRulesSection()->card()
+                                 : view->siteRulesSection()->card();
     }
     RowList* list(Kind kind) const
     {
-        return kind == Kind::App ? view->rulesSection()->list() : view->siteRulesSection()->list();
+        return kind == Kind::App ? view->appRulesSection()->list()
+                                 : view->siteRulesSection()->list();
     }
     QWidget* placeholder(Kind kind) const
     {
-        return kind == Kind::App ? view->rulesSection()->placeholder()
+        return kind == Kind::App ? view->appRulesSection()->placeholder()
                                  : view->siteRulesSection()->placeholder();
     }
     RuleRowFrame* row(Kind kind, int index) const
@@ -131,18 +136,21 @@ private Q_SLOTS:
     void missingBrowser();
     void rowsKeepTheirIdentity();
     void removeButtonFollowsThePointer();
+    void hoverEndsWhenThePointerLeftDuringTheMenu();
     void columnScrollsWithRules();
 
     void addAppMenu_data();
     void addAppMenu();
     void chooserAddsEachNewApplication();
     void chooserCancelled();
+    void chooserSearchesAndLeavesCorvaneOut();
 
     void freshSheet_data();
     void freshSheet();
     void addButtonEnabling_data();
     void addButtonEnabling();
     void returnRunsAddEvenWhileDisabled();
+    void returnAfterChoosingWithTheMouse();
     void existingDomainIsRePointed();
     void validSiteForMissingBrowser();
     void escapeStoresNothing();
@@ -209,17 +217,18 @@ void TestRules::dividers()
     QCoreApplication::processEvents();
     RowList* list = window.list(kind);
     QCOMPARE(list->count(), count);
-    QVERIFY(!list->divider(0)->isVisible());
+    QCOMPARE(list->dividerInset(), 56);
+    QCOMPARE(list->height(), count * list->rowHeight() + count - 1);
     for (int i = 1; i < count; ++i) {
-        Divider* divider = list->divider(i);
-        QVERIFY(divider->isVisible());
-        QCOMPARE(divider->inset(), 56);
-        QCOMPARE(divider->height(), 1);
-        QCOMPARE(divider->width(), list->width());
+        const QRect divider = list->dividerRect(i);
+        QCOMPARE(divider.height(), 1);
+        QCOMPARE(divider.width(), list->width());
         // Right above its row, right below the previous one.
-        QCOMPARE(divider->geometry().bottom() + 1, list->row(i)->geometry().top());
-        QCOMPARE(list->row(i - 1)->geometry().bottom() + 1, divider->geometry().top());
+        QCOMPARE(divider.bottom() + 1, list->row(i)->geometry().top());
+        QCOMPARE(list->row(i - 1)->geometry().bottom() + 1, divider.top());
     }
+    // The first row has none above it: it starts at the top of the list.
+    QCOMPARE(list->row(0)->geometry().top(), 0);
     // The row's first text starts where the dividers do.
     QCOMPARE(window.row(kind, 0)->titleLabel()->geometry().left(), 56);
 }
@@ -269,28 +278,34 @@ void TestRules::rowsKeepTheirIdentity()
     window.show();
     for (int i = 0; i < 200; ++i)
         window.store->addSiteRule(u"site%1.example"_s.arg(i), u"firefox"_s);
+    settle();
     RowList* list = window.list(Kind::Site);
-    QList<QWidget*> rows;
-    for (int i = 0; i < list->count(); ++i)
-        rows.append(list->row(i));
+    // Row 120 is brought into view; the rows then built keep their widgets through an edit.
+    auto* target = static_cast<SiteRuleRow*>(list->showRow(120));
+    QVERIFY(target);
+    QMap<int, QWidget*> rows;
+    for (int i = 0; i < list->count(); ++i) {
+        if (QWidget* row = list->row(i))
+            rows.insert(i, row);
+    }
+    QVERIFY(rows.size() < 40); // only those in and near view exist
 
-    auto* target = static_cast<SiteRuleRow*>(rows.at(120));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(target, &enter);
     window.store->setBrowser(u"chromium"_s, target->rule());
     QCOMPARE(list->count(), 200);
-    for (int i = 0; i < list->count(); ++i)
-        QCOMPARE(list->row(i), rows.at(i));
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        QCOMPARE(list->row(it.key()), it.value());
     QCOMPARE(target->picker()->text(), u"Chromium"_s);
     QVERIFY(target->isHovering()); // the row, and its hover state, survive the edit
 
-    // A rule in the middle goes: only its row does; the next row loses nothing but a neighbour.
-    window.store->remove(static_cast<SiteRuleRow*>(rows.at(0))->rule());
+    // A rule before it goes: only its row does; the others move up one place.
+    window.store->remove(static_cast<SiteRuleRow*>(rows.value(0))->rule());
     settle();
     QCOMPARE(list->count(), 199);
-    QCOMPARE(list->row(0), rows.at(1));
-    QVERIFY(!list->divider(0)->isVisible());
-    QVERIFY(list->divider(1)->isVisible());
+    QCOMPARE(list->row(119), target);
+    QCOMPARE(target->geometry(), list->rowRect(119));
+    QCOMPARE(static_cast<SiteRuleRow*>(list->row(0))->rule().domain(), u"site1.example"_s);
 
     // Duplicates read back from storage get rows of their own.
     const SiteRule twin = window.store->siteRules().first();
@@ -318,6 +333,31 @@ void TestRules::removeButtonFollowsThePointer()
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(first, &leave);
     QCOMPARE(first->removeButton()->symbolOpacity(), 0.35);
+}
+
+void TestRules::hoverEndsWhenThePointerLeftDuringTheMenu()
+{
+    Window window;
+    window.show();
+    window.addRules(Kind::Site, 1);
+    QVERIFY(QTest::qWaitForWindowExposed(window.view.get()));
+    RuleRowFrame* row = window.row(Kind::Site, 0);
+    // The row was pointed at when its menu opened; the pointer is at `global` when it closes,
+    // and the row heard nothing of it meanwhile.
+    const auto chooseWithPointerAt = [&](const QPoint& global) {
+        QCursor::setPos(global);
+        settle();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(row, &enter);
+        QMenu* menu = row->picker()->rebuildMenu();
+        menu->popup(row->picker()->mapToGlobal(QPoint(0, row->picker()->height())));
+        menu->hide();
+        settle();
+    };
+    chooseWithPointerAt(row->mapToGlobal(row->rect().center()));
+    QVERIFY(row->isHovering());
+    chooseWithPointerAt(row->mapToGlobal(QPoint(row->width() / 2, row->height() + 200)));
+    QVERIFY(!row->isHovering());
 }
 
 void TestRules::columnScrollsWithRules()
@@ -353,7 +393,7 @@ void TestRules::addAppMenu()
         };
     }
     window.show();
-    AddAppMenu* menu = window.view->rulesSection()->addAppMenu();
+    AddAppMenu* menu = window.view->appRulesSection()->addAppMenu();
     QCOMPARE(menu->text(), u"Add App"_s);
     QMenu* built = menu->rebuildMenu();
     if (!withCandidates) {
@@ -403,7 +443,7 @@ void TestRules::chooserAddsEachNewApplication()
         QVERIFY(add->isEnabled());
         add->click();
     });
-    window.view->rulesSection()->addAppMenu()->rebuildMenu()->actions().last()->trigger();
+    window.view->appRulesSection()->addAppMenu()->rebuildMenu()->actions().last()->trigger();
 
     QStringList ids;
     for (const AppRule& rule : window.store->appRules())
@@ -422,8 +462,54 @@ void TestRules::chooserCancelled()
         chooser->list()->selectAll();
         chooser->reject();
     });
-    window.view->rulesSection()->addAppMenu()->chooseApp();
+    window.view->appRulesSection()->addAppMenu()->chooseApp();
     QVERIFY(window.store->appRules().isEmpty());
+}
+
+void TestRules::chooserSearchesAndLeavesCorvaneOut()
+{
+    Window window;
+    window.workspace.installed = {window.notes, window.workspace.ownURL, window.mail, window.chat};
+    ApplicationChooser chooser(window.workspace);
+    const auto shown = [&] {
+        QStringList names;
+        for (int row = 0; row < chooser.list()->count(); ++row) {
+            if (!chooser.list()->item(row)->isHidden())
+                names.append(chooser.list()->item(row)->text());
+        }
+        return names;
+    };
+    QCOMPARE(shown(), (QStringList{u"Chat"_s, u"Mail"_s, u"Notes"_s}));
+
+    // The search narrows the list, ignoring case; what it hides is no longer chosen.
+    chooser.list()->selectAll();
+    chooser.search()->setText(u" a"_s);
+    QCOMPARE(shown(), (QStringList{u"Chat"_s, u"Mail"_s}));
+    QCOMPARE(chooser.chosenApplications(), (QList<QUrl>{window.chat, window.mail}));
+    chooser.search()->setText(u"NOT"_s);
+    QCOMPARE(shown(), QStringList{u"Notes"_s});
+    QVERIFY(chooser.chosenApplications().isEmpty());
+    chooser.search()->clear();
+    QCOMPARE(shown().size(), 3);
+
+    // Its buttons and the add-site sheet's stand in the same, the platform's, order.
+    window.open();
+    AddSiteSheet sheet(*window.store);
+    const auto order = [](const QDialogButtonBox* box) {
+        QList<QAbstractButton*> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+            return a->pos().x() < b->pos().x();
+        });
+        QStringList texts;
+        for (const QAbstractButton* button : buttons)
+            texts.append(button->text());
+        return texts;
+    };
+    chooser.show();
+    sheet.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(order(chooser.buttons()), order(sheet.buttons()));
+    QCOMPARE(order(sheet.buttons()).size(), 2);
 }
 
 void TestRules::freshSheet_data()
@@ -497,6 +583,8 @@ void TestRules::returnRunsAddEvenWhileDisabled()
     Window window;
     AddSiteSheet sheet(window.open());
     sheet.show();
+    const QSize fresh = sheet.size();
+    const int fieldHeight = sheet.field()->parentWidget()->height();
     QTest::keyClicks(sheet.field(), u"  "_s);
     QVERIFY(!sheet.addButton()->isEnabled());
     QTest::keyClick(sheet.field(), Qt::Key_Return);
@@ -512,6 +600,43 @@ void TestRules::returnRunsAddEvenWhileDisabled()
     QTest::keyClicks(sheet.field(), u"x"_s);
     QVERIFY(!sheet.isInvalid());
     QVERIFY(!sheet.message()->isVisible());
+    // The message's room goes with it; the field keeps its height.
+    QCoreApplication::processEvents();
+    QCOMPARE(sheet.size(), fresh);
+    QCOMPARE(sheet.field()->parentWidget()->height(), fieldHeight);
+}
+
+void TestRules::returnAfterChoosingWithTheMouse()
+{
+    Window window;
+    AddSiteSheet sheet(window.open());
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QVERIFY(sheet.field()->hasFocus());
+    // The field's border shows that it has the keyboard.
+    auto* frame = static_cast<FieldFrame*>(sheet.field()->parentWidget());
+    QCOMPARE(frame->dropShadow().outlineWidth, 2);
+    QTest::keyClicks(sheet.field(), u"example.com"_s);
+
+    // Chromium picked from the menu the mouse opened; the picker keeps the focus.
+    BrowserPicker* picker = sheet.picker();
+    QTimer::singleShot(0, picker, [picker] {
+        QMenu* menu = picker->menu();
+        QVERIFY(menu->isVisible());
+        menu->setActiveAction(MenuRows::tagged(menu, u"chromium"_s));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(picker, Qt::LeftButton);
+    QCOMPARE(sheet.browserId(), u"chromium"_s);
+    QCOMPARE(sheet.focusWidget(), picker);
+    QCOMPARE(frame->dropShadow().outline, Palette::hairline());
+
+    // Return now is the Add button's key, not the picker's.
+    QTest::keyClick(picker, Qt::Key_Return);
+    QVERIFY(!picker->menu()->isVisible());
+    QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    QCOMPARE(window.store->siteRules().size(), 1);
+    QCOMPARE(window.store->siteRules().first().browserId(), u"chromium"_s);
 }
 
 void TestRules::existingDomainIsRePointed()

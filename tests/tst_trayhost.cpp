@@ -1,5 +1,6 @@
 #include "model/StoreOwner.h"
 #include "shell/TrayHost.h"
+#include "shell/TrayMenu.h"
 #include "StoreFixture.h"
 #include "ui/SettingsWindow.h"
 #include "update/Updater.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void windowIsCreatedOnceAndRefreshedOnEveryShowing();
     void trayMenu();
     void startAtLogin();
+    void trayIconByThemeName();
 
 private:
     QTemporaryDir m_home;
@@ -116,14 +119,15 @@ void TestTrayHost::trayMenu()
     const QList<QAction*> actions = item->contextMenu()->actions();
     QCOMPARE(actions.size(), 5);
     QCOMPARE(actions.at(0)->text(), u"Open Corvane\u2026"_s);
-    QCOMPARE(actions.at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QCOMPARE(actions.at(1)->text(), u"Check for Updates\u2026"_s);
     QVERIFY(!actions.at(1)->isEnabled()); // a plain build has no update feed
     QCOMPARE(actions.at(2)->text(), u"Start at Login"_s);
     QVERIFY(actions.at(2)->isCheckable());
     QVERIFY(actions.at(3)->isSeparator());
     QCOMPARE(actions.at(4)->text(), u"Quit Corvane"_s);
-    QCOMPARE(actions.at(4)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Keys belong to the window; a tray menu shows none.
+    for (const QAction* action : actions)
+        QVERIFY(action->shortcut().isEmpty());
 
     actions.at(0)->trigger();
     QVERIFY(delegate.window() && delegate.window()->isVisible());
@@ -167,6 +171,38 @@ void TestTrayHost::startAtLogin()
     login->trigger();
     QVERIFY(!login->isChecked());
     QVERIFY(blocker.remove());
+}
+
+void TestTrayHost::trayIconByThemeName()
+{
+    // Without the installed icon: the bundled symbol.
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    QTemporaryDir icons;
+    QIcon::setThemeSearchPaths({icons.path()});
+    QIcon::setThemeName(u"hicolor"_s);
+    QIcon bundled = TrayMenu::icon();
+    QVERIFY(!bundled.isNull());
+    QVERIFY(bundled.name().isEmpty());
+
+    // Installed in hicolor: the theme's icon by name, which a panel can recolour.
+    QDir root(icons.path());
+    QVERIFY(root.mkpath(u"hicolor/symbolic/apps"_s));
+    QFile index(root.filePath(u"hicolor/index.theme"_s));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=symbolic/apps\n\n"
+                "[symbolic/apps]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+    index.close();
+    QFile svg(root.filePath(u"hicolor/symbolic/apps/"_s + TrayMenu::iconName() + u".svg"_s));
+    QVERIFY(svg.open(QIODevice::WriteOnly));
+    svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">)"
+              R"(<rect width="16" height="16"/></svg>)");
+    svg.close();
+    QIcon::setThemeSearchPaths({icons.path()}); // looked up afresh
+    QCOMPARE(TrayMenu::icon().name(), TrayMenu::iconName());
+
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(theme);
 }
 
 QTEST_MAIN(TestTrayHost)

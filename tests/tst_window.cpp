@@ -2,7 +2,9 @@
 #include "StoreFixture.h"
 
 #include "ui/ActivityFooter.h"
+#include "ui/AddAppMenu.h"
 #include "ui/AppIcon.h"
+#include "ui/AppRulesSection.h"
 #include "ui/BrowserPicker.h"
 #include "ui/ContentView.h"
 #include "ui/DefaultBrowserSection.h"
@@ -10,14 +12,22 @@
 #include "ui/LightAppearance.h"
 #include "ui/Palette.h"
 #include "ui/PillButtonStyle.h"
+#include "ui/RemoveButton.h"
+#include "ui/RowList.h"
+#include "ui/RuleRowFrame.h"
 #include "ui/SectionBlock.h"
+#include "ui/SettingsWindow.h"
 #include "ui/SetupBanner.h"
+#include "ui/SiteRuleRow.h"
+#include "ui/SiteRulesSection.h"
 #include "ui/StatusDot.h"
 #include "ui/Symbol.h"
 #include "ui/TextLabel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -75,6 +85,13 @@ private Q_SLOTS:
     void symbolsAreTinted();
     void appIcon_data();
     void appIcon();
+
+    void longNamesStayInside_data();
+    void longNamesStayInside();
+    void everyControlShowsFocus();
+    void tabFollowsTheVisualOrder();
+    void tabWalksALongListInOrder();
+    void closedWindowHoldsNoContent();
 };
 
 void TestWindow::bannerFollowsDefaultStatus()
@@ -202,13 +219,19 @@ void TestWindow::pickerRows()
                            [](const QAction* a) { return a->isChecked(); }),
              1);
     QCOMPARE(MenuRows::tagged(menu, selection)->isChecked(), true);
+    // Every row has an 18-px image, so the current one is marked the same way wherever it is;
+    // the placeholder's is empty.
     for (const QAction* action : actions) {
-        const bool isBrowser = fixture.store->browser(action->data().toString()).has_value();
-        QCOMPARE(!action->icon().isNull(), isBrowser && action->text() != u"Choose…"_s);
-        if (isBrowser && action->text() != u"Choose…"_s)
-            QCOMPARE(action->icon().availableSizes().value(0),
-                     QSize(BrowserPicker::kIconSize, BrowserPicker::kIconSize) *
-                         picker.devicePixelRatioF());
+        QCOMPARE(action->icon().availableSizes().value(0),
+                 QSize(BrowserPicker::kIconSize, BrowserPicker::kIconSize) *
+                     picker.devicePixelRatioF());
+        const QImage image = action->icon().pixmap(BrowserPicker::kIconSize).toImage();
+        bool blank = true;
+        for (int y = 0; y < image.height() && blank; ++y) {
+            for (int x = 0; x < image.width() && blank; ++x)
+                blank = image.pixelColor(x, y).alpha() == 0;
+        }
+        QCOMPARE(blank, action->text() == u"Choose…"_s);
     }
     QCOMPARE(picker.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
 }
@@ -438,6 +461,236 @@ void TestWindow::appIcon()
             QVERIFY(pixels.pixelColor(pixels.width() / 2, pixels.height() / 2).alpha() > 0);
         }
     }
+}
+
+namespace {
+
+const QString kLongName = u"Extremely Long Browser Name Developer Edition Nightly Build (64-bit)"_s;
+
+// The controls Tab stops at in `view`, as its widgets are now.
+QList<QWidget*> tabStops(QWidget* view)
+{
+    QList<QWidget*> stops;
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() &&
+            qobject_cast<QAbstractButton*>(widget))
+            stops.append(widget);
+    }
+    return stops;
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void TestWindow::longNamesStayInside_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("where");
+    for (const int width : {500, 560}) {
+        for (const QString& where : {u"default"_s, u"app rule"_s, u"site rule"_s})
+            QTest::addRow("%s at %d", qPrintable(where), width) << width << where;
+    }
+}
+
+void TestWindow::longNamesStayInside()
+{
+    QFETCH(int, width);
+    QFETCH(QString, where);
+    Window window;
+    window.workspace.addBrowser(u"nightly"_s, kLongName);
+    if (where == u"default"_s)
+        window.settings->setValue(u"defaultBrowserID"_s, u"nightly"_s);
+    Store& store = window.open();
+    const QString longApp = u"An Application With A Name Far Longer Than Any Row"_s;
+    const QString longSite = u"a-very-long-subdomain.of-an-intranet-host.department.example.org"_s;
+    store.addAppRule(window.workspace.addApplication(u"org.example.Long"_s, longApp));
+    store.addSiteRule(longSite, u"firefox"_s);
+    if (where == u"app rule"_s)
+        store.setBrowser(u"nightly"_s, store.appRules().first());
+    if (where == u"site rule"_s)
+        store.setBrowser(u"nightly"_s, store.siteRules().first());
+
+    ContentView view(store);
+    view.resize(width, 660);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    settle();
+    QCOMPARE(view.width(), width);
+
+    // The column is as wide as the viewport, and every control lies inside it.
+    QWidget* viewport = view.scrollArea()->viewport();
+    QCOMPARE(view.scrollArea()->widget()->width(), viewport->width());
+    const QList<QWidget*> controls = tabStops(&view);
+    QVERIFY(controls.size() >= 8);
+    for (QWidget* control : controls) {
+        const QRect inViewport(control->mapTo(viewport, QPoint(0, 0)), control->size());
+        QVERIFY2(inViewport.left() >= 0 && inViewport.right() < viewport->width(),
+                 control->metaObject()->className());
+    }
+
+    // The long name is cut on its picker, whole in the tooltip.
+    BrowserPicker* picker = nullptr;
+    for (BrowserPicker* candidate : view.findChildren<BrowserPicker*>()) {
+        if (candidate->selection() == u"nightly"_s)
+            picker = candidate;
+    }
+    QVERIFY(picker);
+    QCOMPARE(picker->text(), kLongName);
+    QVERIFY(picker->displayedText().endsWith(u'…'));
+    QCOMPARE(picker->toolTip(), kLongName);
+    QVERIFY(picker->width() <= picker->sizeHint().width());
+
+    // The rows keep their names and subtitles, cut where needed, whole in the tooltip.
+    for (RowList* list : {view.appRulesSection()->list(), view.siteRulesSection()->list()}) {
+        auto* row = static_cast<RuleRowFrame*>(list->row(0));
+        QVERIFY(row->titleLabel()->width() >= 60);
+        QVERIFY(!row->subtitleLabel()->displayedText().isEmpty());
+        const ElidedLabel* title = row->titleLabel();
+        QCOMPARE(title->toolTip(),
+                 title->displayedText() == title->text() ? QString() : title->text());
+    }
+    const ElidedLabel* domain =
+        static_cast<RuleRowFrame*>(view.siteRulesSection()->list()->row(0))->titleLabel();
+    QVERIFY(domain->displayedText() != longSite || width == 560);
+    if (domain->displayedText() != longSite)
+        QCOMPARE(domain->toolTip(), longSite);
+}
+
+void TestWindow::everyControlShowsFocus()
+{
+    Window window;
+    Store& store = window.open();
+    store.addAppRule(window.workspace.addApplication(u"org.example.Mail"_s, u"Mail"_s));
+    store.addSiteRule(u"example.com"_s, u"firefox"_s);
+    ContentView view(store);
+    view.resize(560, 900);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    settle();
+
+    // Each control looks different while it has the keyboard focus (reached by the keyboard, as
+    // the style shows focus only then).
+    view.setAttribute(Qt::WA_KeyboardFocusChange);
+    const QList<QWidget*> controls = tabStops(&view);
+    QCOMPARE(controls.size(), 8);
+    for (QWidget* control : controls) {
+        view.setFocus();
+        settle();
+        const QImage plain = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        settle();
+        QVERIFY(control->hasFocus());
+        QVERIFY2(control->grab().toImage() != plain, control->metaObject()->className());
+    }
+}
+
+void TestWindow::tabFollowsTheVisualOrder()
+{
+    Window window;
+    Store& store = window.open();
+    const QUrl mail = window.workspace.addApplication(u"org.example.Mail"_s, u"Mail"_s);
+    const QUrl notes = window.workspace.addApplication(u"org.example.Notes"_s, u"Notes"_s);
+    store.addAppRule(mail);
+    store.addSiteRule(u"one.example"_s, u"firefox"_s);
+    ContentView view(store);
+    view.resize(560, 1200);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    // Rules made while the window is open: a site rule first, then an app rule.
+    store.addSiteRule(u"two.example"_s, u"firefox"_s);
+    store.addAppRule(notes);
+    settle();
+
+    const auto rowStops = [](RowList* list, int index) {
+        auto* row = static_cast<RuleRowFrame*>(list->row(index));
+        return QList<QWidget*>{row->picker(), row->removeButton()};
+    };
+    RowList* apps = view.appRulesSection()->list();
+    RowList* sites = view.siteRulesSection()->list();
+    QList<QWidget*> expected{view.banner()->makeDefaultButton(),
+                             view.defaultBrowserSection()->picker(),
+                             view.appRulesSection()->addAppMenu()};
+    expected << rowStops(apps, 0) << rowStops(apps, 1);
+    expected << view.siteRulesSection()->addButton();
+    expected << rowStops(sites, 0) << rowStops(sites, 1);
+
+    expected.first()->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> visited{QApplication::focusWidget()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget());
+    }
+    QCOMPARE(visited, expected);
+    // And back the same way.
+    for (qsizetype i = expected.size() - 2; i >= 0; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), expected.at(i));
+    }
+}
+
+void TestWindow::tabWalksALongListInOrder()
+{
+    Window window;
+    Store& store = window.open();
+    constexpr int kRules = 60;
+    for (int i = 0; i < kRules; ++i)
+        store.addSiteRule(u"site%1.example"_s.arg(i), u"firefox"_s);
+    ContentView view(store);
+    view.resize(560, 660);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    settle();
+    RowList* list = view.siteRulesSection()->list();
+    QVERIFY(list->builtCount() < kRules);
+
+    // From "Add Site" through every row, built as the focus reaches it and scrolled into view.
+    view.siteRulesSection()->addButton()->setFocus(Qt::TabFocusReason);
+    QWidget* viewport = view.scrollArea()->viewport();
+    for (int i = 0; i < kRules; ++i) {
+        for (const bool remove : {false, true}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            settle();
+            QWidget* focus = QApplication::focusWidget();
+            auto* row = qobject_cast<SiteRuleRow*>(focus->parentWidget());
+            QVERIFY(row);
+            QCOMPARE(row->rule().domain(), u"site%1.example"_s.arg(i));
+            QCOMPARE(focus, remove ? static_cast<QWidget*>(row->removeButton()) : row->picker());
+            const QRect shown(focus->mapTo(viewport, QPoint(0, 0)), focus->size());
+            QVERIFY(viewport->rect().contains(shown));
+        }
+    }
+    QVERIFY(list->builtCount() < kRules);
+    // Back from the footer's side: Shift+Tab from "Add Site" ends on the last app row, and from
+    // the first site row on "Add Site".
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<RuleRowFrame*>(list->row(kRules - 1))->picker());
+}
+
+void TestWindow::closedWindowHoldsNoContent()
+{
+    Window window;
+    SettingsWindow settings(window.open());
+    QVERIFY(!settings.content());
+    settings.show();
+    QPointer<ContentView> first = settings.content();
+    QVERIFY(first && first->isVisible());
+    settings.close();
+    settle();
+    QVERIFY(!first);
+    QVERIFY(!settings.content());
+    QVERIFY(!settings.windowHandle()); // its platform window and backing store went too
+    settings.show();
+    QVERIFY(settings.content());
+    QVERIFY(settings.content()->isVisible());
 }
 
 QTEST_MAIN(TestWindow)

@@ -11,6 +11,10 @@
         <source>Waiting to become the default browser.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Could not save the change: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AddAppMenu</name>
@@ -55,6 +59,36 @@
     </message>
 </context>
 <context>
+    <name>AppRuleRow</name>
+    <message>
+        <source>Opens links in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browser not found, using default</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AppRulesSection</name>
+    <message>
+        <source>No rules yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add an app, like Slack, and choose where its links open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>App rules</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Links clicked in these apps skip the default and open in the browser you pick.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ApplicationChooser</name>
     <message>
         <source>Applications</source>
@@ -62,6 +96,14 @@
     </message>
     <message>
         <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -98,36 +140,6 @@
     <name>RemoveButton</name>
     <message>
         <source>Remove rule</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>RuleRow</name>
-    <message>
-        <source>Opens links in</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Browser not found, using default</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>RulesSection</name>
-    <message>
-        <source>No rules yet</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Add an app, like Slack, and choose where its links open.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>App rules</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Links clicked in these apps skip the default and open in the browser you pick.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

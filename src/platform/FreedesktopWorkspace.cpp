@@ -6,6 +6,7 @@
 #include "platform/DesktopBrowserSettings.h"
 #include "platform/DesktopEntry.h"
 #include "platform/GioPtr.h"
+#include "platform/MimeAppsDefaults.h"
 #include "platform/OwnDesktopEntry.h"
 #include "platform/ProcessInfo.h"
 #include "platform/SystemdScope.h"
@@ -201,7 +202,11 @@ std::optional<QUrl> FreedesktopWorkspace::defaultApplicationToOpen(const QUrl& u
     const std::optional<DesktopEntry> entry = m_handlers->defaultForScheme(url.scheme());
     if (!entry)
         return std::nullopt;
-    if (isWebScheme(url.scheme()) && !DesktopBrowserSettings().agreeWith(*entry))
+    // For web links the answer must be a setting: with none, GIO guesses the first handler it
+    // finds, which a desktop does not treat as the default browser.
+    if (isWebScheme(url.scheme()) &&
+        (MimeAppsDefaults::defaultFor(contentTypeFor(url.scheme())) != entry->id() ||
+         !DesktopBrowserSettings().agreeWith(*entry)))
         return std::nullopt;
     return locationOf(*entry);
 }

@@ -17,12 +17,12 @@ namespace TrayMenu {
 
 QMenu* build(TrayHost& host, Updater& updater, QObject* parent)
 {
-    // The menu is not a widget child of anything: its lifetime follows `parent`.
+    // The menu is not a widget child of anything: its lifetime follows `parent`. Its items carry
+    // no keys: a tray menu has no focus to take them, and the window holds its own.
     auto* menu = new QMenu();
     QObject::connect(parent, &QObject::destroyed, menu, &QObject::deleteLater);
 
     QAction* open = menu->addAction(QCoreApplication::translate("TrayMenu", "Open Corvane…"));
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QObject::connect(open, &QAction::triggered, &host, &TrayHost::showWindow);
 
     // Enabled or not once, as the update service was configured when the menu was built.
@@ -52,15 +52,22 @@ QMenu* build(TrayHost& host, Updater& updater, QObject* parent)
     menu->addSeparator();
 
     QAction* quit = menu->addAction(QCoreApplication::translate("TrayMenu", "Quit Corvane"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
     return menu;
 }
 
+QString iconName()
+{
+    return u"org.corvane.Corvane-symbolic"_s;
+}
+
 QIcon icon()
 {
-    // The program's blue reads on light and dark panels alike.
-    return Symbol::icon(u"arrow.triangle.branch"_s, Palette::accent());
+    // The theme's monochrome icon, by name, so the panel can recolour it to its own text colour;
+    // without one installed, the bundled symbol in the program's blue, which reads on light and
+    // dark panels alike.
+    return QIcon::fromTheme(iconName(),
+                            Symbol::icon(u"arrow.triangle.branch"_s, Palette::accent()));
 }
 
 } // namespace TrayMenu

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QString>
 
 class QMenu;
 class QObject;
@@ -12,7 +13,9 @@ class Updater;
 namespace TrayMenu {
 
 QMenu* build(TrayHost& host, Updater& updater, QObject* parent);
-// The tray icon's image.
+// The tray icon's image: the installed symbolic icon, else the bundled symbol.
 QIcon icon();
+// The name the symbolic icon is installed under in the hicolor theme.
+QString iconName();
 
 } // namespace TrayMenu

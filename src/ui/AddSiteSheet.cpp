@@ -12,6 +12,7 @@
 #include "model/BrowserChoice.h"
 #include "model/Store.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -29,8 +30,11 @@ bool isTrimmed(QChar c)
 
 AddSiteSheet::AddSiteSheet(Store& store, QWidget* parent)
     : QDialog(parent), m_store(store), m_field(new QLineEdit), m_picker(new BrowserPicker(store)),
-      m_cancelButton(new QPushButton(tr("Cancel"))), m_addButton(new QPushButton(tr("Add")))
+      m_buttons(new QDialogButtonBox)
 {
+    // The platform orders the two buttons, as in every other dialog of the desktop.
+    m_cancelButton = m_buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    m_addButton = m_buttons->addButton(tr("Add"), QDialogButtonBox::AcceptRole);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(tr("Add a site"));
     LightAppearance::apply(this);
@@ -39,6 +43,7 @@ AddSiteSheet::AddSiteSheet(Store& store, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* surface = new ShadowSurface(Palette::card(), this);
+    m_surface = surface;
     outer->addWidget(surface);
 
     auto* layout = new QVBoxLayout(surface);
@@ -63,13 +68,16 @@ AddSiteSheet::AddSiteSheet(Store& store, QWidget* parent)
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fieldPalette);
     m_field->installEventFilter(this);
-    layout->addWidget(new FieldFrame(m_field, surface));
+    auto* fieldFrame = new FieldFrame(m_field, surface);
+    fieldFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(fieldFrame);
 
     auto* browserRow = new QHBoxLayout;
     browserRow->addWidget(new TextLabel(tr("Open in"), Fonts::ui(13), Palette::ink(), surface));
     browserRow->addStretch(1);
     browserRow->addWidget(m_picker);
     layout->addLayout(browserRow);
+    m_picker->installEventFilter(this);
 
     m_message = new TextLabel(
         tr("Enter a site like %1 or %2.").arg(SiteExamples::domain(), SiteExamples::subdomain()),
@@ -78,15 +86,11 @@ AddSiteSheet::AddSiteSheet(Store& store, QWidget* parent)
     m_message->hide();
     layout->addWidget(m_message);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancelButton);
-    buttons->addWidget(m_addButton);
-    layout->addLayout(buttons);
+    layout->addWidget(m_buttons);
     m_cancelButton->setAutoDefault(false);
     m_addButton->setDefault(true);
 
-    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_addButton, &QPushButton::clicked, this, &AddSiteSheet::add);
     connect(m_field, &QLineEdit::textChanged, this, [this] {
         setInvalid(false);
@@ -140,10 +144,18 @@ bool AddSiteSheet::eventFilter(QObject* watched, QEvent* event)
 {
     // Return in the field always submits it, whether or not the Add button is enabled; the key
     // goes no further, so the default button does not run a second time.
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (isReturn && watched == m_field) {
             add();
+            return true;
+        }
+        // Return on the picker, as after choosing in it with the mouse, is the Add button's key,
+        // not one that opens the menu again.
+        if (isReturn && watched == m_picker) {
+            if (m_addButton->isEnabled())
+                m_addButton->click();
             return true;
         }
     }
@@ -179,9 +191,10 @@ void AddSiteSheet::updateAddButton()
 
 void AddSiteSheet::fitHeight()
 {
-    // Exactly 400 wide; as tall as the content at that width.
-    QLayout* content = layout();
-    content->activate();
+    // Exactly 400 wide; as tall as the content at that width, worked out afresh so a message that
+    // has just gone leaves no room behind.
+    QLayout* content = m_surface->layout();
+    content->invalidate();
     const int height = content->hasHeightForWidth() ? content->totalHeightForWidth(kWidth)
                                                     : content->totalSizeHint().height();
     setFixedSize(kWidth, height);

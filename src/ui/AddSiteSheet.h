@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class BrowserPicker;
+class QDialogButtonBox;
 class QLineEdit;
 class QPushButton;
 class Store;
@@ -22,6 +23,7 @@ public:
     BrowserPicker* picker() const { return m_picker; }
     QPushButton* addButton() const { return m_addButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
+    QDialogButtonBox* buttons() const { return m_buttons; }
     TextLabel* message() const { return m_message; }
 
     // The chosen browser as a BrowserChoice text: BROWSER-ID or BROWSER-ID:PROFILE.
@@ -48,11 +50,13 @@ private:
     void fitHeight();
 
     Store& m_store;
+    QWidget* m_surface = nullptr;
     QLineEdit* m_field;
     BrowserPicker* m_picker;
     TextLabel* m_message;
-    QPushButton* m_cancelButton;
-    QPushButton* m_addButton;
+    QDialogButtonBox* m_buttons;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_addButton = nullptr;
     QString m_browserId;
     bool m_invalid = false;
     bool m_shown = false;

@@ -9,6 +9,7 @@
 #include <QCollator>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,11 +28,23 @@ QString nameOf(const Workspace& workspace, const QUrl& location)
     return QFileInfo(location.toLocalFile()).completeBaseName();
 }
 
+// Corvane itself never gets an app rule: it is not offered.
+bool isCorvane(const Workspace& workspace, const QUrl& location,
+               const std::optional<QString>& ownId)
+{
+    if (location == workspace.ownDesktopEntry())
+        return true;
+    if (!ownId)
+        return false;
+    const std::optional<ApplicationInfo> info = workspace.applicationInfo(location);
+    return info && info->applicationId == *ownId;
+}
+
 } // namespace
 
 ApplicationChooser::ApplicationChooser(const Workspace& workspace, QWidget* parent)
-    : QDialog(parent), m_list(new QListWidget(this)),
-      m_buttons(new QDialogButtonBox(QDialogButtonBox::Cancel, this))
+    : QDialog(parent), m_search(new QLineEdit(this)), m_list(new QListWidget(this)),
+      m_buttons(new QDialogButtonBox(this))
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(tr("Applications"));
@@ -44,8 +57,12 @@ ApplicationChooser::ApplicationChooser(const Workspace& workspace, QWidget* pare
         QString name;
     };
     QList<Entry> entries;
-    for (const QUrl& location : workspace.installedApplications())
+    const std::optional<QString> ownId = workspace.ownApplicationId();
+    for (const QUrl& location : workspace.installedApplications()) {
+        if (isCorvane(workspace, location, ownId))
+            continue;
         entries.append({location, nameOf(workspace, location)});
+    }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
@@ -62,6 +79,12 @@ ApplicationChooser::ApplicationChooser(const Workspace& workspace, QWidget* pare
         item->setData(Qt::UserRole, entry.location);
     }
 
+    m_search->setPlaceholderText(tr("Search"));
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, &ApplicationChooser::filter);
+
+    // The platform orders the buttons, as in the add-site sheet.
+    m_buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     QPushButton* add = m_buttons->addButton(tr("Add"), QDialogButtonBox::AcceptRole);
     add->setDefault(true);
     add->setEnabled(false);
@@ -72,8 +95,22 @@ ApplicationChooser::ApplicationChooser(const Workspace& workspace, QWidget* pare
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_search);
     layout->addWidget(m_list);
     layout->addWidget(m_buttons);
+}
+
+void ApplicationChooser::filter(const QString& text)
+{
+    // What the search hides is no longer chosen either.
+    const QString wanted = text.trimmed();
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem* item = m_list->item(row);
+        const bool shown = item->text().contains(wanted, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        if (!shown)
+            item->setSelected(false);
+    }
 }
 
 QList<QUrl> ApplicationChooser::chosenApplications() const

@@ -5,17 +5,20 @@
 #include <QUrl>
 
 class QDialogButtonBox;
+class QLineEdit;
 class QListWidget;
 class Workspace;
 
-// Lets the user pick installed applications: the workspace's visible applications with icon and
-// name, sorted by name, several selectable, confirmed with "Add".
+// Lets the user pick installed applications: the workspace's visible applications but Corvane
+// itself, with icon and name, sorted by name, narrowed by a search field, several selectable,
+// confirmed with "Add"; the buttons in the platform's order.
 class ApplicationChooser final : public QDialog {
     Q_OBJECT
 
 public:
     explicit ApplicationChooser(const Workspace& workspace, QWidget* parent = nullptr);
 
+    QLineEdit* search() const { return m_search; }
     QListWidget* list() const { return m_list; }
     QDialogButtonBox* buttons() const { return m_buttons; }
 
@@ -25,6 +28,10 @@ public:
     static constexpr int kIconSize = 24;
 
 private:
+    // Shows only the applications whose names hold `text`, ignoring case.
+    void filter(const QString& text);
+
+    QLineEdit* m_search;
     QListWidget* m_list;
     QDialogButtonBox* m_buttons;
 };

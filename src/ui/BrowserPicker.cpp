@@ -1,6 +1,7 @@
 #include "ui/BrowserPicker.h"
 
 #include "ui/AppIcon.h"
+#include "ui/Fonts.h"
 #include "ui/LightAppearance.h"
 #include "ui/MenuIconStyle.h"
 
@@ -8,11 +9,22 @@
 #include "model/Store.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The widest a row of the menu draws a name; longer ones lose their end.
+constexpr int kMaxMenuTextWidth = 300;
+// Between the icon and the name on the button, as the style lays a button's label out.
+constexpr int kIconGap = 4;
 
 // Menu and button texts treat "&" as a mnemonic marker; names are shown as written.
 QString literal(const QString& text)
@@ -20,6 +32,28 @@ QString literal(const QString& text)
     QString escaped = text;
     escaped.replace(u'&', u"&&"_s);
     return escaped;
+}
+
+// One style for every picker's menu, made on first use and kept with the application.
+QStyle* menuStyle()
+{
+    static QPointer<MenuIconStyle> style;
+    if (!style) {
+        style = new MenuIconStyle(BrowserPicker::kIconSize);
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+// An empty image in the icon column: the placeholder row is then marked as current the way a
+// browser's row is.
+QIcon blankIcon(qreal ratio)
+{
+    const int side = qCeil(BrowserPicker::kIconSize * ratio);
+    QPixmap blank(side, side);
+    blank.setDevicePixelRatio(ratio);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
 }
 
 } // namespace
@@ -30,9 +64,9 @@ BrowserPicker::BrowserPicker(Store& store, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setIconSize(QSize(kIconSize, kIconSize));
     setAutoDefault(false);
-    auto* style = new MenuIconStyle(kIconSize);
-    style->setParent(m_menu);
-    m_menu->setStyle(style);
+    m_menu->setStyle(menuStyle());
+    m_menu->setFont(Fonts::ui(Fonts::kControlSize));
+    m_menu->setToolTipsVisible(true);
     LightAppearance::apply(m_menu);
     setMenu(m_menu);
 
@@ -61,27 +95,97 @@ QMenu* BrowserPicker::rebuildMenu()
     qDeleteAll(m_menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
     auto* group = new QActionGroup(m_menu);
     group->setExclusive(true);
-    const auto addRow = [&](const QString& text, const QString& tag) {
-        QAction* action = m_menu->addAction(literal(text));
+    const QFontMetrics metrics(m_menu->font());
+    const qreal ratio = devicePixelRatioF();
+    const auto addRow = [&](const QString& text, const QString& tag, const QIcon& icon) {
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, kMaxMenuTextWidth);
+        QAction* action = m_menu->addAction(icon, literal(shown));
+        if (shown != text)
+            action->setToolTip(text);
         action->setData(tag);
         action->setCheckable(true);
         action->setChecked(tag == m_selection);
         group->addAction(action);
-        return action;
     };
     if (!m_store.browser(BrowserChoice::fromString(m_selection).browserId))
-        addRow(tr("Choose…"), m_selection);
-    const qreal ratio = devicePixelRatioF();
+        addRow(tr("Choose…"), m_selection, blankIcon(ratio));
     for (const Browser& browser : m_store.browsers()) {
         const QIcon icon =
             AppIcon::icon(m_store.workspace(), browser.desktopEntry(), kIconSize, ratio);
-        addRow(browser.name(), browser.id())->setIcon(icon);
+        addRow(browser.name(), browser.id(), icon);
         for (const BrowserProfile& profile : m_store.profiles(browser))
             addRow(BrowserChoice::displayName(browser.name(), profile.name()),
-                   BrowserChoice{browser.id(), profile.id()}.toString())
-                ->setIcon(icon);
+                   BrowserChoice{browser.id(), profile.id()}.toString(), icon);
     }
     return m_menu;
+}
+
+QString BrowserPicker::displayedText() const
+{
+    return fontMetrics().elidedText(m_name, Qt::ElideRight, textRoom(width()));
+}
+
+QSize BrowserPicker::sizeHint() const
+{
+    // The style's size for the whole name, narrowed to the longest name shown, with room
+    // before the arrow.
+    QSize hint = QPushButton::sizeHint();
+    const int overflow = fontMetrics().horizontalAdvance(m_name) - kMaxTextWidth;
+    hint.rwidth() += kArrowGap - std::max(0, overflow);
+    return hint;
+}
+
+QSize BrowserPicker::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void BrowserPicker::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    if (m_face.isNull()) {
+        option.text = literal(displayedText());
+        painter.drawControl(QStyle::CE_PushButton, option);
+        return;
+    }
+    // The button without its label, then the face image and the name centred together beside
+    // the arrow, as the style places an icon and a text. The image is drawn as it is: an icon
+    // handed to the style would leave an entry in Qt's pixmap cache for every picker ever shown.
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    QRect label = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    label.setRight(label.right() -
+                   style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this));
+    if (isDown())
+        label.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                        style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    const QString text = displayedText();
+    const int width = kIconSize + kIconGap + fontMetrics().horizontalAdvance(text);
+    const int left = label.left() + (label.width() - width) / 2;
+    painter.drawPixmap(QRect(left, label.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize),
+                       m_face);
+    const QRect textRect(left + kIconSize + kIconGap, label.top(), width, label.height());
+    style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(),
+                          isEnabled(), text, QPalette::ButtonText);
+}
+
+void BrowserPicker::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    updateToolTip();
+}
+
+int BrowserPicker::textRoom(int width) const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, width, height());
+    int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width() -
+               style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this) - kArrowGap;
+    if (!icon().isNull())
+        room -= iconSize().width() + kIconGap;
+    return std::max(0, room);
 }
 
 void BrowserPicker::updateFace()
@@ -90,12 +194,22 @@ void BrowserPicker::updateFace()
     if (const std::optional<Browser> browser = m_store.browser(choice.browserId)) {
         const std::optional<BrowserProfile> profile =
             choice.profile.isEmpty() ? std::nullopt : m_store.profile(*browser, choice.profile);
-        setText(literal(profile ? BrowserChoice::displayName(browser->name(), profile->name())
-                                : browser->name()));
-        setIcon(AppIcon::icon(m_store.workspace(), browser->desktopEntry(), kIconSize,
-                              devicePixelRatioF()));
+        m_name = profile ? BrowserChoice::displayName(browser->name(), profile->name())
+                         : browser->name();
+        m_face = AppIcon::image(m_store.workspace(), browser->desktopEntry(), kIconSize,
+                                devicePixelRatioF());
+        setIcon(QIcon(m_face));
     } else {
-        setText(tr("Choose…"));
+        m_name = tr("Choose…");
+        m_face = QPixmap();
         setIcon(QIcon());
     }
+    setText(literal(m_name));
+    updateGeometry();
+    updateToolTip();
+}
+
+void BrowserPicker::updateToolTip()
+{
+    setToolTip(displayedText() == m_name ? QString() : m_name);
 }

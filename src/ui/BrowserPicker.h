@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPushButton>
 #include <QString>
 
@@ -9,8 +10,9 @@ class Store;
 // The one control that chooses a browser: a pop-up button at its natural size whose menu lists
 // the Store's installed browsers (18-px icon and name), each followed by its profiles when it has
 // more than one ("Google Chrome — Work"), headed by a "Choose…" row while the selection names no
-// installed browser. It never changes the Store: the caller holds the
-// selection and is told of the user's choice.
+// installed browser. A long name makes the button no wider than kMaxTextWidth: the name loses its
+// end, and the tooltip shows it whole. It never changes the Store: the caller holds the selection
+// and is told of the user's choice.
 class BrowserPicker final : public QPushButton {
     Q_OBJECT
 
@@ -25,17 +27,36 @@ public:
     // The pop-up menu, rebuilt from the Store now (it is also rebuilt each time it opens).
     QMenu* rebuildMenu();
 
+    // The name as the button draws it at its current width.
+    QString displayedText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     static constexpr int kIconSize = 18;
+    // The widest a name is drawn on the button, and the room between the name and the arrow.
+    static constexpr int kMaxTextWidth = 160;
+    static constexpr int kArrowGap = 8;
 
 Q_SIGNALS:
     // The user picked a row: a browser's ID or BROWSER-ID:PROFILE, or for the placeholder the
     // selection it already had.
     void chosen(const QString& choice);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void updateFace();
+    void updateToolTip();
+    // The room for the name inside the button at `width`.
+    int textRoom(int width) const;
 
     Store& m_store;
     QMenu* m_menu;
     QString m_selection;
+    // The name and image on the button, the name as written.
+    QString m_name;
+    QPixmap m_face;
 };

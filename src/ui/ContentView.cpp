@@ -1,12 +1,12 @@
 #include "ui/ContentView.h"
 
 #include "ui/ActivityFooter.h"
+#include "ui/AppRulesSection.h"
 #include "ui/DefaultBrowserSection.h"
 #include "ui/Fonts.h"
 #include "ui/Header.h"
 #include "ui/LightAppearance.h"
 #include "ui/Palette.h"
-#include "ui/RulesSection.h"
 #include "ui/SetupBanner.h"
 #include "ui/ShadowSurface.h"
 #include "ui/SiteRulesSection.h"
@@ -45,7 +45,7 @@ ContentView::ContentView(Store& store, QWidget* parent)
 
     m_banner = new SetupBanner(store, surface);
     m_defaultBrowser = new DefaultBrowserSection(store, surface);
-    m_appRules = new RulesSection(store, surface);
+    m_appRules = new AppRulesSection(store, surface);
     m_siteRules = new SiteRulesSection(store, surface);
     m_footer = new ActivityFooter(store, surface);
     column->addWidget(new Header(surface));

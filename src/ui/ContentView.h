@@ -5,7 +5,7 @@
 class ActivityFooter;
 class DefaultBrowserSection;
 class QScrollArea;
-class RulesSection;
+class AppRulesSection;
 class SetupBanner;
 class SiteRulesSection;
 class Store;
@@ -23,7 +23,7 @@ public:
     QScrollArea* scrollArea() const { return m_scrollArea; }
     SetupBanner* banner() const { return m_banner; }
     DefaultBrowserSection* defaultBrowserSection() const { return m_defaultBrowser; }
-    RulesSection* rulesSection() const { return m_appRules; }
+    AppRulesSection* appRulesSection() const { return m_appRules; }
     SiteRulesSection* siteRulesSection() const { return m_siteRules; }
     ActivityFooter* footer() const { return m_footer; }
 
@@ -39,7 +39,7 @@ private:
     QScrollArea* m_scrollArea;
     SetupBanner* m_banner;
     DefaultBrowserSection* m_defaultBrowser;
-    RulesSection* m_appRules;
+    AppRulesSection* m_appRules;
     SiteRulesSection* m_siteRules;
     ActivityFooter* m_footer;
 };

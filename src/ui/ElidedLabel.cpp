@@ -17,6 +17,7 @@ void ElidedLabel::setText(const QString& text)
         return;
     m_text = text;
     updateGeometry();
+    updateToolTip();
     update();
 }
 
@@ -42,6 +43,17 @@ QSize ElidedLabel::sizeHint() const
 QSize ElidedLabel::minimumSizeHint() const
 {
     return {0, fontMetrics().height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateToolTip();
+}
+
+void ElidedLabel::updateToolTip()
+{
+    setToolTip(displayedText() == m_text ? QString() : m_text);
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 // One line of plain text that never wraps: when it does not fit, characters go from its middle
-// (or where `mode` says).
+// (or where `mode` says), and its tooltip shows the whole text.
 class ElidedLabel final : public QWidget {
     Q_OBJECT
 
@@ -25,8 +25,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateToolTip();
+
     QString m_text;
     QColor m_colour;
     Qt::TextElideMode m_mode;

@@ -1,5 +1,7 @@
 #include "ui/LightAppearance.h"
 
+#include "ui/Fonts.h"
+#include "ui/IconTheme.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
@@ -43,6 +45,9 @@ void install(QApplication& application)
     if (QStyle* fusion = QStyleFactory::create(u"Fusion"_s))
         application.setStyle(fusion);
     QApplication::setPalette(palette());
+    // Menus set their rows in the window's type, not at the desktop's own size.
+    QApplication::setFont(Fonts::ui(Fonts::kControlSize), "QMenu");
+    IconTheme::install();
 }
 
 void apply(QWidget* widget)

@@ -13,7 +13,8 @@ namespace LightAppearance {
 QPalette palette();
 
 // Makes the Fusion style and the light palette the whole application's, including menus and
-// dialogs; called once at start-up, before any window is made.
+// dialogs, gives menus the window's type size and finds an icon theme (IconTheme); called once
+// at start-up, before any window is made.
 void install(QApplication& application);
 
 // Gives one widget tree (a window's content, a menu, a dialog) the light palette.

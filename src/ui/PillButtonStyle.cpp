@@ -59,6 +59,11 @@ void PillButtonStyle::drawControl(ControlElement element, const QStyleOption* op
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillPath(ContinuousRect::capsule(option->rect),
                       Palette::withOpacity(Palette::accent(), fillOpacity(pressed)));
+    if (option->state & State_HasFocus) {
+        // The keyboard's mark: a white ring just inside the capsule's edge.
+        painter->setPen(QPen(Palette::withOpacity(Palette::onAccent(), 0.85), 1.5));
+        painter->drawPath(ContinuousRect::capsule(QRectF(option->rect).adjusted(2, 2, -2, -2)));
+    }
     painter->setPen(Palette::onAccent());
     if (widget)
         painter->setFont(widget->font());

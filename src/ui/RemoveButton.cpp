@@ -10,6 +10,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kSize = 14;
+// Room around the symbol for the focus ring.
+constexpr int kFocusMargin = 2;
 
 } // namespace
 
@@ -30,13 +32,20 @@ void RemoveButton::setHovering(bool hovering)
 
 QSize RemoveButton::sizeHint() const
 {
-    return {kSize, kSize};
+    return {kSize + 2 * kFocusMargin, kSize + 2 * kFocusMargin};
 }
 
 void RemoveButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const QRectF symbol((width() - kSize) / 2.0, (height() - kSize) / 2.0, kSize, kSize);
+    if (hasFocus()) {
+        // The keyboard's mark: an accent ring around the symbol, which then shows as on hover.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Palette::accent(), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(symbol.adjusted(-1.25, -1.25, 1.25, 1.25));
+    }
     painter.setOpacity(symbolOpacity());
-    Symbol::paint(painter, QRectF((width() - kSize) / 2.0, (height() - kSize) / 2.0, kSize, kSize),
-                  u"xmark.circle.fill"_s, QFont::Normal, Palette::muted());
+    Symbol::paint(painter, symbol, u"xmark.circle.fill"_s, QFont::Normal, Palette::muted());
 }

@@ -3,7 +3,8 @@
 #include <QAbstractButton>
 
 // A rule row's borderless remove button: the "xmark.circle.fill" symbol at 14 px in the muted
-// colour, at 90 % opacity while the pointer is over its row and 35 % otherwise.
+// colour, at 90 % opacity while the pointer is over its row or the button has the keyboard focus
+// and 35 % otherwise. With the focus it also draws an accent ring around the symbol.
 class RemoveButton final : public QAbstractButton {
     Q_OBJECT
 
@@ -12,7 +13,7 @@ public:
 
     void setHovering(bool hovering);
     bool isHovering() const { return m_hovering; }
-    qreal symbolOpacity() const { return m_hovering ? 0.9 : 0.35; }
+    qreal symbolOpacity() const { return m_hovering || hasFocus() ? 0.9 : 0.35; }
 
     QSize sizeHint() const override;
 

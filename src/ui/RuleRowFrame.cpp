@@ -9,7 +9,10 @@
 #include "model/BrowserChoice.h"
 #include "model/Store.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 
 RuleRowFrame::RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode titleElision,
@@ -38,6 +41,15 @@ RuleRowFrame::RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode title
     connect(&m_store, &Store::browsersChanged, this, &RuleRowFrame::showSubtitle);
     connect(m_picker, &BrowserPicker::chosen, this, &RuleRowFrame::chooseBrowser);
     connect(m_remove, &RemoveButton::clicked, this, &RuleRowFrame::removeRule);
+    // While the picker's menu is open the row hears nothing of the pointer, which may leave it
+    // meanwhile: once the menu has gone, the row looks where the pointer is.
+    connect(m_picker->menu(), &QMenu::aboutToHide, this,
+            [this] { QTimer::singleShot(0, this, &RuleRowFrame::followPointer); });
+}
+
+void RuleRowFrame::followPointer()
+{
+    m_remove->setHovering(isVisible() && rect().contains(mapFromGlobal(QCursor::pos())));
 }
 
 void RuleRowFrame::showRule(const QString& title)

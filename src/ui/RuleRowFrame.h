@@ -45,6 +45,7 @@ protected:
 
 private:
     void showSubtitle();
+    void followPointer();
 
     QString m_found;
     QString m_missing;

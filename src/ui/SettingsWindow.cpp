@@ -1,9 +1,11 @@
 #include "ui/SettingsWindow.h"
 
 #include "ui/ContentView.h"
+#include "ui/MemoryRelease.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHideEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QVBoxLayout>
@@ -29,7 +31,8 @@ void addEditAction(QWidget* window, const QString& title, const QKeySequence& ke
 
 } // namespace
 
-SettingsWindow::SettingsWindow(Store& store, QWidget* parent) : QWidget(parent, Qt::Window)
+SettingsWindow::SettingsWindow(Store& store, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_store(store)
 {
     setWindowTitle(tr("Corvane"));
     setWindowIcon(QIcon(u":/icons/org.corvane.Corvane.svg"_s));
@@ -39,8 +42,6 @@ SettingsWindow::SettingsWindow(Store& store, QWidget* parent) : QWidget(parent, 
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_content = new ContentView(store, this);
-    layout->addWidget(m_content);
 
     auto* quit = new QAction(tr("Quit Corvane"), this);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -58,4 +59,33 @@ SettingsWindow::SettingsWindow(Store& store, QWidget* parent) : QWidget(parent, 
     addEditAction(this, tr("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), "copy");
     addEditAction(this, tr("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), "paste");
     addEditAction(this, tr("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), "selectAll");
+}
+
+void SettingsWindow::showEvent(QShowEvent* event)
+{
+    if (!m_content) {
+        m_content = new ContentView(m_store, this);
+        layout()->addWidget(m_content);
+        m_content->show();
+    }
+    QWidget::showEvent(event);
+}
+
+void SettingsWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A closed window holds nothing of its content: it is built afresh when the window shows
+    // again. Deleted once the event loop turns, since the hiding may come from within it.
+    if (m_content && !event->spontaneous()) {
+        layout()->removeWidget(m_content);
+        // With it go the window's platform resources (its backing store, as large as the window),
+        // made again when it next shows, and what the allocator keeps.
+        connect(m_content, &QObject::destroyed, this, [this] {
+            if (!isVisible())
+                destroy();
+            MemoryRelease::afterWindowClosed();
+        });
+        m_content->deleteLater();
+        m_content = nullptr;
+    }
 }

@@ -20,7 +20,13 @@ SiteRulesSection::SiteRulesSection(Store& store, QWidget* parent)
       m_empty(new EmptyRules(u"globe"_s, tr("No site rules yet"),
                              tr("Add a site, like %1, to always open it in one browser.")
                                  .arg(SiteExamples::domain()))),
-      m_list(new RowList(kDividerInset)), m_card(new Card(m_empty))
+      m_list(new RowList(
+          kDividerInset,
+          [this](int i) -> QWidget* { return new SiteRuleRow(m_store, m_store.siteRules().at(i)); },
+          [this](QWidget* row, int i) {
+              static_cast<SiteRuleRow*>(row)->setRule(m_store.siteRules().at(i));
+          })),
+      m_card(new Card(m_empty))
 {
     m_block = new SectionBlock(tr("Site rules"),
                                tr("These win over app rules. A site also covers its subdomains."),
@@ -30,6 +36,7 @@ SiteRulesSection::SiteRulesSection(Store& store, QWidget* parent)
     layout->addWidget(m_block);
     m_list->setParent(this);
     m_list->hide();
+    m_list->setTabPredecessor(m_add);
 
     connect(m_add, &AccessoryButton::clicked, this, &SiteRulesSection::presentSheet);
     connect(&m_store, &Store::siteRulesChanged, this, &SiteRulesSection::showRules);
@@ -43,10 +50,7 @@ void SiteRulesSection::showRules()
     identities.reserve(rules.size());
     for (const SiteRule& rule : rules)
         identities.append(rule.id().toString(QUuid::WithoutBraces));
-    m_list->sync(
-        RowList::uniqueKeys(identities),
-        [&](int i) -> QWidget* { return new SiteRuleRow(m_store, rules.at(i)); },
-        [&](QWidget* row, int i) { static_cast<SiteRuleRow*>(row)->setRule(rules.at(i)); });
+    m_list->sync(RowList::uniqueKeys(identities));
     m_card->setContent(rules.isEmpty() ? static_cast<QWidget*>(m_empty) : m_list);
 }
 

@@ -35,8 +35,9 @@ public:
     // Every application able to open `url` (only its scheme matters), in the system's order,
     // Corvane included when it is installed as a browser.
     virtual QList<QUrl> applicationsToOpen(const QUrl& url) const = 0;
-    // The application the system would open `url` with, or nothing. Where the desktop keeps the
-    // answer in more than one place, an application is named only when all of them agree.
+    // The application the system would open `url` with, or nothing. For web links only one the
+    // desktop's settings name counts, not a guess made where nothing is set; where the desktop
+    // keeps the answer in more than one place, an application is named only when all agree.
     virtual std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const = 0;
     // Every place the desktops read the default web browser from (the web types in
     // mimeapps.list, GIO's answer, the desktops' own settings, xdg-settings' answer, $BROWSER),

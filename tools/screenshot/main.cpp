@@ -7,11 +7,16 @@
 
 #include "ui/AddAppMenu.h"
 #include "ui/AddSiteSheet.h"
+#include "ui/ApplicationChooser.h"
+#include "ui/AppRulesSection.h"
 #include "ui/BrowserPicker.h"
 #include "ui/ContentView.h"
 #include "ui/DefaultBrowserSection.h"
 #include "ui/LightAppearance.h"
-#include "ui/RulesSection.h"
+#include "ui/RemoveButton.h"
+#include "ui/RowList.h"
+#include "ui/RuleRowFrame.h"
+#include "ui/SetupBanner.h"
 #include "ui/SiteRulesSection.h"
 #include "ui/Translations.h"
 
@@ -21,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -83,14 +89,14 @@ struct Demo : StoreFixture {
 
 // A plain top-level of the settings window's size around the content.
 struct Host {
-    explicit Host(Store& store)
+    explicit Host(Store& store, QSize size = kWindowSize)
     {
         window.setWindowTitle(u"Corvane"_s);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         content = new ContentView(store, &window);
         layout->addWidget(content);
-        window.resize(kWindowSize);
+        window.resize(size);
         window.show();
         settle();
     }
@@ -104,7 +110,10 @@ struct Host {
     QImage fullImage()
     {
         const QSize size = window.size();
-        window.resize(size.width(), content->scrollArea()->widget()->sizeHint().height());
+        const QWidget* column = content->scrollArea()->widget();
+        window.resize(size.width(), column->hasHeightForWidth()
+                                        ? column->heightForWidth(size.width())
+                                        : column->sizeHint().height());
         settle();
         QImage result = image();
         window.resize(size);
@@ -141,12 +150,34 @@ QImage withPopup(const QImage& base, QWidget& host, QWidget& anchor, QWidget& po
     return result;
 }
 
+// Gives `control` the keyboard focus, as Tab would.
+void focusByKeyboard(Host& host, QWidget* control)
+{
+    host.window.activateWindow();
+    host.window.setAttribute(Qt::WA_KeyboardFocusChange);
+    control->setFocus(Qt::TabFocusReason);
+    host.content->scrollArea()->ensureWidgetVisible(control, 0, 120);
+    Host::settle();
+}
+
 bool save(const QImage& image, const QDir& folder, const QString& name)
 {
     const QString path = folder.filePath(name);
     const bool ok = image.save(path);
     QTextStream(ok ? stdout : stderr)
         << (ok ? u"wrote "_s : u"could not write "_s) << path << u'\n';
+    return ok;
+}
+
+// The default-browser row's picker with its menu open.
+bool savePickerMenu(Host& host, const QDir& folder, const QString& name)
+{
+    BrowserPicker* picker = host.content->defaultBrowserSection()->picker();
+    QMenu* menu = picker->rebuildMenu();
+    menu->popup(picker->mapToGlobal(QPoint(0, picker->height())));
+    Host::settle();
+    const bool ok = save(withPopup(host.image(), host.window, *picker, *menu), folder, name);
+    menu->hide();
     return ok;
 }
 
@@ -170,29 +201,16 @@ int main(int argc, char* argv[])
     }
     LightAppearance::install(app);
     Translations::install(app);
-    // The offscreen platform has no desktop theme: look icons up where the desktop keeps them.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor"_s) {
-        QStringList paths = QIcon::themeSearchPaths();
-        for (const QString& data :
-             QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-            paths.append(data + u"/icons"_s);
-        QIcon::setThemeSearchPaths(paths);
-        QIcon::setThemeName(u"Adwaita"_s);
-    }
-
     bool ok = true;
     {
         Demo demo;
         Host host(demo.open());
         ok &= save(host.image(), folder, u"banner.png"_s);
+        focusByKeyboard(host, host.content->banner()->makeDefaultButton());
+        ok &= save(host.image(), folder, u"focus-make-default.png"_s);
+        host.content->setFocus();
 
-        BrowserPicker* picker = host.content->defaultBrowserSection()->picker();
-        QMenu* menu = picker->rebuildMenu();
-        menu->popup(picker->mapToGlobal(QPoint(0, picker->height())));
-        Host::settle();
-        ok &= save(withPopup(host.image(), host.window, *picker, *menu), folder,
-                   u"picker-menu.png"_s);
-        menu->hide();
+        ok &= savePickerMenu(host, folder, u"picker-menu.png"_s);
     }
     {
         Demo demo;
@@ -201,7 +219,7 @@ int main(int argc, char* argv[])
         ok &= save(host.image(), folder, u"default.png"_s);
         ok &= save(host.fullImage(), folder, u"empty-rules.png"_s);
 
-        AddAppMenu* addApp = host.content->rulesSection()->addAppMenu();
+        AddAppMenu* addApp = host.content->appRulesSection()->addAppMenu();
         QMenu* menu = addApp->rebuildMenu();
         host.content->scrollArea()->ensureWidgetVisible(addApp, 0, 250);
         Host::settle();
@@ -222,6 +240,10 @@ int main(int argc, char* argv[])
         Host::settle();
         ok &=
             save(withSheet(host.image(), host.window, *sheet), folder, u"add-site-rejected.png"_s);
+        // Edited after the rejection: the message goes, and its room with it.
+        sheet->field()->setText(u"example.org"_s);
+        Host::settle();
+        ok &= save(withSheet(host.image(), host.window, *sheet), folder, u"add-site-edited.png"_s);
         sheet->reject();
         Host::settle();
     }
@@ -233,6 +255,70 @@ int main(int argc, char* argv[])
         Host host(*demo.store);
         ok &= save(host.image(), folder, u"rules.png"_s);
         ok &= save(host.fullImage(), folder, u"rules-full.png"_s);
+
+        // The keyboard's marks: on an accessory button, a remove button and a picker.
+        focusByKeyboard(host, host.content->appRulesSection()->addAppMenu());
+        ok &= save(host.image(), folder, u"focus-add-app.png"_s);
+        auto* row = static_cast<RuleRowFrame*>(host.content->appRulesSection()->list()->row(1));
+        focusByKeyboard(host, row->removeButton());
+        ok &= save(host.image(), folder, u"focus-remove.png"_s);
+        focusByKeyboard(host, row->picker());
+        ok &= save(host.image(), folder, u"focus-picker.png"_s);
+    }
+    {
+        // A default browser that has gone: the placeholder is the menu's current row.
+        Demo demo;
+        demo.settings->setValue(u"defaultBrowserID"_s, u"opera"_s);
+        Host host(demo.open());
+        ok &= savePickerMenu(host, folder, u"picker-menu-placeholder.png"_s);
+    }
+    {
+        // Names too long for their rows, at the smallest width and at the usual one.
+        Demo demo;
+        demo.workspace.addBrowser(
+            u"nightly"_s,
+            u"Extremely Long Browser Name Developer Edition Nightly Build (64-bit)"_s);
+        demo.settings->setValue(u"defaultBrowserID"_s, u"nightly"_s);
+        Store& store = demo.open();
+        store.addAppRule(demo.workspace.addApplication(
+            u"org.example.Long"_s, u"An Application With A Name Far Longer Than Any Row"_s));
+        store.setBrowser(u"nightly"_s, store.appRules().first());
+        store.addAppRule(demo.slack);
+        store.addSiteRule(u"a-very-long-subdomain.of-an-intranet-host.department.example.org"_s,
+                          u"nightly"_s);
+        store.addSiteRule(u"github.com"_s, u"firefox"_s);
+        for (const int width : {500, 560}) {
+            Host host(store, QSize(width, kWindowSize.height()));
+            ok &= save(host.fullImage(), folder, u"long-names-%1.png"_s.arg(width));
+        }
+        Host host(store);
+        ok &= savePickerMenu(host, folder, u"long-names-menu.png"_s);
+    }
+    {
+        // A thousand rules of each kind, scrolled into the middle of the site rules.
+        Demo demo;
+        demo.workspace.defaultHandler = demo.workspace.ownURL;
+        Store& store = demo.open();
+        for (int i = 0; i < 1000; ++i) {
+            store.addAppRule(
+                demo.workspace.addApplication(u"org.example.App%1"_s.arg(i), u"App %1"_s.arg(i)));
+            store.addSiteRule(u"site%1.example.com"_s.arg(i), i % 3 ? u"firefox"_s : u"opera"_s);
+        }
+        Host host(store);
+        ok &= save(host.image(), folder, u"many-rules-top.png"_s);
+        RowList* sites = host.content->siteRulesSection()->list();
+        sites->showRow(500);
+        Host::settle();
+        ok &= save(host.image(), folder, u"many-rules-middle.png"_s);
+    }
+    {
+        // The application chooser, narrowed by its search field.
+        Demo demo;
+        ApplicationChooser chooser(demo.workspace);
+        chooser.show();
+        chooser.search()->setText(u"t"_s);
+        Host::settle();
+        ok &= save(chooser.grab().toImage(), folder, u"chooser-search.png"_s);
     }
     return ok ? 0 : 1;
 }

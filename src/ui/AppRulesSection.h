@@ -11,11 +11,11 @@ class Store;
 
 // "App rules": one row per app rule of the Store, in its order, or the placeholder while there
 // is none, with the add-app menu in the title row.
-class RulesSection final : public QWidget {
+class AppRulesSection final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RulesSection(Store& store, QWidget* parent = nullptr);
+    explicit AppRulesSection(Store& store, QWidget* parent = nullptr);
 
     SectionBlock* block() const { return m_block; }
     Card* card() const { return m_card; }

@@ -1,4 +1,4 @@
-#include "ui/RuleRow.h"
+#include "ui/AppRuleRow.h"
 
 #include "ui/AppIcon.h"
 
@@ -20,7 +20,7 @@ QLabel* iconOf(const Store& store, const AppRule& rule)
 
 } // namespace
 
-RuleRow::RuleRow(Store& store, const AppRule& rule, QWidget* parent)
+AppRuleRow::AppRuleRow(Store& store, const AppRule& rule, QWidget* parent)
     : RuleRowFrame(store, iconOf(store, rule), Qt::ElideRight, tr("Opens links in"),
                    tr("Browser not found, using default"), parent),
       m_rule(rule)
@@ -28,7 +28,7 @@ RuleRow::RuleRow(Store& store, const AppRule& rule, QWidget* parent)
     showRule(m_rule.name());
 }
 
-void RuleRow::setRule(const AppRule& rule)
+void AppRuleRow::setRule(const AppRule& rule)
 {
     if (rule == m_rule)
         return;
@@ -36,18 +36,18 @@ void RuleRow::setRule(const AppRule& rule)
     showRule(m_rule.name());
 }
 
-QString RuleRow::ruleBrowserId() const
+QString AppRuleRow::ruleBrowserId() const
 {
     return BrowserChoice{m_rule.browserId(), m_rule.profile()}.toString();
 }
 
-void RuleRow::chooseBrowser(const QString& choice)
+void AppRuleRow::chooseBrowser(const QString& choice)
 {
     const BrowserChoice chosen = BrowserChoice::fromString(choice);
     m_store.setBrowser(chosen.browserId, chosen.profile, m_rule);
 }
 
-void RuleRow::removeRule()
+void AppRuleRow::removeRule()
 {
     m_store.remove(m_rule);
 }

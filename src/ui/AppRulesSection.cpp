@@ -1,10 +1,10 @@
-#include "ui/RulesSection.h"
+#include "ui/AppRulesSection.h"
 
 #include "ui/AddAppMenu.h"
+#include "ui/AppRuleRow.h"
 #include "ui/Card.h"
 #include "ui/EmptyRules.h"
 #include "ui/RowList.h"
-#include "ui/RuleRow.h"
 #include "ui/SectionBlock.h"
 
 #include "model/Store.h"
@@ -13,11 +13,17 @@
 
 using namespace Qt::StringLiterals;
 
-RulesSection::RulesSection(Store& store, QWidget* parent)
+AppRulesSection::AppRulesSection(Store& store, QWidget* parent)
     : QWidget(parent), m_store(store), m_addApp(new AddAppMenu(store)),
       m_empty(new EmptyRules(u"square.stack.3d.up"_s, tr("No rules yet"),
                              tr("Add an app, like Slack, and choose where its links open."))),
-      m_list(new RowList(kDividerInset)), m_card(new Card(m_empty))
+      m_list(new RowList(
+          kDividerInset,
+          [this](int i) -> QWidget* { return new AppRuleRow(m_store, m_store.appRules().at(i)); },
+          [this](QWidget* row, int i) {
+              static_cast<AppRuleRow*>(row)->setRule(m_store.appRules().at(i));
+          })),
+      m_card(new Card(m_empty))
 {
     m_block = new SectionBlock(
         tr("App rules"),
@@ -29,21 +35,19 @@ RulesSection::RulesSection(Store& store, QWidget* parent)
     // The view not shown belongs to this section, not to the card.
     m_list->setParent(this);
     m_list->hide();
+    m_list->setTabPredecessor(m_addApp);
 
-    connect(&m_store, &Store::appRulesChanged, this, &RulesSection::showRules);
+    connect(&m_store, &Store::appRulesChanged, this, &AppRulesSection::showRules);
     showRules();
 }
 
-void RulesSection::showRules()
+void AppRulesSection::showRules()
 {
     const QList<AppRule>& rules = m_store.appRules();
     QStringList identities;
     identities.reserve(rules.size());
     for (const AppRule& rule : rules)
         identities.append(rule.id());
-    m_list->sync(
-        RowList::uniqueKeys(identities),
-        [&](int i) -> QWidget* { return new RuleRow(m_store, rules.at(i)); },
-        [&](QWidget* row, int i) { static_cast<RuleRow*>(row)->setRule(rules.at(i)); });
+    m_list->sync(RowList::uniqueKeys(identities));
     m_card->setContent(rules.isEmpty() ? static_cast<QWidget*>(m_empty) : m_list);
 }

@@ -7,11 +7,11 @@
 // One app rule: the application's icon and name, "Opens links in" (or "Browser not found, using
 // default" while the rule's browser is not installed), its browser picker and remove button.
 // Holds a copy of its rule; every change goes through the Store.
-class RuleRow final : public RuleRowFrame {
+class AppRuleRow final : public RuleRowFrame {
     Q_OBJECT
 
 public:
-    RuleRow(Store& store, const AppRule& rule, QWidget* parent = nullptr);
+    AppRuleRow(Store& store, const AppRule& rule, QWidget* parent = nullptr);
 
     const AppRule& rule() const { return m_rule; }
     // Shows another state of the same rule (a new browser); nothing happens when it is the same.

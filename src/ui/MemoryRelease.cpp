@@ -1,0 +1,15 @@
+#include "ui/MemoryRelease.h"
+
+#include <QPixmapCache>
+
+#include <malloc.h>
+
+namespace MemoryRelease {
+
+void afterWindowClosed()
+{
+    QPixmapCache::clear();
+    malloc_trim(0);
+}
+
+} // namespace MemoryRelease
