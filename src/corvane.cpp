@@ -53,7 +53,8 @@ int main(int argc, char* argv[])
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
 
-    if (arguments.empty()) {
+    // "corvane --" is what a menu runs: the entry's Exec with no link.
+    if (arguments.empty() || arguments == std::vector<std::string>{"--"}) {
         // Shows the running instance's window, or starts one that shows it.
         if (LinkForwarder::activate(LinkForwarder::fromEnvironment({})) ==
             LinkForwarder::Delivery::Delivered)
@@ -64,13 +65,23 @@ int main(int argc, char* argv[])
         return become(arguments);
 
     std::vector<std::string> uris(arguments.begin() + 1, arguments.end());
-    if (uris.empty())
+    std::vector<std::string> left;
+    switch (LinkForwarder::open(LinkForwarder::fromEnvironment(uris), LinkForwarder::kTimeoutMs,
+                                &left)) {
+    case LinkForwarder::Delivery::Delivered:
         return 0;
-    if (LinkForwarder::open(LinkForwarder::fromEnvironment(uris)) ==
-        LinkForwarder::Delivery::Delivered)
-        return 0;
+    case LinkForwarder::Delivery::Refused:
+        std::fprintf(stderr, "corvane: the running instance refused the links\n");
+        return 1;
+    case LinkForwarder::Delivery::NoBus:
+    case LinkForwarder::Delivery::NoInstance:
+    case LinkForwarder::Delivery::NoAnswer:
+        break;
+    }
     // No instance took them: route them in this process.
+    if (left.empty())
+        return 0;
     std::vector<std::string> routeHere{"--route-here", "--"};
-    routeHere.insert(routeHere.end(), uris.begin(), uris.end());
+    routeHere.insert(routeHere.end(), left.begin(), left.end());
     return become(routeHere);
 }

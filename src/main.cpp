@@ -7,12 +7,14 @@
 //   corvane-app --route-here -- URL...   routes links no instance took, in this process
 //   corvane-app [--] URL...          hands links to the running instance, or routes them here
 //   corvane-app COMMAND ...          the command line (corvane --help, --version)
+#include "intake/BusNames.h"
 #include "intake/CommandLine.h"
 #include "intake/CommandService.h"
 #include "intake/LinkForwarder.h"
 #include "intake/LinkService.h"
 #include "intake/Router.h"
 #include "model/StoreOwner.h"
+#include "platform/DesktopChangeMonitor.h"
 #include "platform/FreedesktopWorkspace.h"
 #include "shell/TrayHost.h"
 #include "ui/LightAppearance.h"
@@ -22,11 +24,17 @@
 #include <QApplication>
 #include <QAtomicInt>
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -44,9 +52,78 @@ LinkForwarder::Request requestFor(const QStringList& uris)
     return LinkForwarder::fromEnvironment(std::move(texts));
 }
 
+// The write end of the pipe that turns SIGTERM, SIGINT and SIGHUP into a quit of the event loop.
+int g_quitSignalFd = -1;
+
+void quitOnSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_quitSignalFd, &byte, 1);
+}
+
+// The end of the session (or a kill) quits the event loop: every accepted link is handed to its
+// browser before the instance exits.
+void installQuitSignals(QObject* context)
+{
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) != 0)
+        return;
+    g_quitSignalFd = fds[0];
+    auto* notifier = new QSocketNotifier(fds[1], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context,
+                     [] { QCoreApplication::quit(); });
+    struct sigaction action {};
+    action.sa_handler = &quitOnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+// Whether this process can open a display: started by the session bus before the desktop has
+// told it about one, it cannot.
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// The display variables of the process `pid` (one of the user's), to start the instance that
+// can show the window a caller of a display-less one asks for; empty when it has no display.
+QProcessEnvironment displayOf(qint64 pid)
+{
+    constexpr qint64 kMaximumEnvironment = 256 * 1024;
+    const QStringList names{u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"XAUTHORITY"_s,
+                            u"QT_QPA_PLATFORM"_s};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : names)
+        environment.remove(name);
+    QFile file(u"/proc/%1/environ"_s.arg(pid));
+    if (pid <= 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& variable : file.read(kMaximumEnvironment).split('\0')) {
+        const qsizetype equals = variable.indexOf('=');
+        const QString name = QString::fromLocal8Bit(variable.left(equals));
+        if (equals > 0 && names.contains(name))
+            environment.insert(name, QString::fromLocal8Bit(variable.mid(equals + 1)));
+    }
+    const bool found = !environment.value(u"DISPLAY"_s).isEmpty() ||
+                       !environment.value(u"WAYLAND_DISPLAY"_s).isEmpty();
+    return found ? environment : QProcessEnvironment();
+}
+
 // The instance: tray item, settings window, and the bus interface every link arrives on.
+//
+// Without a display it still routes every link (Qt's offscreen platform stands in, nothing is
+// shown) and lets an instance with a display take its bus name over: when a caller asks for the
+// window, one is started with the caller's display, and this one finishes its links and quits.
+// It saves and quits as well when its session bus goes away.
 int runInstance(int& argc, char** argv, bool checkForWindow)
 {
+    const bool headless = !hasDisplay();
+    if (headless)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Corvane"_s);
     QApplication::setDesktopFileName(u"org.corvane.Corvane"_s);
@@ -60,19 +137,51 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
 
     TrayHost host(stores, Updater::shared());
     LinkService links(workspace, stores);
+    DesktopChangeMonitor changes;
+    QObject::connect(&changes, &DesktopChangeMonitor::changed, &links, &LinkService::refreshStore);
     QObject::connect(&links, &LinkService::linksReceived, &host, &TrayHost::noteLinksReceived);
-    QObject::connect(&links, &LinkService::activationRequested, &host, &TrayHost::showWindow);
+    if (headless) {
+        QObject::connect(&links, &LinkService::activationRequested, &app, [](qint64 caller) {
+            const QProcessEnvironment display = displayOf(caller);
+            if (display.isEmpty())
+                return;
+            QProcess instance;
+            instance.setProgram(QCoreApplication::applicationFilePath());
+            instance.setProcessEnvironment(display);
+            instance.startDetached();
+        });
+    } else {
+        QObject::connect(&links, &LinkService::activationRequested, &host, &TrayHost::showWindow);
+    }
     CommandService commands(stores);
-    if (QDBusConnection::sessionBus().isConnected()) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusServiceWatcher owner(QString::fromLatin1(BusNames::kService), bus,
+                              QDBusServiceWatcher::WatchForOwnerChange);
+    QTimer busCheck;
+    if (bus.isConnected()) {
         commands.registerOnSessionBus();
-        if (!links.registerOnSessionBus()) {
+        if (!links.registerOnSessionBus(headless)) {
             // Another instance serves the session: show its window instead.
             if (checkForWindow)
                 LinkForwarder::activate(requestFor({}));
             return 0;
         }
+        // Taken over by an instance that can show the window.
+        QObject::connect(
+            &owner, &QDBusServiceWatcher::serviceOwnerChanged, &app,
+            [own = bus.baseService()](const QString&, const QString&, const QString& newOwner) {
+                if (newOwner != own)
+                    QCoreApplication::quit();
+            });
+        // Qt reports no lost connection: look once a second.
+        QObject::connect(&busCheck, &QTimer::timeout, &app, [] {
+            if (!QDBusConnection::sessionBus().isConnected())
+                QCoreApplication::quit();
+        });
+        busCheck.start(1000);
     }
-    host.start(checkForWindow);
+    installQuitSignals(&app);
+    host.start(checkForWindow && !headless);
     return app.exec();
 }
 
@@ -176,7 +285,18 @@ int main(int argc, char* argv[])
 
     if (uris.isEmpty())
         return 0;
-    if (LinkForwarder::open(requestFor(uris)) == LinkForwarder::Delivery::Delivered)
+    std::vector<std::string> left;
+    switch (LinkForwarder::open(requestFor(uris), LinkForwarder::kTimeoutMs, &left)) {
+    case LinkForwarder::Delivery::Delivered:
         return 0;
-    return routeHere(argc, argv, uris);
+    case LinkForwarder::Delivery::Refused:
+        QTextStream(stderr) << u"corvane: the running instance refused the links\n"_s;
+        return 1;
+    default:
+        break;
+    }
+    QStringList texts;
+    for (const std::string& text : left)
+        texts.append(QString::fromStdString(text));
+    return texts.isEmpty() ? 0 : routeHere(argc, argv, texts);
 }

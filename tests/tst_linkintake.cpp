@@ -1,5 +1,4 @@
-#include "SessionBus.h"
-#include "XdgFixture.h"
+#include "CorvaneSession.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -11,10 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-// Corvane installed for real in a throw-away XDG tree, as the default browser, on a private
-// session bus that can start it, with fake browsers and fake applications that record how they
-// were started. Rules: example.com -> chromium; org.example.Chat and org.example.GioApp ->
-// chromium; the default browser is firefox.
+// Links from xdg-open, GIO applications and the command line, end to end (see CorvaneSession).
 class TestLinkIntake final : public QObject {
     Q_OBJECT
 
@@ -35,57 +31,31 @@ private Q_SLOTS:
     void rulesFileThroughTheInstance();
 
 private:
-    struct Result {
-        int status = -1;
-        QString out;
-        QString err;
-    };
+    using Result = CorvaneSession::Result;
     Result run(const QString& program, const QStringList& arguments,
-               const QProcessEnvironment& environment) const;
-    Result corvane(const QStringList& arguments) const
+               const QProcessEnvironment& environment) const
     {
-        return run(QStringLiteral(CORVANE_PROGRAM), arguments, environment());
+        return m_session.run(program, arguments, environment);
     }
-    QProcessEnvironment environment(const QString& desktop = QString()) const;
+    Result corvane(const QStringList& arguments) const { return m_session.corvane(arguments); }
+    QProcessEnvironment environment(const QString& desktop = QString()) const
+    {
+        return m_session.environment(desktop);
+    }
     // The browsers that received exactly `text` as an argument, one entry per launch.
-    QStringList receivers(const QString& text) const;
-    qint64 instance() const { return m_bus->ownerOf(u"org.corvane.Corvane"_s); }
-    void startInstance();
-    void stopInstance();
+    QStringList receivers(const QString& text) const { return m_session.receivers(text); }
+    qint64 instance() const { return m_session.instance(); }
+    void startInstance() { m_session.startInstance(); }
+    void stopInstance() { m_session.stopInstance(); }
 
-    XdgFixture m_xdg;
-    std::unique_ptr<SessionBus> m_bus;
+    CorvaneSession m_session;
+    XdgFixture& m_xdg = m_session.xdg();
     QList<QProcess*> m_applications;
 };
 
 void TestLinkIntake::initTestCase()
 {
-    QVERIFY(m_xdg.isValid());
-    const QString corvanePath = QStringLiteral(CORVANE_PROGRAM);
-    m_xdg.addBrowser(u"firefox"_s, u"Firefox"_s);
-    m_xdg.addBrowser(u"chromium"_s, u"Chromium"_s);
-    m_xdg.installCorvane(corvanePath);
-    m_xdg.addEntry(u"org.example.Chat"_s, u"Name=Chat\nExec="_s + m_xdg.program(u"chat"_s));
-    const QString gioApp = m_xdg.root() + u"/bin/gioapp"_s;
-    QVERIFY(QFile::copy(QStringLiteral(CORVANE_FAKE_GIO_APP), gioApp));
-    m_xdg.addEntry(u"org.example.GioApp"_s, u"Name=Gio App\nExec="_s + gioApp + u" %U"_s);
-    m_xdg.updateDatabase();
-
-    QProcessEnvironment session = m_xdg.environment();
-    session.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    m_bus = std::make_unique<SessionBus>(session);
-    QVERIFY(m_bus->isRunning());
-    m_bus->addService(u"org.corvane.Corvane"_s, corvanePath + u" --gapplication-service"_s);
-
-    // The rules, written while no instance runs.
-    QCOMPARE(corvane({u"default"_s, u"firefox"_s}).status, 0);
-    QCOMPARE(corvane({u"site"_s, u"add"_s, u"example.com"_s, u"chromium"_s}).status, 0);
-    for (const QString& app : {u"org.example.Chat"_s, u"org.example.GioApp"_s}) {
-        QCOMPARE(corvane({u"app"_s, u"add"_s, app}).status, 0);
-        QCOMPARE(corvane({u"app"_s, u"set"_s, app, u"chromium"_s}).status, 0);
-    }
-    QCOMPARE(corvane({u"status"_s}).out, u"default browser: yes\n"_s);
-    QCOMPARE(instance(), 0);
+    m_session.setUp();
 }
 
 void TestLinkIntake::cleanupTestCase()
@@ -96,64 +66,6 @@ void TestLinkIntake::cleanupTestCase()
         delete application;
     }
     stopInstance();
-}
-
-QProcessEnvironment TestLinkIntake::environment(const QString& desktop) const
-{
-    QProcessEnvironment environment = m_bus->environment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    // xdg-open asks the desktop's handler only inside a graphical session.
-    environment.insert(u"DISPLAY"_s, u":99"_s);
-    if (desktop.isEmpty())
-        environment.remove(u"XDG_CURRENT_DESKTOP"_s);
-    else
-        environment.insert(u"XDG_CURRENT_DESKTOP"_s, desktop);
-    return environment;
-}
-
-TestLinkIntake::Result TestLinkIntake::run(const QString& program, const QStringList& arguments,
-                                           const QProcessEnvironment& environment) const
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-QStringList TestLinkIntake::receivers(const QString& text) const
-{
-    QStringList result;
-    for (const QJsonObject& launch : m_xdg.launches()) {
-        const QString program = launch.value(u"program"_s).toString();
-        if ((program == u"firefox"_s || program == u"chromium"_s) &&
-            launch.value(u"args"_s).toArray().contains(text))
-            result.append(program);
-    }
-    return result;
-}
-
-void TestLinkIntake::startInstance()
-{
-    if (instance() != 0)
-        return;
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.setProgram(QStringLiteral(CORVANE_PROGRAM));
-    process.setArguments({u"--gapplication-service"_s});
-    QVERIFY(process.startDetached());
-    QTRY_VERIFY_WITH_TIMEOUT(instance() != 0, 10000);
-}
-
-void TestLinkIntake::stopInstance()
-{
-    const qint64 pid = instance();
-    if (pid == 0)
-        return;
-    ::kill(pid_t(pid), SIGTERM);
-    QTRY_COMPARE_WITH_TIMEOUT(instance(), 0, 10000);
 }
 
 void TestLinkIntake::xdgOpen_data()

@@ -131,7 +131,8 @@ void TestRouter::noBrowserLogsOneLine()
     StderrCapture log;
     Router::open(store, Router::parseLink(u"https://example.com"_s), std::nullopt);
     Router::open(store, Router::parseLink(u"https://example.org"_s), std::nullopt);
-    QCOMPARE(log.text(), "Corvane: no browser available\nCorvane: no browser available\n"_ba);
+    QCOMPARE(log.text(), "Corvane: no browser available for a link to example.com\n"
+                         "Corvane: no browser available for a link to example.org\n"_ba);
     QVERIFY(fixture.workspace.opened.isEmpty());
 }
 
@@ -143,7 +144,8 @@ void TestRouter::openErrorIsLoggedLiterally()
     Store& store = fixture.open();
     StderrCapture log;
     Router::open(store, Router::parseLink(u"https://example.com"_s), std::nullopt);
-    QCOMPARE(log.text(), "Corvane: could not open link in Beta %s: Failed: 100% %n done\n"_ba);
+    QCOMPARE(log.text(),
+             "Corvane: could not open a link to example.com in Beta %s: Failed: 100% %n done\n"_ba);
 }
 
 void TestRouter::profiles_data()
@@ -203,7 +205,7 @@ void TestRouter::linksAreRoutedInOrder()
     fixture.service.openLinks(
         {u"https://one.org/"_s, u"https://www.example.com/"_s, u"https://two.org/"_s}, 0, {});
     const QList<std::pair<QString, QUrl>>& opened = fixture.base.workspace.opened;
-    QCOMPARE(opened.size(), 3);
+    QTRY_COMPARE(opened.size(), 3);
     QCOMPARE(opened.at(0).first, u"https://one.org/"_s);
     QCOMPARE(opened.at(1).second, FakeWorkspace::locationFor(u"b"_s));
     QCOMPARE(opened.at(2).first, u"https://two.org/"_s);
@@ -245,16 +247,17 @@ void TestRouter::nothingIsDroppedInSilence()
     StderrCapture log;
     // Clicked in an app with a rule: what is not a web link still goes to the default browser.
     fixture.service.openLinks({given}, 4242, {});
+    // Handed on after it, a link that opens shows that it has been dealt with.
+    fixture.service.openLinks({u"https://after.org/"_s}, 4242, {});
     const QList<std::pair<QString, QUrl>>& opened = fixture.base.workspace.opened;
-    if (handedOn.isEmpty()) {
-        QVERIFY(opened.isEmpty());
-    } else {
-        QCOMPARE(opened.size(), 1);
+    QTRY_COMPARE(opened.size(), handedOn.isEmpty() ? 1 : 2);
+    if (!handedOn.isEmpty()) {
         QCOMPARE(opened.first().first, handedOn);
         QCOMPARE(opened.first().second, FakeWorkspace::locationFor(u"a"_s));
     }
+    QCOMPARE(opened.last().first, u"https://after.org/"_s);
     QCOMPARE(log.text(), logged);
-    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.size(), 2);
 }
 
 void TestRouter::sourceNeedsAPositiveProcessID_data()
@@ -274,7 +277,7 @@ void TestRouter::sourceNeedsAPositiveProcessID()
     QFETCH(QString, browser);
     IntakeFixture fixture;
     fixture.service.openLinks({u"https://other.org/"_s}, pid, {});
-    QCOMPARE(fixture.base.workspace.opened.size(), 1);
+    QTRY_COMPARE(fixture.base.workspace.opened.size(), 1);
     QCOMPARE(fixture.base.workspace.opened.first().second, FakeWorkspace::locationFor(browser));
 }
 

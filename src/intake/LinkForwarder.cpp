@@ -1,13 +1,19 @@
 #include "intake/LinkForwarder.h"
 
 #include "intake/BusNames.h"
+#include "intake/LinkClaim.h"
 
 #include <dbus/dbus.h>
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -25,7 +31,6 @@ struct MessageDeleter {
 using Connection = std::unique_ptr<DBusConnection, ConnectionDeleter>;
 using Message = std::unique_ptr<DBusMessage, MessageDeleter>;
 
-// One string entry of the a{sv} platform data.
 // One entry of the a{sv} platform data: `value` points at a value of the basic D-Bus `type`.
 void appendEntry(DBusMessageIter* dict, const char* key, int type, const void* value)
 {
@@ -40,12 +45,14 @@ void appendEntry(DBusMessageIter* dict, const char* key, int type, const void* v
     dbus_message_iter_close_container(dict, &entry);
 }
 
-void appendPlatformData(DBusMessageIter* args, const LinkForwarder::Request& request)
+void appendPlatformData(DBusMessageIter* args, const LinkForwarder::Request& request,
+                        const std::string& claim = {})
 {
     DBusMessageIter dict;
     dbus_message_iter_open_container(args, DBUS_TYPE_ARRAY, "{sv}", &dict);
     for (const auto& [key, value] : {std::pair{"activation-token", &request.activationToken},
-                                     std::pair{"desktop-startup-id", &request.startupID}}) {
+                                     std::pair{"desktop-startup-id", &request.startupID},
+                                     std::pair{LinkClaim::kPlatformKey, &claim}}) {
         if (value->empty())
             continue;
         const char* text = value->c_str();
@@ -56,26 +63,122 @@ void appendPlatformData(DBusMessageIter* args, const LinkForwarder::Request& req
     dbus_message_iter_close_container(args, &dict);
 }
 
-LinkForwarder::Delivery call(Message message, int timeoutMs)
+// The outcome of one call, and the process of the instance that answered it (0 if unknown).
+struct Exchange {
+    LinkForwarder::Delivery result = LinkForwarder::Delivery::NoBus;
+    pid_t instance = 0;
+};
+
+pid_t processOf(DBusConnection* connection, const char* name)
 {
+    const Message query(dbus_message_new_method_call(
+        DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "GetConnectionUnixProcessID"));
+    if (!query || !name ||
+        !dbus_message_append_args(query.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
+        return 0;
+    const Message reply(
+        dbus_connection_send_with_reply_and_block(connection, query.get(), 1000, nullptr));
+    dbus_uint32_t pid = 0;
+    if (!reply ||
+        !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_UINT32, &pid, DBUS_TYPE_INVALID))
+        return 0;
+    return pid_t(pid);
+}
+
+// A private connection to the session bus (nothing else in this process shares or outlives it),
+// registered within `timeoutMs`: libdbus's own registration waits for ever on a bus too busy to
+// answer.
+Connection connectToSessionBus(int timeoutMs)
+{
+    std::string address;
+    if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given && *given) {
+        address = given;
+    } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        const std::string socket = std::string(runtime) + "/bus";
+        if (::access(socket.c_str(), F_OK) == 0)
+            address = "unix:path=" + socket;
+    }
+    if (address.empty())
+        return nullptr;
+    Connection connection(dbus_connection_open_private(address.c_str(), nullptr));
+    if (!connection)
+        return nullptr;
+    dbus_connection_set_exit_on_disconnect(connection.get(), false);
+    const Message hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                                     DBUS_INTERFACE_DBUS, "Hello"));
+    if (!hello)
+        return nullptr;
+    const Message reply(dbus_connection_send_with_reply_and_block(connection.get(), hello.get(),
+                                                                  timeoutMs, nullptr));
+    const char* name = nullptr;
+    if (!reply ||
+        !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) ||
+        !dbus_bus_set_unique_name(connection.get(), name))
+        return nullptr;
+    return connection;
+}
+
+Exchange call(Message message, int timeoutMs)
+{
+    const Connection connection = connectToSessionBus(timeoutMs);
+    if (!connection)
+        return {};
     DBusError error;
     dbus_error_init(&error);
-    // A private connection: nothing else in this process shares or outlives it.
-    const Connection connection(dbus_bus_get_private(DBUS_BUS_SESSION, &error));
-    if (!connection) {
-        dbus_error_free(&error);
-        return LinkForwarder::Delivery::NoBus;
-    }
-    dbus_connection_set_exit_on_disconnect(connection.get(), false);
     const Message reply(dbus_connection_send_with_reply_and_block(connection.get(), message.get(),
                                                                   timeoutMs, &error));
     if (reply)
-        return LinkForwarder::Delivery::Delivered;
+        return {LinkForwarder::Delivery::Delivered,
+                processOf(connection.get(), dbus_message_get_sender(reply.get()))};
     const bool unknown =
         dbus_error_has_name(&error, DBUS_ERROR_SERVICE_UNKNOWN) ||
         (error.name && std::strncmp(error.name, "org.freedesktop.DBus.Error.Spawn", 31) == 0);
+    const bool refused = dbus_error_has_name(&error, LinkForwarder::kRefusedError) ||
+                         dbus_error_has_name(&error, DBUS_ERROR_ACCESS_DENIED);
     dbus_error_free(&error);
-    return unknown ? LinkForwarder::Delivery::NoInstance : LinkForwarder::Delivery::NoAnswer;
+    if (unknown)
+        return {LinkForwarder::Delivery::NoInstance};
+    return {refused ? LinkForwarder::Delivery::Refused : LinkForwarder::Delivery::NoAnswer};
+}
+
+// Waits while the instance `pid` takes the claims of `name` in order; how many it took before it
+// ended, or before it took no more for kStallMs. Nothing when it has taken none for
+// kFirstClaimMs and still runs: the links are left to it (an instance that knows no claims, one
+// started before an upgrade, opens them without taking any), so that the caller is not held up.
+std::optional<std::size_t> awaitInstance(const std::string& name, std::size_t count, pid_t pid)
+{
+    const int ended = pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+    std::size_t next = 0;
+    std::int64_t stallUntil = LinkForwarder::now() + LinkForwarder::kFirstClaimMs;
+    std::optional<std::size_t> taken;
+    for (;;) {
+        if (next == count) {
+            taken = next;
+            break;
+        }
+        if (!LinkClaim::isOpen(name, next)) {
+            ++next;
+            stallUntil = LinkForwarder::now() + LinkForwarder::kStallMs;
+            continue;
+        }
+        if (LinkForwarder::now() > stallUntil) {
+            if (next > 0)
+                taken = next;
+            break;
+        }
+        if (ended >= 0) {
+            pollfd watch{ended, POLLIN, 0};
+            if (::poll(&watch, 1, 2) > 0) {
+                taken = next;
+                break;
+            }
+        } else {
+            ::usleep(2000);
+        }
+    }
+    if (ended >= 0)
+        ::close(ended);
+    return taken;
 }
 
 Message newCall(const char* method)
@@ -102,23 +205,57 @@ LinkForwarder::Request LinkForwarder::fromEnvironment(std::vector<std::string> u
     return {std::move(uris), variable("XDG_ACTIVATION_TOKEN"), variable("DESKTOP_STARTUP_ID")};
 }
 
-LinkForwarder::Delivery LinkForwarder::open(const Request& request, int timeoutMs)
+LinkForwarder::Delivery LinkForwarder::open(const Request& request, int timeoutMs,
+                                            std::vector<std::string>* routeHere)
 {
+    // A D-Bus string must be UTF-8: text that is not is no link anyway.
+    std::vector<std::string> sent;
+    for (const std::string& uri : request.uris) {
+        if (dbus_validate_utf8(uri.c_str(), nullptr))
+            sent.push_back(uri);
+    }
+    // Without a runtime directory there is no claim: the deadline alone decides.
+    const std::optional<std::string> claim = LinkClaim::offer(sent.size());
+
     Message message = newCall("Open");
     DBusMessageIter args;
     DBusMessageIter uris;
     dbus_message_iter_init_append(message.get(), &args);
     dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &uris);
-    for (const std::string& uri : request.uris) {
-        // A D-Bus string must be UTF-8: text that is not is no link anyway.
-        if (!dbus_validate_utf8(uri.c_str(), nullptr))
-            continue;
+    for (const std::string& uri : sent) {
         const char* text = uri.c_str();
         dbus_message_iter_append_basic(&uris, DBUS_TYPE_STRING, &text);
     }
     dbus_message_iter_close_container(&args, &uris);
-    appendPlatformData(&args, request);
-    return call(std::move(message), timeoutMs);
+    appendPlatformData(&args, request, claim.value_or(std::string()));
+    const Exchange exchange = call(std::move(message), timeoutMs);
+
+    std::vector<std::string> left = sent;
+    if (claim) {
+        std::size_t taken = 0;
+        if (exchange.result == Delivery::Delivered) {
+            const std::optional<std::size_t> await =
+                awaitInstance(*claim, sent.size(), exchange.instance);
+            if (!await)
+                return Delivery::Delivered;
+            taken = *await;
+        }
+        left.clear();
+        for (std::size_t index = taken; index < sent.size(); ++index) {
+            if (LinkClaim::take(*claim, index))
+                left.push_back(sent[index]);
+        }
+        if (left.empty() && exchange.result != Delivery::Refused)
+            return Delivery::Delivered;
+    } else if (exchange.result == Delivery::Delivered) {
+        return Delivery::Delivered;
+    }
+    if (exchange.result == Delivery::Refused)
+        return Delivery::Refused;
+    if (routeHere)
+        *routeHere = std::move(left);
+    // Answered, but left links: the instance ended or stopped taking them.
+    return exchange.result == Delivery::Delivered ? Delivery::NoAnswer : exchange.result;
 }
 
 LinkForwarder::Delivery LinkForwarder::activate(const Request& request, int timeoutMs)
@@ -127,5 +264,5 @@ LinkForwarder::Delivery LinkForwarder::activate(const Request& request, int time
     DBusMessageIter args;
     dbus_message_iter_init_append(message.get(), &args);
     appendPlatformData(&args, request);
-    return call(std::move(message), timeoutMs);
+    return call(std::move(message), timeoutMs).result;
 }

@@ -12,13 +12,19 @@
 // every clicked link costs little more than the bus round trip. The instance takes the calling
 // process for the source of the links and looks above it, while this process waits for the answer
 // and so keeps its parents alive.
+//
+// Exactly one side opens each link: a request carries a claim per link (LinkClaim), which the
+// instance takes as it hands the link to its browser. After the answer the forwarder waits while
+// the instance takes them; the claims left when no answer came, when the instance ended, or when
+// it took no more for kStallMs, the forwarder takes: those links are its own to route (NoAnswer).
 class LinkForwarder final {
 public:
     enum class Delivery {
         Delivered,  // the instance took the request
         NoBus,      // there is no session bus
         NoInstance, // none runs and none can be activated
-        NoAnswer,   // the instance did not answer in time, or refused
+        NoAnswer,   // the instance did not answer in time or came too late: route them here
+        Refused,    // the instance refused the request (too large, another user): not opened
     };
 
     struct Request {
@@ -34,11 +40,20 @@ public:
     static constexpr int kExpiryMs = kTimeoutMs - 250;
     static constexpr const char* kSentAtKey = "org.corvane.sent-at";
     static constexpr const char* kExpiredError = "org.corvane.Corvane.Error.Expired";
+    // The instance refuses the request, which must not be routed elsewhere either.
+    static constexpr const char* kRefusedError = "org.corvane.Corvane.Error.Refused";
     // The clock of kSentAtKey, in milliseconds: the same for every process of the machine.
     static std::int64_t now();
 
-    // org.freedesktop.Application.Open
-    static Delivery open(const Request& request, int timeoutMs = kTimeoutMs);
+    // How long the forwarder waits for an instance that answered to take the next link, and for
+    // it to take the first (one that takes none opens them without claims: they are its own).
+    static constexpr int kStallMs = 5000;
+    static constexpr int kFirstClaimMs = 3000;
+
+    // org.freedesktop.Application.Open. For NoBus, NoInstance and NoAnswer, `routeHere` (when
+    // given) gets the links this process must route: all of them, or those the instance left.
+    static Delivery open(const Request& request, int timeoutMs = kTimeoutMs,
+                         std::vector<std::string>* routeHere = nullptr);
     // org.freedesktop.Application.Activate
     static Delivery activate(const Request& request, int timeoutMs = kTimeoutMs);
     // The request with the activation tokens of this process's environment.

@@ -2,13 +2,17 @@
 
 #include "intake/BusNames.h"
 #include "intake/BusPeer.h"
+#include "intake/LinkClaim.h"
 #include "intake/LinkForwarder.h"
-#include "intake/Router.h"
-#include "model/StoreOwner.h"
+#include "model/SystemLog.h"
 #include "workspace/Workspace.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -20,13 +24,25 @@ QString platformString(const QVariantMap& platformData, const QString& key)
     return value.metaType().id() == QMetaType::QString ? value.toString() : QString();
 }
 
+// An XDG activation token or startup ID as desktops make them: short printable ASCII. Anything
+// else never reaches a browser's environment.
+QString checkedToken(const QString& token)
+{
+    if (token.size() > LinkService::kMaxTokenLength)
+        return {};
+    const bool printable = std::all_of(token.cbegin(), token.cend(), [](QChar c) {
+        return c.unicode() > 0x20 && c.unicode() < 0x7f;
+    });
+    return printable ? token : QString();
+}
+
 } // namespace
 
 LinkService::LinkService(Workspace& workspace, StoreOwner& stores, QObject* parent)
-    : QObject(parent), m_workspace(workspace), m_stores(stores)
+    : QObject(parent), m_workspace(workspace), m_dispatcher(workspace, stores)
 {}
 
-bool LinkService::registerOnSessionBus()
+bool LinkService::registerOnSessionBus(bool replaceable)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -35,7 +51,14 @@ bool LinkService::registerOnSessionBus()
     if (!bus.registerObject(QString::fromLatin1(BusNames::kObjectPath), this,
                             QDBusConnection::ExportScriptableSlots))
         return false;
-    return bus.registerService(QString::fromLatin1(BusNames::kService));
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        bus.interface()->registerService(
+            QString::fromLatin1(BusNames::kService),
+            replaceable ? QDBusConnectionInterface::DontQueueService
+                        : QDBusConnectionInterface::ReplaceExistingService,
+            replaceable ? QDBusConnectionInterface::AllowReplacement
+                        : QDBusConnectionInterface::DontAllowReplacement);
+    return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
 }
 
 std::optional<qint64> LinkService::checkedSender()
@@ -46,47 +69,79 @@ std::optional<qint64> LinkService::checkedSender()
     return pid;
 }
 
+std::optional<QString> LinkService::beyondBounds(const QStringList& uris) const
+{
+    if (uris.size() > kMaxLinks)
+        return u"more than %1 links in one request"_s.arg(kMaxLinks);
+    qsizetype characters = 0;
+    for (const QString& uri : uris)
+        characters += uri.size();
+    if (characters > kMaxRequestCharacters)
+        return u"more than %1 characters of links in one request"_s.arg(kMaxRequestCharacters);
+    if (m_dispatcher.pendingLinks() + uris.size() > kMaxPendingLinks)
+        return u"more than %1 links waiting to open"_s.arg(kMaxPendingLinks);
+    return std::nullopt;
+}
+
+std::optional<std::string> LinkService::claimOf(const QVariantMap& platformData)
+{
+    const QVariant claim = platformData.value(QString::fromLatin1(LinkClaim::kPlatformKey));
+    if (claim.isValid()) {
+        const std::string name =
+            claim.metaType().id() == QMetaType::QString ? claim.toString().toStdString() : "";
+        return LinkClaim::isName(name) ? std::optional(name) : std::nullopt;
+    }
+    // No claim: the deadline decides. A time that cannot be the forwarder's is no deadline.
+    const QVariant sentAt = platformData.value(QString::fromLatin1(LinkForwarder::kSentAtKey));
+    if (sentAt.metaType().id() != QMetaType::LongLong)
+        return std::string();
+    const qint64 sent = sentAt.toLongLong();
+    const qint64 now = LinkForwarder::now();
+    if (sent < 0 || sent > now || now - sent <= LinkForwarder::kExpiryMs)
+        return std::string();
+    return std::nullopt;
+}
+
 void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
 {
     const std::optional<qint64> senderPid = checkedSender();
     if (!senderPid)
         return;
-    const QVariant sentAt = platformData.value(QString::fromLatin1(LinkForwarder::kSentAtKey));
-    if (sentAt.metaType().id() == QMetaType::LongLong &&
-        LinkForwarder::now() - sentAt.toLongLong() > LinkForwarder::kExpiryMs) {
-        // Too late: the forwarder routes these links itself, so they must not open twice.
+    if (const std::optional<QString> reason = beyondBounds(uris)) {
+        SystemLog::write(u"Corvane: refused %1 links: "_s.arg(uris.size()) + *reason);
+        sendErrorReply(QString::fromLatin1(LinkForwarder::kRefusedError), *reason);
+        return;
+    }
+    // What names the source is read while the caller, waiting for the answer, keeps it alive.
+    std::shared_ptr<const SourceEvidence> evidence = m_workspace.captureSource(*senderPid);
+    const std::optional<std::string> claim = claimOf(platformData);
+    if (!claim) {
+        // The forwarder routes these links itself: they must not open twice.
         sendErrorReply(QString::fromLatin1(LinkForwarder::kExpiredError),
                        u"The request came too late"_s);
         return;
     }
-    QString token = platformString(platformData, u"activation-token"_s);
+    setDelayedReply(true);
+    connection().send(message().createReply());
+
+    QString token = checkedToken(platformString(platformData, u"activation-token"_s));
     if (token.isEmpty())
-        token = platformString(platformData, u"desktop-startup-id"_s);
-    openLinks(uris, *senderPid, token);
+        token = checkedToken(platformString(platformData, u"desktop-startup-id"_s));
+    Q_EMIT linksReceived();
+    m_dispatcher.submit(uris, std::move(evidence), token, *claim);
 }
 
 void LinkService::openLinks(const QStringList& texts, qint64 sourcePid,
                             const QString& activationToken)
 {
     Q_EMIT linksReceived();
-    // The sender, or the application above it when the sender only passes links on (xdg-open,
-    // a forwarding `corvane URL`), is the source. Resolve it while the processes that carry it
-    // are still alive, answer, then route.
-    std::optional<RunningApplication> source;
-    if (sourcePid > 0)
-        source = m_workspace.runningApplication(sourcePid);
-    if (calledFromDBus()) {
-        setDelayedReply(true);
-        connection().send(message().createReply());
-    }
-    for (const QString& text : texts)
-        Router::open(m_stores.store(), Router::parseLink(text), source, activationToken);
+    m_dispatcher.submit(texts, m_workspace.captureSource(sourcePid), activationToken);
 }
 
 void LinkService::Activate(const QVariantMap&)
 {
-    if (checkedSender())
-        Q_EMIT activationRequested();
+    if (const std::optional<qint64> pid = checkedSender())
+        Q_EMIT activationRequested(*pid);
 }
 
 void LinkService::ActivateAction(const QString&, const QVariantList&, const QVariantMap&)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "intake/LinkDispatcher.h"
+
 #include <QDBusContext>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
+#include <string>
 
 class StoreOwner;
 class Workspace;
@@ -13,23 +16,42 @@ class Workspace;
 // org.freedesktop.Application on the session bus: how links clicked anywhere in the session, and
 // requests to show the window, reach the running instance.
 //
-// Open's sender is where the links come from: its process, or the first one above it that does
-// more than pass links on, is resolved to an application before the call is answered, so the
-// processes in between stay alive until then. No caller can name another source. Callers that
-// are not the session's own user are refused. The links then go to the Router, in order.
+// Open's sender is where the links come from. Before the call is answered, which keeps the
+// processes between the application and the call alive until then, the service reads what tells
+// the application (its process, or the first one above it that does more than pass links on).
+// Each link of a forwarded request opens on the side that takes its claim (LinkClaim); a request
+// with a claim that is none, or without claims that came after the forwarder's deadline, is
+// refused so that its links open once. Everything
+// slow (naming the application, making the Store, launching) comes after the answer, off the main
+// thread (LinkDispatcher), so a caller is always answered at once. No caller can name another
+// source. Callers that are not the session's own user are refused, and so is a request beyond
+// the bounds below.
 class LinkService final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
+    // At most this many links in one request, of this many characters in all, and this many
+    // accepted and not yet handed on.
+    static constexpr qsizetype kMaxLinks = 10000;
+    static constexpr qsizetype kMaxRequestCharacters = 16 * 1024 * 1024;
+    static constexpr qsizetype kMaxPendingLinks = 50000;
+    // An activation token longer than this, or with other than printable ASCII, is dropped.
+    static constexpr qsizetype kMaxTokenLength = 4096;
+
     LinkService(Workspace& workspace, StoreOwner& stores, QObject* parent = nullptr);
 
-    // Exports the interface and takes the bus name. False when another instance owns it.
-    bool registerOnSessionBus();
+    // Exports the interface and takes the bus name, from an instance that allows it to be taken
+    // over. With `replaceable`, an instance that takes the name with `replaceable` false takes
+    // it over. False when another instance owns it for good.
+    bool registerOnSessionBus(bool replaceable = false);
 
     // Routes each text that parses as a link, in order, as clicked in the process `sourcePid`
-    // (none for 0 or below). Emits linksReceived() first, even when none of them parses.
+    // (none for 0 or below), after this call returns. Emits linksReceived() first, even when none
+    // of them parses.
     void openLinks(const QStringList& texts, qint64 sourcePid, const QString& activationToken);
+    // Asks the workspace about browsers again, off the main thread, and publishes the answers.
+    void refreshStore() { m_dispatcher.refreshStore(); }
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Open(const QStringList& uris, const QVariantMap& platformData);
@@ -40,13 +62,19 @@ public Q_SLOTS:
 Q_SIGNALS:
     // Links arrived (before they are routed).
     void linksReceived();
-    // A caller asked for the settings window.
-    void activationRequested();
+    // A caller, the process `callerPid` (0 when unknown), asked for the settings window.
+    void activationRequested(qint64 callerPid);
 
 private:
     // The sender's process, when it is the session's own user; refuses the call otherwise.
     std::optional<qint64> checkedSender();
+    // Why a request is refused for its size, or nothing.
+    std::optional<QString> beyondBounds(const QStringList& uris) const;
+    // The name of a forwarded request's claims (empty for a request without), or nothing when
+    // the request is not this instance's to take: a claim that is none, or one that came after
+    // the forwarder's deadline.
+    static std::optional<std::string> claimOf(const QVariantMap& platformData);
 
     Workspace& m_workspace;
-    StoreOwner& m_stores;
+    LinkDispatcher m_dispatcher;
 };

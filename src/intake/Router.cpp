@@ -65,19 +65,22 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
     const std::optional<QString> applicationId = from ? from->applicationId : std::nullopt;
     const RouteDecision decision = store.route(link, applicationId);
     const std::optional<Browser>& browser = decision.browser;
+    // The host names the link in a log line; the whole link may hold what is nobody's business.
+    const QString named = link.host().isEmpty() ? u"link"_s : u"link to "_s + link.host();
     if (!browser) {
-        SystemLog::write(u"Corvane: no browser available"_s);
+        SystemLog::write(u"Corvane: no browser available for a "_s + named);
         if (done)
             done();
         return;
     }
-    // The completion may run on any thread: it only uses its own copy of the browser's name.
+    // The completion may run on any thread: it only uses its own copies of what it logs.
     store.workspace().open(
         link.text(), browser->desktopEntry(), profileArguments(store, *browser, decision.profile),
-        activationToken, [name = browser->name(), done = std::move(done)](const Result<>& outcome) {
+        activationToken,
+        [named, name = browser->name(), done = std::move(done)](const Result<>& outcome) {
             if (!outcome)
-                SystemLog::write(u"Corvane: could not open link in "_s + name + u": "_s +
-                                 outcome.error());
+                SystemLog::write(u"Corvane: could not open a "_s + named + u" in "_s + name +
+                                 u": "_s + outcome.error());
             if (done)
                 done();
         });

@@ -4,7 +4,6 @@
 
 #include "model/SystemLog.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +30,10 @@ constexpr int kReloadDelayMs = 50;
 } // namespace
 
 Store::Store(Workspace& workspace, QSettings& settings, QObject* parent)
+    : Store(workspace, settings, BrowserScan::of(workspace), parent)
+{}
+
+Store::Store(Workspace& workspace, QSettings& settings, const BrowserScan& scan, QObject* parent)
     : QObject(parent), m_workspace(workspace), m_file(settings.fileName())
 {
     // An undecodable list starts empty; the file stays as it is until the next edit.
@@ -40,7 +43,7 @@ Store::Store(Workspace& workspace, QSettings& settings, QObject* parent)
     m_defaultBrowserId = stored.defaultBrowserId;
     m_defaultBrowserProfile = stored.defaultBrowserId ? stored.defaultBrowserProfile : QString();
     m_defaultStored = stored.defaultBrowserId.has_value();
-    refresh();
+    apply(scan);
     if (!m_defaultBrowserId)
         chooseInitialDefaultBrowser();
 }
@@ -49,7 +52,7 @@ Store::~Store() = default;
 
 QUrl Store::probeURL()
 {
-    return QUrl(u"https://example.com/"_s);
+    return BrowserScan::probeUrl();
 }
 
 void Store::setBrowsers(const QList<Browser>& browsers)
@@ -229,37 +232,14 @@ std::optional<Browser> Store::browserFor(const std::optional<QString>& applicati
 
 void Store::refresh()
 {
-    const std::optional<QString> ownId = m_workspace.ownApplicationId();
-    const QUrl probe = probeURL();
+    apply(BrowserScan::of(m_workspace));
+}
 
-    QSet<QString> seen;
-    QList<Browser> found;
-    for (const QUrl& location : m_workspace.applicationsToOpen(probe)) {
-        const std::optional<ApplicationInfo> info = m_workspace.applicationInfo(location);
-        if (!info || info->applicationId.isEmpty())
-            continue;
-        if (ownId && *ownId == info->applicationId)
-            continue;
-        if (seen.contains(info->applicationId))
-            continue;
-        seen.insert(info->applicationId);
-        found.append(Browser(info->applicationId, info->name, location));
-    }
-
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(found.begin(), found.end(), [&](const Browser& a, const Browser& b) {
-        return collator.compare(a.name(), b.name()) < 0;
-    });
-    setBrowsers(found);
-
-    bool isDefault = false;
-    if (const std::optional<QUrl> current = m_workspace.defaultApplicationToOpen(probe)) {
-        const std::optional<ApplicationInfo> info = m_workspace.applicationInfo(*current);
-        isDefault =
-            info && !info->applicationId.isEmpty() && ownId && *ownId == info->applicationId;
-    }
-    setIsDefaultBrowser(isDefault);
+void Store::apply(const BrowserScan& scan)
+{
+    m_systemDefaultId = scan.systemDefaultId;
+    setBrowsers(scan.browsers);
+    setIsDefaultBrowser(scan.isDefaultBrowser);
 }
 
 void Store::chooseInitialDefaultBrowser()
@@ -267,12 +247,8 @@ void Store::chooseInitialDefaultBrowser()
     // The system's current default plays the part of the platform's own browser, unless it is
     // Corvane itself; then the preferred browser; then the first by name.
     std::optional<QString> chosen;
-    if (const std::optional<QUrl> current = m_workspace.defaultApplicationToOpen(probeURL())) {
-        if (const std::optional<ApplicationInfo> info = m_workspace.applicationInfo(*current)) {
-            if (const std::optional<Browser> found = browser(info->applicationId))
-                chosen = found->id();
-        }
-    }
+    if (const std::optional<Browser> found = browser(m_systemDefaultId))
+        chosen = found->id();
     if (!chosen) {
         if (const std::optional<Browser> preferred = browser(kPreferredBrowserId))
             chosen = preferred->id();

@@ -2,6 +2,7 @@
 
 #include "model/AppRule.h"
 #include "model/Browser.h"
+#include "model/BrowserScan.h"
 #include "model/RouteDecision.h"
 #include "model/Routing.h"
 #include "model/RulesDocument.h"
@@ -43,6 +44,10 @@ public:
     // `workspace` and picks an initial default browser when none is stored. Both must outlive the
     // Store.
     Store(Workspace& workspace, QSettings& settings, QObject* parent = nullptr);
+    // The same with the browsers of `scan`, made beforehand (off the main thread): the Store
+    // then asks the workspace nothing while it is made.
+    Store(Workspace& workspace, QSettings& settings, const BrowserScan& scan,
+          QObject* parent = nullptr);
     ~Store() override;
 
     // The probe used to ask which applications handle web links; it is never opened.
@@ -78,6 +83,8 @@ public:
 
     // Rebuilds `browsers` and `isDefaultBrowser` from the workspace's current answers.
     void refresh();
+    // The same from answers read before.
+    void apply(const BrowserScan& scan);
     // Asks the system to make Corvane the handler of http, then https, then refreshes on the main
     // thread and emits makeDefaultBrowserFinished(). Returns at once.
     void makeDefaultBrowser();
@@ -159,6 +166,8 @@ private:
 
     QList<Browser> m_browsers;
     bool m_isDefaultBrowser = false;
+    // The application the system opens web links with, as last scanned.
+    std::optional<QString> m_systemDefaultId;
     std::optional<QString> m_defaultBrowserId;
     QString m_defaultBrowserProfile;
     QList<AppRule> m_appRules;

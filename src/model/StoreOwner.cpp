@@ -30,6 +30,19 @@ Store& StoreOwner::store()
     return *m_store;
 }
 
+Store& StoreOwner::store(const BrowserScan& scan)
+{
+    if (m_store) {
+        m_store->apply(scan);
+    } else {
+        m_settings = std::make_unique<QSettings>(m_settingsPath, QSettings::IniFormat);
+        m_store = std::make_unique<Store>(m_workspace, *m_settings, scan);
+        if (m_follows)
+            m_store->followSettingsFile();
+    }
+    return *m_store;
+}
+
 QString StoreOwner::userSettingsPath()
 {
     // QSettings' own user-scope name would end in ".ini".

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+struct BrowserScan;
 class QSettings;
 class Store;
 class Workspace;
@@ -28,6 +29,9 @@ public:
     // Whether the Store follows what other programs write to the settings file (the running
     // instance's does); set before the first store().
     void setFollowsSettingsFile(bool follows) { m_follows = follows; }
+    // The Store, created from `scan` (made beforehand, off the main thread) when there is none
+    // yet; an existing one takes it for its browsers.
+    Store& store(const BrowserScan& scan);
     bool hasStore() const { return m_store != nullptr; }
     Workspace& workspace() const { return m_workspace; }
 

@@ -19,7 +19,9 @@
 #include <gio/gdesktopappinfo.h>
 
 #include <chrono>
+#include <system_error>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -92,64 +94,6 @@ std::optional<QString> makeDefault(const QString& application, const QString& sc
     return std::nullopt;
 }
 
-struct LaunchState {
-    bool done = false;
-    std::optional<QString> error;
-    // The process GIO started, 0 when it started none (a D-Bus activated application).
-    qint64 pid = 0;
-};
-
-void launched(GAppLaunchContext*, GAppInfo*, GVariant* platformData, gpointer data)
-{
-    gint32 pid = 0;
-    if (g_variant_lookup(platformData, "pid", "i", &pid))
-        static_cast<LaunchState*>(data)->pid = pid;
-}
-
-void launchFinished(GObject* source, GAsyncResult* result, gpointer data)
-{
-    auto* state = static_cast<LaunchState*>(data);
-    GError* rawError = nullptr;
-    if (!g_app_info_launch_uris_finish(G_APP_INFO(source), result, &rawError)) {
-        const GErrorPtr error(rawError);
-        state->error = error ? QString::fromUtf8(error->message) : u"launch failed"_s;
-    }
-    state->done = true;
-}
-
-// Launches `entry` with `uri` on the calling thread, iterating a main context of its own until
-// GIO reports the outcome.
-LaunchState launch(const DesktopEntry& entry, const QByteArray& uri, const QString& token)
-{
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    const GObjectPtr<GAppLaunchContext> launchContext(g_app_launch_context_new());
-    if (!token.isEmpty()) {
-        const QByteArray value = token.toUtf8();
-        g_app_launch_context_setenv(launchContext.get(), "XDG_ACTIVATION_TOKEN", value.constData());
-        g_app_launch_context_setenv(launchContext.get(), "DESKTOP_STARTUP_ID", value.constData());
-    }
-    // GIO names the entry a process was started from only when it read the entry from a file;
-    // a copy carrying extra arguments names the file it was made from.
-    if (!g_desktop_app_info_get_filename(entry.info())) {
-        const QByteArray file = QFile::encodeName(entry.path());
-        g_app_launch_context_setenv(launchContext.get(), "GIO_LAUNCHED_DESKTOP_FILE",
-                                    file.constData());
-    }
-    GList uris{};
-    uris.data = const_cast<char*>(uri.constData());
-    LaunchState state;
-    g_signal_connect(launchContext.get(), "launched", G_CALLBACK(&launched), &state);
-    g_app_info_launch_uris_async(G_APP_INFO(entry.info()), &uris, launchContext.get(), nullptr,
-                                 &launchFinished, &state);
-    while (!state.done)
-        g_main_context_iteration(context, TRUE);
-    g_signal_handlers_disconnect_by_data(launchContext.get(), &state);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-    return state;
-}
-
 // What a desktop entry of Corvane's own runs: the `corvane` link forwarder beside this program
 // when there is one, else this program.
 QString entryExecutable()
@@ -169,6 +113,7 @@ FreedesktopWorkspace::FreedesktopWorkspace()
 
 const ApplicationResolver& FreedesktopWorkspace::resolver() const
 {
+    // Called with m_resolverMutex held.
     // Its index of the programs entries run is kept until the installed entries change.
     const quint64 generation = m_handlers->generation();
     if (!m_resolver || generation != m_resolverGeneration) {
@@ -264,12 +209,17 @@ QList<QUrl> FreedesktopWorkspace::installedApplications() const
 void FreedesktopWorkspace::setDefaultApplication(const QUrl& application, const QString& scheme,
                                                  Completion completion)
 {
-    std::thread([path = application.toLocalFile(), scheme, executable = m_executable,
-                 handlers = m_handlers, completion = std::move(completion)] {
+    auto request = [path = application.toLocalFile(), scheme, executable = m_executable,
+                    handlers = m_handlers, completion = std::move(completion)] {
         const std::optional<QString> error = makeDefault(path, scheme, executable);
         handlers->invalidate();
         completion(error ? Result<>::failure(*error) : success());
-    }).detach();
+    };
+    try {
+        std::thread(request).detach();
+    } catch (const std::system_error&) {
+        request(); // no thread to be had: done here, a moment late
+    }
 }
 
 QList<BrowserProfile> FreedesktopWorkspace::profiles(const QUrl& application) const
@@ -285,33 +235,19 @@ void FreedesktopWorkspace::open(const QString& text, const QUrl& application,
 {
     // The browser gets the text as it is; what could pass for an option never reaches it.
     const QByteArray uri = text.toUtf8();
-    const std::optional<DesktopEntry> entry =
-        application.isLocalFile() ? DesktopEntry::atPath(application.toLocalFile()) : std::nullopt;
-    if (!entry || uri.isEmpty() || uri.startsWith('-')) {
-        const QString error =
-            !entry ? u"no application at "_s + application.toString() : u"not a link"_s;
-        std::thread([completion = std::move(completion), error] {
-            completion(Result<>::failure(error));
-        }).detach();
+    if (!application.isLocalFile() || uri.isEmpty() || uri.startsWith('-')) {
+        completion(Result<>::failure(!application.isLocalFile()
+                                         ? u"no application at "_s + application.toString()
+                                         : u"not a link"_s));
         return;
     }
-    // Extra arguments go into a copy of the entry; one whose Exec line cannot take them still
-    // opens the link.
-    std::optional<DesktopEntry> launched = *entry;
-    if (!arguments.isEmpty())
-        launched = entry->withArguments(arguments).value_or(*entry);
-    std::thread([entry = *launched, uri, token = activationToken,
-                 completion = std::move(completion)] {
-        const LaunchState outcome = launch(entry, uri, token);
-        completion(outcome.error ? Result<>::failure(*outcome.error) : success());
-        // After the completion: the launch never waits for systemd.
-        if (!outcome.error && outcome.pid > 0)
-            SystemdScope::place(entry.id(), outcome.pid);
-    }).detach();
+    m_launches.submit(
+        {application.toLocalFile(), arguments, uri, activationToken, std::move(completion)});
 }
 
 QList<RunningApplication> FreedesktopWorkspace::runningApplications() const
 {
+    const QMutexLocker lock(&m_resolverMutex);
     const ApplicationResolver& resolver = this->resolver();
     QList<RunningApplication> running;
     for (const qint64 pid : ProcessInfo::userProcesses()) {
@@ -330,8 +266,45 @@ std::optional<RunningApplication> FreedesktopWorkspace::runningApplication(qint6
     return resolve(SourceCapture::fromProcess(pid, OwnDesktopEntry::id()));
 }
 
+namespace {
+
+struct CapturedSource final : SourceEvidence {
+    CapturedSource(qint64 pid, SourceCapture source)
+        : SourceEvidence(pid), capture(std::move(source))
+    {}
+    SourceCapture capture;
+};
+
+} // namespace
+
+void FreedesktopWorkspace::prepare() const
+{
+    m_handlers->forType(contentTypeFor(u"https"_s));
+    m_handlers->defaultForScheme(u"https"_s);
+    runningApplication(::getpid());
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))
+        g_object_unref(bus);
+}
+
+std::shared_ptr<const SourceEvidence> FreedesktopWorkspace::captureSource(qint64 pid) const
+{
+    if (pid <= 0)
+        return std::make_shared<const SourceEvidence>(0);
+    return std::make_shared<const CapturedSource>(
+        pid, SourceCapture::fromProcess(pid, OwnDesktopEntry::id()));
+}
+
+std::optional<RunningApplication>
+FreedesktopWorkspace::resolveSource(const SourceEvidence& evidence) const
+{
+    if (const auto* captured = dynamic_cast<const CapturedSource*>(&evidence))
+        return resolve(captured->capture);
+    return runningApplication(evidence.pid);
+}
+
 std::optional<RunningApplication> FreedesktopWorkspace::resolve(const SourceCapture& source) const
 {
+    const QMutexLocker lock(&m_resolverMutex);
     if (source.process)
         return ApplicationResolver::describe(source.process->pid,
                                              resolver().applicationID(*source.process));

@@ -2,6 +2,7 @@
 
 #include "platform/ApplicationResolver.h"
 #include "platform/HandlerCache.h"
+#include "platform/LaunchQueue.h"
 #include "platform/SourceCapture.h"
 #include "workspace/Workspace.h"
 
@@ -24,14 +25,16 @@
 //   mimeapps.list for the scheme (and for a web scheme the web page types) and the desktop's
 //   setting. Made, the workspace removes a written entry that has gone stale.
 // - Opening a URL launches the browser's entry through GIO with the URL as one argument; never
-//   a shell, never xdg-open. A process GIO started is then placed in a systemd scope of its own
-//   where the user's systemd manager is reachable (SystemdScope). Extra arguments (a profile's)
-//   go into a copy of the entry's Exec line just before the URL (DesktopEntry::withArguments).
+//   a shell, never xdg-open, in the order asked, from a few threads of a LaunchQueue. A process
+//   GIO started is then placed in a systemd scope of its own where the user's systemd manager is
+//   reachable (SystemdScope). Extra arguments (a profile's) go into a copy of the entry's Exec
+//   line just before the URL (DesktopEntry::withArguments).
 // - A browser's profiles: its own profile list (BrowserProfiles).
-// - Running applications: the user's processes, each resolved by ApplicationResolver.
+// - Running applications: the user's processes, each resolved by ApplicationResolver. A link's
+//   sender is read at once (SourceCapture, /proc only) and resolved later, on any thread.
 //
 // GIO reads the XDG directories at its first use: set XDG_* before the first call.
-// Completions run on a thread of their own.
+// Completions run on a thread of their own. DesktopChangeMonitor tells when answers may change.
 class FreedesktopWorkspace final : public Workspace {
 public:
     FreedesktopWorkspace();
@@ -54,6 +57,11 @@ public:
     // or when the chain was broken the inherited application (then with process identifier 0).
     // Nothing when the process has ended and nothing was inherited.
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;
+    // Indexes the entries, and starts GLib's worker threads (file monitors, D-Bus), which GLib
+    // cannot do without once the process may make no more threads.
+    void prepare() const override;
+    std::shared_ptr<const SourceEvidence> captureSource(qint64 pid) const override;
+    std::optional<RunningApplication> resolveSource(const SourceEvidence& evidence) const override;
 
 private:
     std::optional<RunningApplication> resolve(const SourceCapture& source) const;
@@ -70,10 +78,13 @@ private:
     QString m_executable;
     // Shared with the threads that change the associations.
     std::shared_ptr<HandlerCache> m_handlers;
-    // Running applications are resolved on the main thread only.
+    // Held while the resolver is used: it is renewed and indexes the entries lazily.
     const ApplicationResolver& resolver() const;
+    mutable QMutex m_resolverMutex;
     mutable std::optional<ApplicationResolver> m_resolver;
     mutable quint64 m_resolverGeneration = 0;
     mutable QMutex m_mutex;
     mutable QHash<QString, EntryFacts> m_entries;
+    // Last: it finishes the queued launches before the rest goes.
+    LaunchQueue m_launches;
 };

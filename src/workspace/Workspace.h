@@ -5,6 +5,7 @@
 #include "workspace/DefaultBrowserSetting.h"
 #include "workspace/Result.h"
 #include "workspace/RunningApplication.h"
+#include "workspace/SourceEvidence.h"
 
 #include <QList>
 #include <QString>
@@ -12,13 +13,17 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The desktop services Corvane relies on. The model and the router only see this interface;
 // src/platform implements it for freedesktop desktops and the tests use a fake.
 //
 // Applications are named by the location of their desktop entry, a file: URL. Unless stated
-// otherwise every call is made on the main thread and answers synchronously.
+// otherwise every call is made on the main thread and answers synchronously. The questions about
+// installed applications (applicationsToOpen, defaultApplicationToOpen, applicationInfo) and
+// resolveSource may also be asked from a background thread, so that slow answers never hold up
+// the main thread.
 class Workspace {
 public:
     // Called once with the outcome: done, or the error's description. It may run on any thread;
@@ -77,4 +82,22 @@ public:
     virtual QList<RunningApplication> runningApplications() const = 0;
     // The application the process `pid` belongs to, or nothing when it has ended or is not one.
     virtual std::optional<RunningApplication> runningApplication(qint64 pid) const = 0;
+
+    // Readies, ahead of the first link, what later answers and launches need (what is kept of
+    // the installed entries, the helper threads of the libraries underneath, which may not be
+    // there to be had later). May take long; any thread.
+    virtual void prepare() const {}
+
+    // Reads, at once and cheaply, what tells which application the process `pid` (a link's
+    // sender) belongs to, while it and the processes above it still run.
+    virtual std::shared_ptr<const SourceEvidence> captureSource(qint64 pid) const
+    {
+        return std::make_shared<const SourceEvidence>(pid);
+    }
+    // The application `evidence` names. May take long (the installed entries may be indexed
+    // first); any thread.
+    virtual std::optional<RunningApplication> resolveSource(const SourceEvidence& evidence) const
+    {
+        return runningApplication(evidence.pid);
+    }
 };

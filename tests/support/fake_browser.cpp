@@ -6,6 +6,7 @@
 //   NAME --stay                  records, then sleeps until killed (a running application)
 //   NAME --spawn PROGRAM ARGS... records with "child": PID, runs PROGRAM as its child, then
 //                                sleeps until killed (an application with a helper below it)
+//   NAME --exit STATUS ...       records, then exits with STATUS (a browser that fails at once)
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -54,6 +55,8 @@ int main(int argc, char* argv[])
         if (log.open(QIODevice::WriteOnly | QIODevice::Append))
             log.write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
     }
+    if (argc > 2 && std::strcmp(argv[1], "--exit") == 0)
+        return std::atoi(argv[2]);
     if (stay || spawn) {
         for (;;)
             pause();

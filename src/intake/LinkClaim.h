@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// Decides, without a race, whether the instance or the forwarder opens each link of a forwarded
+// request: before it sends the request, the forwarder lays down one claim per link (empty files
+// named after the request and the link's place in it, in a folder of the user's runtime
+// directory), and whichever side removes a link's file opens that link. Removing a file succeeds
+// for exactly one of two callers. The instance takes a link's claim just before it hands the link
+// to the browser; the forwarder takes the claims left when no answer came, or when the instance
+// ended or stopped taking them. So a link opens once, whether the instance answers late, hangs
+// or dies with links still queued. A request whose claims the instance cannot find (another
+// runtime directory, or taken already) is the forwarder's.
+//
+// Qt-free: the forwarder uses it as well as the instance.
+namespace LinkClaim {
+
+// The key of the request's name in Open's platform data.
+inline constexpr const char* kPlatformKey = "org.corvane.claim";
+// A name is this many lower-case hexadecimal digits.
+inline constexpr std::size_t kNameLength = 32;
+
+// Lays down the claims of a request of `count` links; the request's name, or nothing when the
+// runtime directory is unusable (then the request carries no claim and its deadline decides).
+std::optional<std::string> offer(std::size_t count);
+// Takes the claim of link `index` of the request `name`: true for the one caller that removed
+// it; false too for a name that is not one (the caller sent it: it is checked before it is used).
+bool take(const std::string& name, std::size_t index);
+// Whether the claim of link `index` is still there, taken by neither side.
+bool isOpen(const std::string& name, std::size_t index);
+// Whether `name` has the form of a request's name.
+bool isName(const std::string& name);
+
+} // namespace LinkClaim

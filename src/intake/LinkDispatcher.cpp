@@ -1,0 +1,160 @@
+#include "intake/LinkDispatcher.h"
+
+#include "intake/LinkClaim.h"
+#include "intake/Router.h"
+#include "model/Store.h"
+#include "model/StoreOwner.h"
+#include "workspace/Workspace.h"
+
+#include <QCoreApplication>
+
+#include <system_error>
+
+LinkDispatcher::LinkDispatcher(Workspace& workspace, StoreOwner& stores, QObject* parent)
+    : QObject(parent), m_workspace(workspace), m_stores(stores),
+      m_self(std::make_shared<LinkDispatcher*>(this))
+{
+    try {
+        m_thread = std::thread([this] { work(); });
+    } catch (const std::system_error&) {
+        // post() then does the work on the main thread.
+    }
+    post([this] { m_workspace.prepare(); });
+}
+
+LinkDispatcher::~LinkDispatcher()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    // What the thread finished and every accepted link go on before the dispatcher does.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    m_self.reset();
+    for (Request& request : m_requests) {
+        while (request.next < request.links.size())
+            handOn(request);
+    }
+}
+
+void LinkDispatcher::post(std::function<void()> job)
+{
+    if (!m_thread.joinable()) {
+        job();
+        return;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void LinkDispatcher::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+        if (m_jobs.empty())
+            return;
+        std::function<void()> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        job();
+        lock.lock();
+    }
+}
+
+void LinkDispatcher::submit(const QStringList& links,
+                            std::shared_ptr<const SourceEvidence> evidence,
+                            const QString& activationToken, const std::string& claim)
+{
+    m_pendingLinks += links.size();
+    post([this, links, evidence = std::move(evidence), activationToken, claim] {
+        Request request{links, 0, std::nullopt, activationToken, claim};
+        if (evidence && evidence->pid > 0)
+            request.source = m_workspace.resolveSource(*evidence);
+        std::optional<BrowserScan> scan;
+        if (!m_storeMade.load())
+            scan = BrowserScan::of(m_workspace);
+        QMetaObject::invokeMethod(
+            this,
+            [this, request = std::move(request), scan = std::move(scan)]() mutable {
+                accept(std::move(request), scan);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void LinkDispatcher::refreshStore()
+{
+    post([this] {
+        BrowserScan scan = BrowserScan::of(m_workspace);
+        QMetaObject::invokeMethod(
+            this,
+            [this, scan = std::move(scan)] {
+                if (m_stores.hasStore())
+                    m_stores.store(scan);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void LinkDispatcher::accept(Request request, const std::optional<BrowserScan>& scan)
+{
+    if (scan)
+        m_stores.store(*scan);
+    m_storeMade.store(true);
+    m_requests.push_back(std::move(request));
+    pump();
+}
+
+void LinkDispatcher::pump()
+{
+    while (m_inFlight < kInFlight && !m_requests.empty()) {
+        Request& request = m_requests.front();
+        if (request.next < request.links.size()) {
+            handOn(request);
+            ++m_turnUsed;
+        }
+        if (request.next >= request.links.size()) {
+            m_requests.pop_front();
+            m_turnUsed = 0;
+        } else if (m_turnUsed >= kTurn) {
+            // The next request's turn; this one waits at the back.
+            m_requests.push_back(std::move(request));
+            m_requests.pop_front();
+            m_turnUsed = 0;
+        }
+    }
+}
+
+void LinkDispatcher::handOn(Request& request)
+{
+    const qsizetype index = request.next++;
+    const QString text = request.links.at(index);
+    --m_pendingLinks;
+    // The forwarder took it when the instance seemed gone: it opens it.
+    if (!request.claim.empty() && !LinkClaim::take(request.claim, std::size_t(index)))
+        return;
+    ++m_inFlight;
+    Router::open(m_stores.store(), Router::parseLink(text), request.source, request.activationToken,
+                 [self = std::weak_ptr<LinkDispatcher*>(m_self)] {
+                     // On any thread: the count is the main thread's.
+                     QCoreApplication* app = QCoreApplication::instance();
+                     if (!app)
+                         return;
+                     QMetaObject::invokeMethod(
+                         app,
+                         [self] {
+                             if (const std::shared_ptr<LinkDispatcher*> dispatcher = self.lock()) {
+                                 --(*dispatcher)->m_inFlight;
+                                 (*dispatcher)->pump();
+                             }
+                         },
+                         Qt::QueuedConnection);
+                 });
+}

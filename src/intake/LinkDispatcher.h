@@ -1,0 +1,88 @@
+#pragma once
+
+#include "model/BrowserScan.h"
+#include "workspace/RunningApplication.h"
+#include "workspace/SourceEvidence.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+class StoreOwner;
+class Workspace;
+
+// Takes the links the instance has accepted to their browsers without holding up the main thread,
+// which must stay free to answer the next caller at once.
+//
+// On a thread of its own, one request after the other, it names the application each request
+// came from (which may mean indexing the installed entries) and, until the Store exists or when
+// the installed applications change, asks the workspace about browsers. On the main thread it
+// then routes each link with the Store as it is at that moment and hands it to the workspace:
+// at most kInFlight launches at a time, and kTurn links of a request before the next request's
+// turn, so a huge request never keeps a later click waiting for long. Links of one request, and
+// requests in the order they came, are handed on in that order.
+//
+// Where no thread can be made, the work is done on the main thread. Destroying the dispatcher
+// hands every accepted link on first.
+class LinkDispatcher final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kInFlight = 16;
+    static constexpr int kTurn = 8;
+
+    LinkDispatcher(Workspace& workspace, StoreOwner& stores, QObject* parent = nullptr);
+    ~LinkDispatcher() override;
+
+    // Routes `links` (the texts a caller sent), clicked in the application `evidence` names.
+    // With `claim`, a forwarded request's, a link is opened only when its claim is taken.
+    void submit(const QStringList& links, std::shared_ptr<const SourceEvidence> evidence,
+                const QString& activationToken, const std::string& claim = {});
+    // Asks the workspace about browsers again and publishes the answers through the Store.
+    void refreshStore();
+    // Links accepted and not yet handed to the workspace.
+    qsizetype pendingLinks() const { return m_pendingLinks; }
+
+private:
+    struct Request {
+        QStringList links;
+        qsizetype next = 0;
+        std::optional<RunningApplication> source;
+        QString activationToken;
+        std::string claim;
+    };
+    // Runs `job` on the dispatcher's thread, in order, or here when there is none.
+    void post(std::function<void()> job);
+    void work();
+    // Main thread: the request, its source named, joins the ones being handed on.
+    void accept(Request request, const std::optional<BrowserScan>& scan);
+    void pump();
+    void handOn(Request& request);
+
+    Workspace& m_workspace;
+    StoreOwner& m_stores;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread;
+    std::atomic<bool> m_storeMade = false;
+
+    // Main thread only.
+    std::deque<Request> m_requests;
+    int m_turnUsed = 0;
+    int m_inFlight = 0;
+    qsizetype m_pendingLinks = 0;
+    // Completions find the dispatcher through it, on the main thread, while it lives.
+    std::shared_ptr<LinkDispatcher*> m_self;
+};

@@ -1,0 +1,51 @@
+#include "model/BrowserScan.h"
+
+#include "workspace/Workspace.h"
+
+#include <QCollator>
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+QUrl BrowserScan::probeUrl()
+{
+    return QUrl(u"https://example.com/"_s);
+}
+
+BrowserScan BrowserScan::of(const Workspace& workspace)
+{
+    const std::optional<QString> ownId = workspace.ownApplicationId();
+    const QUrl probe = probeUrl();
+
+    BrowserScan scan;
+    QSet<QString> seen;
+    for (const QUrl& location : workspace.applicationsToOpen(probe)) {
+        const std::optional<ApplicationInfo> info = workspace.applicationInfo(location);
+        if (!info || info->applicationId.isEmpty())
+            continue;
+        if (ownId && *ownId == info->applicationId)
+            continue;
+        if (seen.contains(info->applicationId))
+            continue;
+        seen.insert(info->applicationId);
+        scan.browsers.append(Browser(info->applicationId, info->name, location));
+    }
+
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(scan.browsers.begin(), scan.browsers.end(),
+                     [&](const Browser& a, const Browser& b) {
+                         return collator.compare(a.name(), b.name()) < 0;
+                     });
+
+    if (const std::optional<QUrl> current = workspace.defaultApplicationToOpen(probe)) {
+        if (const std::optional<ApplicationInfo> info = workspace.applicationInfo(*current);
+            info && !info->applicationId.isEmpty()) {
+            scan.systemDefaultId = info->applicationId;
+            scan.isDefaultBrowser = ownId && *ownId == info->applicationId;
+        }
+    }
+    return scan;
+}

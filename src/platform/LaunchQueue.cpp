@@ -1,0 +1,238 @@
+#include "platform/LaunchQueue.h"
+
+#include "platform/DesktopEntry.h"
+#include "platform/GioPtr.h"
+#include "platform/SystemdScope.h"
+
+#include <QFile>
+
+#include <gio/gdesktopappinfo.h>
+
+#include <sys/wait.h>
+
+#include <optional>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome {
+    std::optional<QString> error;
+    // The process started, 0 when none was (a D-Bus activated browser).
+    std::int64_t pid = 0;
+};
+
+void started(GDesktopAppInfo*, GPid pid, gpointer data)
+{
+    static_cast<Outcome*>(data)->pid = pid;
+}
+
+// Starts `entry` with `uri` as its one argument. With `ownChild`, the process is left for this
+// process to reap; otherwise GLib reaps it.
+Outcome start(const DesktopEntry& entry, const QByteArray& uri, const QString& token, bool ownChild)
+{
+    const GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
+    if (!token.isEmpty()) {
+        const QByteArray value = token.toUtf8();
+        g_app_launch_context_setenv(context.get(), "XDG_ACTIVATION_TOKEN", value.constData());
+        g_app_launch_context_setenv(context.get(), "DESKTOP_STARTUP_ID", value.constData());
+    }
+    // GIO names the entry a process was started from only when it read the entry from a file;
+    // a copy carrying extra arguments names the file it was made from.
+    if (!g_desktop_app_info_get_filename(entry.info())) {
+        const QByteArray file = QFile::encodeName(entry.path());
+        g_app_launch_context_setenv(context.get(), "GIO_LAUNCHED_DESKTOP_FILE", file.constData());
+    }
+    GList uris{};
+    uris.data = const_cast<char*>(uri.constData());
+    const auto flags =
+        GSpawnFlags(G_SPAWN_SEARCH_PATH | (ownChild ? G_SPAWN_DO_NOT_REAP_CHILD : 0));
+    Outcome outcome;
+    GError* rawError = nullptr;
+    if (!g_desktop_app_info_launch_uris_as_manager(entry.info(), &uris, context.get(), flags,
+                                                   nullptr, nullptr, &started, &outcome,
+                                                   &rawError)) {
+        const GErrorPtr error(rawError);
+        outcome.error = error ? QString::fromUtf8(error->message) : u"launch failed"_s;
+        outcome.pid = 0;
+    }
+    return outcome;
+}
+
+// A started browser the reaper watches until it exits; its launch completes when it has run for
+// kQuickExitMs, or when it exits before.
+struct Watch {
+    Workspace::Completion completion;
+    GSource* timeout = nullptr;
+    bool done = false;
+};
+
+std::optional<QString> quickExitError(int status)
+{
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return std::nullopt;
+    if (WIFSIGNALED(status))
+        return u"the browser was ended at once by signal %1"_s.arg(WTERMSIG(status));
+    return u"the browser exited at once with status %1"_s.arg(WEXITSTATUS(status));
+}
+
+void childExited(GPid pid, gint status, gpointer data)
+{
+    auto* watch = static_cast<Watch*>(data);
+    g_spawn_close_pid(pid);
+    if (watch->done)
+        return;
+    watch->done = true;
+    g_source_destroy(watch->timeout);
+    watch->timeout = nullptr;
+    const std::optional<QString> error = quickExitError(status);
+    watch->completion(error ? Result<>::failure(*error) : success());
+}
+
+gboolean stillRunning(gpointer data)
+{
+    auto* watch = static_cast<Watch*>(data);
+    watch->done = true;
+    watch->timeout = nullptr;
+    watch->completion(success());
+    return G_SOURCE_REMOVE;
+}
+
+void deleteWatch(gpointer data)
+{
+    delete static_cast<Watch*>(data);
+}
+
+} // namespace
+
+LaunchQueue::LaunchQueue() = default;
+
+LaunchQueue::~LaunchQueue()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_queued.notify_all();
+    for (std::thread& worker : m_workers)
+        worker.join();
+    if (m_reaper.joinable()) {
+        m_reaperStopping.store(true);
+        g_main_context_wakeup(m_reaperContext);
+        m_reaper.join();
+    }
+    // Launches still within their quick-exit time are not completed: the process is ending.
+    if (m_reaperContext)
+        g_main_context_unref(m_reaperContext);
+}
+
+void LaunchQueue::submit(Launch launch)
+{
+    std::unique_lock lock(m_mutex);
+    Ticketed job{m_nextTicket++, std::move(launch)};
+    if (m_idle == 0 && int(m_workers.size()) < kWorkers) {
+        try {
+            m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // The workers there are take it; with none at all it runs right here.
+        }
+    }
+    if (m_workers.empty()) {
+        lock.unlock();
+        run(std::move(job));
+        return;
+    }
+    m_queue.push_back(std::move(job));
+    lock.unlock();
+    m_queued.notify_one();
+}
+
+void LaunchQueue::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        ++m_idle;
+        m_queued.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        --m_idle;
+        if (m_queue.empty())
+            return;
+        Ticketed job = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        run(std::move(job));
+        lock.lock();
+    }
+}
+
+void LaunchQueue::run(Ticketed job)
+{
+    Launch& launch = job.launch;
+    std::optional<DesktopEntry> entry = DesktopEntry::atPath(launch.entryPath);
+    // Extra arguments go into a copy of the entry; one whose Exec line cannot take them still
+    // opens the link.
+    if (entry && !launch.arguments.isEmpty())
+        entry = entry->withArguments(launch.arguments).value_or(*entry);
+    const bool reaped = startReaper();
+    Outcome outcome;
+    {
+        std::unique_lock lock(m_mutex);
+        m_turn.wait(lock, [&] { return m_nextStart == job.ticket; });
+    }
+    if (entry)
+        outcome = start(*entry, launch.uri, launch.activationToken, reaped);
+    else
+        outcome.error = u"no application at "_s + launch.entryPath;
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_nextStart;
+    }
+    m_turn.notify_all();
+
+    if (outcome.error || outcome.pid <= 0) {
+        launch.completion(outcome.error ? Result<>::failure(*outcome.error) : success());
+        return;
+    }
+    if (reaped)
+        watch(outcome.pid, std::move(launch.completion));
+    else
+        launch.completion(success());
+    // After the launch is handed on: its completion never waits for systemd.
+    SystemdScope::place(entry->id(), outcome.pid);
+}
+
+bool LaunchQueue::startReaper()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_reaper.joinable())
+        return true;
+    if (!m_reaperContext)
+        m_reaperContext = g_main_context_new();
+    try {
+        m_reaper = std::thread([this] {
+            g_main_context_push_thread_default(m_reaperContext);
+            while (!m_reaperStopping.load())
+                g_main_context_iteration(m_reaperContext, TRUE);
+            g_main_context_pop_thread_default(m_reaperContext);
+        });
+    } catch (const std::system_error&) {
+        // Without a reaper GLib reaps the browsers, and a quick exit goes unnoticed.
+        return false;
+    }
+    return true;
+}
+
+void LaunchQueue::watch(std::int64_t pid, Workspace::Completion completion)
+{
+    auto* watch = new Watch{std::move(completion)};
+    watch->timeout = g_timeout_source_new(kQuickExitMs);
+    g_source_set_callback(watch->timeout, &stillRunning, watch, nullptr);
+    GSource* exited = g_child_watch_source_new(GPid(pid));
+    g_source_set_callback(exited, G_SOURCE_FUNC(&childExited), watch, &deleteWatch);
+    // Both are dispatched on the reaper's thread, one at a time; the timeout goes first, so
+    // the exit's callback always finds it attached or cleared.
+    g_source_attach(watch->timeout, m_reaperContext);
+    g_source_unref(watch->timeout);
+    g_source_attach(exited, m_reaperContext);
+    g_source_unref(exited);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "workspace/Workspace.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+typedef struct _GMainContext GMainContext;
+
+// Starts browsers with links, in the order they were asked for, on a few threads of its own.
+//
+// A launch is taken by the first free worker (at most kWorkers run at once, whatever is queued),
+// but the browsers' processes are started strictly in queue order; only what follows a start
+// (placing the process in a systemd scope, watching for an exit) overlaps. A browser whose process
+// exits with a failure within kQuickExitMs counts as a failed launch. Started processes are this
+// process's children and are reaped on a thread of their own.
+//
+// When no worker thread can be made, a launch runs on the thread that asks for it: nothing is
+// refused and the process goes on. Destroying the queue finishes every queued launch first.
+class LaunchQueue final {
+public:
+    static constexpr int kWorkers = 4;
+    static constexpr int kQuickExitMs = 1000;
+
+    struct Launch {
+        QString entryPath;
+        // Given to the browser before the link (a profile's), each one argument.
+        QStringList arguments;
+        // The link as the browser gets it: one argument.
+        QByteArray uri;
+        QString activationToken;
+        Workspace::Completion completion;
+    };
+
+    LaunchQueue();
+    ~LaunchQueue();
+    LaunchQueue(const LaunchQueue&) = delete;
+    LaunchQueue& operator=(const LaunchQueue&) = delete;
+
+    void submit(Launch launch);
+
+private:
+    struct Ticketed {
+        std::uint64_t ticket = 0;
+        Launch launch;
+    };
+    void work();
+    // Starts the launch when its ticket's turn has come, then finishes it.
+    void run(Ticketed job);
+    // Hands the started process `pid` to the reaper, which completes the launch.
+    void watch(std::int64_t pid, Workspace::Completion completion);
+    bool startReaper();
+
+    std::mutex m_mutex;
+    std::condition_variable m_queued;
+    std::condition_variable m_turn;
+    std::deque<Ticketed> m_queue;
+    std::uint64_t m_nextTicket = 0;
+    std::uint64_t m_nextStart = 0;
+    int m_idle = 0;
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
+
+    GMainContext* m_reaperContext = nullptr;
+    std::atomic<bool> m_reaperStopping = false;
+    std::thread m_reaper;
+};
