@@ -394,7 +394,8 @@ void TestFreedesktop::identityPastHelpers()
     const QString script = m_xdg.root() + u"/bin/xdg-open"_s;
     QFile file(script);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("sleep 60\n");
+    // A command after the sleep, so the shell stays and never becomes the sleep itself.
+    file.write("sleep 60\ntrue\n");
     file.close();
 
     const QProcess* chat = startFake(u"chat"_s, {u"--spawn"_s, u"/bin/sh"_s, script});

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void readingNeverWrites_data();
     void readingNeverWrites();
     void damagedFileIsKeptBeforeTheFirstWrite();
+    void readableFileIsNotKept_data();
+    void readableFileIsNotKept();
     void killedWriterLeavesAWholeFile();
     void ruleSharingAnIdIsTheOneNamed();
     void runningStoreTakesInWhatOthersWrote();
@@ -217,6 +219,34 @@ void TestSettingsEndToEnd::damagedFileIsKeptBeforeTheFirstWrite()
     // The next edit finds a readable file and keeps no further copy.
     QCOMPARE(corvane({u"site"_s, u"add"_s, u"two.example"_s, u"a"_s}).status, 0);
     QCOMPARE(folder.entryList({u"corvane.conf.unreadable-*"_s}, QDir::Files).size(), 1);
+}
+
+void TestSettingsEndToEnd::readableFileIsNotKept_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("Corvane's own keys") << "[General]\ndefaultBrowserID=b\n"_ba;
+    QTest::newRow("a key the settings library writes escaped")
+        << "[General]\ndefaultBrowserID=b\nmy note=kept\n"_ba;
+    QTest::newRow("a key in a group of its own") << "[General]\ndefaultBrowserID=b\n[Notes]\n"
+                                                    "\u00e9t\u00e9=kept\n"_ba;
+}
+
+// A file with nothing unreadable in it is not copied, before the first edit or after it, however
+// the settings library spells its keys when it writes them.
+void TestSettingsEndToEnd::readableFileIsNotKept()
+{
+    QFETCH(QByteArray, text);
+    m_xdg->setConfigFile(u"corvane/corvane.conf"_s, text);
+    QVERIFY(!SettingsFile(settingsPath()).read().damaged);
+    for (const QString& domain : {u"one.example"_s, u"two.example"_s}) {
+        const Outcome outcome = corvane({u"site"_s, u"add"_s, domain, u"a"_s});
+        QCOMPARE(outcome.status, 0);
+        QVERIFY2(!outcome.err.contains(u"unreadable"_s), qPrintable(outcome.err));
+        QVERIFY(!SettingsFile(settingsPath()).read().damaged);
+    }
+    const QDir folder(m_xdg->configHome() + u"/corvane"_s);
+    QCOMPARE(folder.entryList({u"corvane.conf.unreadable-*"_s}, QDir::Files), QStringList());
+    QCOMPARE(storedDomains(), (QStringList{u"one.example"_s, u"two.example"_s}));
 }
 
 void TestSettingsEndToEnd::killedWriterLeavesAWholeFile()

@@ -1,6 +1,8 @@
 #include "StoreFixture.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +27,10 @@ private Q_SLOTS:
     void rulesSurviveAReopen();
     void largeListsRoundTrip();
     void profilesAreStored();
+    void sameSizeWriteInOneClockTick_data();
+    void sameSizeWriteInOneClockTick();
+    void editFromAChangeSignal_data();
+    void editFromAChangeSignal();
 
     // Discovery.
     void initialDefault_data();
@@ -196,6 +202,124 @@ void TestStore::profilesAreStored()
     QVERIFY(!fixture.stored(u"defaultBrowserProfile"_s).isValid());
     QVERIFY(third.siteRules().first().profile().isEmpty());
     QVERIFY(!fixture.stored(u"siteRules"_s).toByteArray().contains("profile"));
+}
+
+void TestStore::sameSizeWriteInOneClockTick_data()
+{
+    QTest::addColumn<bool>("editAfterwards");
+    QTest::newRow("published when read again") << false;
+    QTest::newRow("kept by the next edit") << true;
+}
+
+// Another program's write that leaves the file as long as it was and within one tick of the file
+// system's clock (coarse timestamps, a file system with whole seconds) is still seen.
+void TestStore::sameSizeWriteInOneClockTick()
+{
+    QFETCH(bool, editAfterwards);
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    fixture.workspace.addBrowser(u"vivaldi"_s, u"Vivaldi"_s);
+    const QUrl chat = fixture.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s);
+    Store& store = fixture.open();
+    QVERIFY(store.addAppRule(chat));
+    QVERIFY(store.setBrowser(u"firefox"_s, store.appRules().first()));
+    QVERIFY(store.addSiteRule(u"one.example"_s, u"firefox"_s));
+
+    const QString path = fixture.dir.filePath(u"corvane.conf"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    file.close();
+    QCOMPARE(text.count("firefox"), 2);
+    text.replace("firefox", "vivaldi");
+    QSaveFile other(path);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write(text);
+    QVERIFY(other.commit());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+
+    if (editAfterwards)
+        QVERIFY(store.addSiteRule(u"two.example"_s, u"firefox"_s));
+    else
+        store.reload();
+    QCOMPARE(store.appRules().first().browserId(), u"vivaldi"_s);
+    QCOMPARE(store.siteRules().first().browserId(), u"vivaldi"_s);
+    const Store& reopened = fixture.open();
+    QCOMPARE(reopened.appRules().first().browserId(), u"vivaldi"_s);
+    QCOMPARE(reopened.siteRules().first().browserId(), u"vivaldi"_s);
+}
+
+void TestStore::editFromAChangeSignal_data()
+{
+    QTest::addColumn<QString>("reaction");
+    QTest::addColumn<bool>("otherWriterFirst");
+    QTest::newRow("adds a site rule") << u"site"_s << false;
+    QTest::newRow("adds an app rule") << u"app"_s << false;
+    QTest::newRow("reads the file again") << u"reload"_s << false;
+    QTest::newRow("adds a site rule as another's write is taken in") << u"site"_s << true;
+}
+
+// A slot that edits the Store, or reads the file again, while an edit publishes its change: both
+// edits are made, at once, and the file holds what the Store holds.
+void TestStore::editFromAChangeSignal()
+{
+    QFETCH(QString, reaction);
+    QFETCH(bool, otherWriterFirst);
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    const QUrl chat = fixture.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s);
+    const QUrl mail = fixture.workspace.addApplication(u"com.example.mail"_s, u"Mail"_s);
+    Store& store = fixture.open();
+    if (otherWriterFirst) {
+        FakeWorkspace workspace;
+        workspace.completeOnOtherThread = false;
+        workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+        workspace.addApplication(u"com.example.mail"_s, u"Mail"_s);
+        QSettings settings(fixture.dir.filePath(u"corvane.conf"_s), QSettings::IniFormat);
+        QVERIFY(Store(workspace, settings).addAppRule(mail));
+    }
+
+    std::optional<Result<>> inner;
+    QObject context;
+    const auto react = [&] {
+        if (inner)
+            return;
+        inner = success();
+        if (reaction == u"site"_s)
+            inner = store.addSiteRule(u"inner.example"_s, u"firefox"_s);
+        else if (reaction == u"app"_s)
+            inner = store.addAppRule(chat);
+        else
+            store.reload();
+    };
+    if (otherWriterFirst)
+        connect(&store, &Store::appRulesChanged, &context, react);
+    else
+        connect(&store, &Store::siteRulesChanged, &context, react);
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(store.addSiteRule(u"outer.example"_s, u"firefox"_s));
+    QVERIFY(inner.has_value());
+    QVERIFY2(*inner, qPrintable(inner->error()));
+    QVERIFY(timer.elapsed() < 10000); // not waiting for a lock it holds itself
+
+    QStringList domains;
+    for (const SiteRule& rule : store.siteRules())
+        domains.append(rule.domain());
+    QStringList expected{u"outer.example"_s};
+    if (reaction == u"site"_s)
+        expected.insert(otherWriterFirst ? 0 : 1, u"inner.example"_s);
+    QCOMPARE(domains, expected);
+    QCOMPARE(store.appRules().size(), int(reaction == u"app"_s) + int(otherWriterFirst));
+    const QList<AppRule> appRules = store.appRules();
+    const QList<SiteRule> siteRules = store.siteRules();
+    const Store& reopened = fixture.open();
+    QCOMPARE(reopened.siteRules(), siteRules);
+    QCOMPARE(reopened.appRules(), appRules);
 }
 
 void TestStore::largeListsRoundTrip()

@@ -8,13 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
+#include <QSaveFile>
 #include <QSet>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -41,6 +44,32 @@ std::optional<QByteArray> bytesValue(const QSettings& settings, const QString& k
     return value.toByteArray();
 }
 
+// A key or section name as the settings reader takes it: "\\" for "/", "%XX" and "%UXXXX" for a
+// character, which is how the settings library writes what is not a plain letter or digit.
+QString unescapedKey(const QByteArray& raw)
+{
+    QString key;
+    QByteArray plain;
+    for (qsizetype i = 0; i < raw.size();) {
+        const char ch = raw.at(i);
+        const qsizetype digits = i + 1 < raw.size() && raw.at(i + 1) == 'U' ? 4 : 2;
+        const qsizetype first = i + 1 + (digits == 4 ? 1 : 0);
+        bool ok = false;
+        const uint code =
+            ch == '%' && first + digits <= raw.size() ? raw.mid(first, digits).toUInt(&ok, 16) : 0;
+        if (ch != '\\' && !ok) {
+            plain.append(ch);
+            ++i;
+            continue;
+        }
+        key += QString::fromUtf8(plain);
+        plain.clear();
+        key += ch == '\\' ? QChar(u'/') : QChar(char16_t(code));
+        i = ch == '\\' ? i + 1 : first + digits;
+    }
+    return key + QString::fromUtf8(plain);
+}
+
 // Whether the file's text has lines the reader did not take as keys of their own: a line
 // without "=", a key standing twice (the last one wins) or a line swallowed by an unclosed
 // quote before it.
@@ -54,20 +83,37 @@ bool hasUnreadLines(const QByteArray& text, const QStringList& keysRead)
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
         if (line.startsWith('[')) {
-            section = QString::fromUtf8(line.mid(1, line.indexOf(']') - 1));
+            section = unescapedKey(line.mid(1, line.indexOf(']') - 1));
             continue;
         }
         const qsizetype equals = line.indexOf('=');
         if (equals <= 0)
             return true;
-        QString key = QString::fromUtf8(line.left(equals).trimmed());
-        if (!section.isEmpty() && section != u"General"_s)
+        QString key = unescapedKey(line.left(equals).trimmed());
+        if (!section.isEmpty() && section.compare(u"General"_s, Qt::CaseInsensitive) != 0)
             key = section + u'/' + key;
         if (seen.contains(key) || !read.contains(key))
             return true;
         seen.insert(key);
     }
     return false;
+}
+
+// QSettings keeps what it read of a file for the rest of the process and reads it again only when
+// the file's size or modification time changed: another program's write of the same length within
+// one tick of the file system's clock would go unseen, and a write would put back the old values
+// of the keys it did not change. So the text is parsed, and edited, in a copy under a name of its
+// own (in the folder of `nameTemplate`; by default the system's temporary folder). Nothing when
+// the copy could not be made.
+std::unique_ptr<QTemporaryFile> privateCopy(const QByteArray& text,
+                                            const QString& nameTemplate = QString())
+{
+    auto copy = nameTemplate.isEmpty() ? std::make_unique<QTemporaryFile>()
+                                       : std::make_unique<QTemporaryFile>(nameTemplate);
+    if (!copy->open() || copy->write(text) != text.size() || !copy->flush())
+        return nullptr;
+    copy->close();
+    return copy;
 }
 
 } // namespace
@@ -84,7 +130,14 @@ StoredSettings SettingsFile::read() const
         stored.damaged = true;
         return stored;
     }
-    const QSettings settings(m_path, QSettings::IniFormat);
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        stored.damaged = true;
+        return stored;
+    }
+    const QByteArray text = file.read(kMaximumSize);
+    const std::unique_ptr<QTemporaryFile> copy = privateCopy(text);
+    const QSettings settings(copy ? copy->fileName() : m_path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         stored.damaged = true;
 
@@ -110,8 +163,7 @@ StoredSettings SettingsFile::read() const
         stored.damaged |= !stored.siteRules;
     }
 
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly) || hasUnreadLines(file.readAll(), settings.allKeys()))
+    if (hasUnreadLines(text, settings.allKeys()))
         stored.damaged = true;
     return stored;
 }
@@ -147,22 +199,50 @@ Result<SettingsFile::Lock> SettingsFile::lock() const
 
 Result<> SettingsFile::write(const QList<Value>& values) const
 {
-    if (read().damaged)
-        keepUnreadableCopy();
+    if (values.isEmpty())
+        return success();
     const QFileInfo info(m_path);
     if (info.exists() && !info.isFile())
         return Result<>::failure(m_path + u" is not a file"_s);
-    QSettings settings(m_path, QSettings::IniFormat);
-    for (const Value& value : values) {
-        if (value.value)
-            settings.setValue(value.key, *value.value);
-        else
-            settings.remove(value.key);
+    QByteArray text;
+    if (info.exists()) {
+        QFile current(m_path);
+        if (!current.open(QIODevice::ReadOnly))
+            return Result<>::failure(u"cannot read "_s + m_path);
+        text = current.read(kMaximumSize + 1);
+        if (text.size() > kMaximumSize)
+            return Result<>::failure(m_path + u" is too large to be Corvane's settings"_s);
     }
-    // QSettings replaces the file atomically and reports a write that failed.
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        return Result<>::failure(u"cannot write "_s + m_path);
+    if (read().damaged)
+        keepUnreadableCopy();
+    // Beside the file, which has to take the write anyway; not where reads make theirs, so that
+    // a full temporary folder does not stop an edit.
+    const std::unique_ptr<QTemporaryFile> copy = privateCopy(text, m_path + u".XXXXXX"_s);
+    const QString cannotWrite = u"cannot write in "_s + info.absolutePath();
+    if (!copy)
+        return Result<>::failure(cannotWrite);
+    {
+        QSettings settings(copy->fileName(), QSettings::IniFormat);
+        for (const Value& value : values) {
+            if (value.value)
+                settings.setValue(value.key, *value.value);
+            else
+                settings.remove(value.key);
+        }
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return Result<>::failure(cannotWrite);
+    }
+    QFile edited(copy->fileName());
+    if (!edited.open(QIODevice::ReadOnly))
+        return Result<>::failure(cannotWrite);
+    const QByteArray result = edited.readAll();
+    // The old file or the new one, never a truncated one; a write that failed is reported. The
+    // flush is checked on its own: commit() would rename a file whose buffered write failed.
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(result) != result.size() || !file.flush() ||
+        !file.commit())
+        return Result<>::failure(u"cannot write "_s + m_path + u": "_s + file.errorString());
     return success();
 }
 

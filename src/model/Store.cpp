@@ -10,6 +10,7 @@
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QTimer>
@@ -44,8 +45,11 @@ Store::Store(Workspace& workspace, QSettings& settings, const BrowserScan& scan,
     m_defaultBrowserProfile = stored.defaultBrowserId ? stored.defaultBrowserProfile : QString();
     m_defaultStored = stored.defaultBrowserId.has_value();
     apply(scan);
-    if (!m_defaultBrowserId)
-        chooseInitialDefaultBrowser();
+    if (!m_defaultBrowserId) {
+        Change initial;
+        initial.defaultBrowserId = initialDefaultBrowser();
+        apply(initial);
+    }
 }
 
 Store::~Store() = default;
@@ -68,49 +72,62 @@ void Store::setIsDefaultBrowser(bool isDefault)
     Q_EMIT isDefaultBrowserChanged();
 }
 
-void Store::assignDefaultBrowser(const std::optional<QString>& browserId, const QString& profile)
+void Store::apply(const Change& change)
 {
-    m_defaultBrowserId = browserId;
-    m_defaultBrowserProfile = browserId ? profile : QString();
+    if (change.defaultBrowserId) {
+        m_defaultBrowserId = *change.defaultBrowserId;
+        m_defaultBrowserProfile = m_defaultBrowserId ? change.defaultBrowserProfile : QString();
+    }
+    if (change.appRules)
+        m_appRules = *change.appRules;
+    if (change.siteRules)
+        m_siteRules = *change.siteRules;
+    if (!change.defaultBrowserId && !change.appRules && !change.siteRules)
+        return;
     rebuildRouting();
-    Q_EMIT defaultBrowserIdChanged();
-}
-
-void Store::assignAppRules(const QList<AppRule>& rules)
-{
-    m_appRules = rules;
-    rebuildRouting();
-    Q_EMIT appRulesChanged();
-}
-
-void Store::assignSiteRules(const QList<SiteRule>& siteRules)
-{
-    m_siteRules = siteRules;
-    rebuildRouting();
-    Q_EMIT siteRulesChanged();
+    if (change.defaultBrowserId)
+        Q_EMIT defaultBrowserIdChanged();
+    if (change.appRules)
+        Q_EMIT appRulesChanged();
+    if (change.siteRules)
+        Q_EMIT siteRulesChanged();
 }
 
 // Persistence ------------------------------------------------------------------------------------
 
 void Store::reload()
 {
+    // During an edit the file has been read under its lock already, and what the edit publishes
+    // is not saved yet.
+    if (m_commitDepth == 0)
+        takeInFile();
+}
+
+void Store::takeInFile()
+{
     const StoredSettings stored = m_file.read();
+    Change change;
     const QList<AppRule> appRules = stored.appRules.value_or(QList<AppRule>());
     if (appRules != m_appRules)
-        assignAppRules(appRules);
+        change.appRules = appRules;
     const QList<SiteRule> siteRules = stored.siteRules.value_or(QList<SiteRule>());
     if (siteRules != m_siteRules)
-        assignSiteRules(siteRules);
+        change.siteRules = siteRules;
     if (stored.defaultBrowserId) {
         if (stored.defaultBrowserId != m_defaultBrowserId ||
-            stored.defaultBrowserProfile != m_defaultBrowserProfile)
-            assignDefaultBrowser(stored.defaultBrowserId, stored.defaultBrowserProfile);
+            stored.defaultBrowserProfile != m_defaultBrowserProfile) {
+            change.defaultBrowserId = stored.defaultBrowserId;
+            change.defaultBrowserProfile = stored.defaultBrowserProfile;
+        }
         m_defaultStored = true;
     } else if (m_defaultStored || !m_defaultBrowserId) {
         // None stored: the initial choice, held in memory only.
         m_defaultStored = false;
-        chooseInitialDefaultBrowser();
+        const std::optional<QString> chosen = initialDefaultBrowser();
+        if (chosen != m_defaultBrowserId || !m_defaultBrowserProfile.isEmpty())
+            change.defaultBrowserId = chosen;
     }
+    apply(change);
 }
 
 void Store::followSettingsFile()
@@ -143,40 +160,46 @@ Result<> Store::commit(const Edit& edit)
         Q_EMIT editFailed(error);
         return Result<>::failure(error);
     };
-    const Result<SettingsFile::Lock> lock = m_file.lock();
-    if (!lock)
-        return failed(lock.error());
+    // An edit made by a slot while another edit publishes runs under that edit's lock.
+    std::optional<Result<SettingsFile::Lock>> lock;
+    if (m_commitDepth == 0) {
+        lock.emplace(m_file.lock());
+        if (!*lock)
+            return failed(lock->error());
+    }
+    ++m_commitDepth;
+    const auto done = qScopeGuard([this] { --m_commitDepth; });
     // What other programs wrote since, so this edit is made on top of it.
-    reload();
+    if (lock)
+        takeInFile();
     const Result<Change> change = edit();
     if (!change)
         return Result<>::failure(change.error());
 
+    if (change->defaultBrowserId)
+        m_defaultStored = change->defaultBrowserId->has_value();
+    apply(change.value());
+    // Saved as the Store holds it now, with what slots edited while it was published.
     QList<SettingsFile::Value> values;
     if (change->defaultBrowserId) {
-        const std::optional<QString>& id = *change->defaultBrowserId;
-        const QString profile = id ? change->defaultBrowserProfile : QString();
-        values.append({QString::fromLatin1(SettingsFile::kDefaultBrowserKey),
-                       id ? std::optional<QVariant>(*id) : std::nullopt});
+        values.append(
+            {QString::fromLatin1(SettingsFile::kDefaultBrowserKey),
+             m_defaultBrowserId ? std::optional<QVariant>(*m_defaultBrowserId) : std::nullopt});
         // Written only when there is one, so that a file without profiles stays as it was.
         values.append({QString::fromLatin1(SettingsFile::kDefaultBrowserProfileKey),
-                       profile.isEmpty() ? std::nullopt : std::optional<QVariant>(profile)});
-        m_defaultStored = id.has_value();
-        assignDefaultBrowser(id, profile);
+                       m_defaultBrowserProfile.isEmpty()
+                           ? std::nullopt
+                           : std::optional<QVariant>(m_defaultBrowserProfile)});
     }
-    if (change->appRules) {
+    if (change->appRules)
         values.append({QString::fromLatin1(SettingsFile::kAppRulesKey),
-                       QVariant(AppRule::encodeList(*change->appRules))});
-        assignAppRules(*change->appRules);
-    }
-    if (change->siteRules) {
+                       QVariant(AppRule::encodeList(m_appRules))});
+    if (change->siteRules)
         values.append({QString::fromLatin1(SettingsFile::kSiteRulesKey),
-                       QVariant(SiteRule::encodeList(*change->siteRules))});
-        assignSiteRules(*change->siteRules);
-    }
+                       QVariant(SiteRule::encodeList(m_siteRules))});
     if (const Result<> saved = m_file.write(values); !saved) {
         // What the file holds, not what could not be saved.
-        reload();
+        takeInFile();
         return failed(saved.error());
     }
     return success();
@@ -242,7 +265,7 @@ void Store::apply(const BrowserScan& scan)
     setIsDefaultBrowser(scan.isDefaultBrowser);
 }
 
-void Store::chooseInitialDefaultBrowser()
+std::optional<QString> Store::initialDefaultBrowser() const
 {
     // The system's current default plays the part of the platform's own browser, unless it is
     // Corvane itself; then the preferred browser; then the first by name.
@@ -255,8 +278,7 @@ void Store::chooseInitialDefaultBrowser()
     }
     if (!chosen && !m_browsers.isEmpty())
         chosen = m_browsers.first().id();
-    if (chosen != m_defaultBrowserId)
-        assignDefaultBrowser(chosen, QString());
+    return chosen;
 }
 
 void Store::makeDefaultBrowser()

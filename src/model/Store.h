@@ -141,9 +141,6 @@ Q_SIGNALS:
 private:
     void setBrowsers(const QList<Browser>& browsers);
     void setIsDefaultBrowser(bool isDefault);
-    void assignDefaultBrowser(const std::optional<QString>& browserId, const QString& profile);
-    void assignAppRules(const QList<AppRule>& rules);
-    void assignSiteRules(const QList<SiteRule>& siteRules);
     // The change an edit makes to the state as the file holds it now; nothing changes nothing.
     struct Change {
         std::optional<std::optional<QString>> defaultBrowserId;
@@ -152,15 +149,21 @@ private:
         std::optional<QList<AppRule>> appRules;
         std::optional<QList<SiteRule>> siteRules;
     };
+    // Makes every part of `change`, then publishes each, so a slot sees the whole of it.
+    void apply(const Change& change);
+    // Reads the settings file and publishes what changed in it.
+    void takeInFile();
     using Edit = std::function<Result<Change>()>;
     Result<> commit(const Edit& edit);
-    void chooseInitialDefaultBrowser();
+    std::optional<QString> initialDefaultBrowser() const;
     void rebuildRouting();
 
     Workspace& m_workspace;
     SettingsFile m_file;
     // Whether the default browser is the stored one (else the initial choice, in memory only).
     bool m_defaultStored = false;
+    // How many edits are under way: more than one when a slot edits while an edit publishes.
+    int m_commitDepth = 0;
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_reloadTimer = nullptr;
 
