@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QAtomicInt>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QFile>
 #include <QLoggingCategory>
@@ -235,6 +236,10 @@ int runCommand(int& argc, char** argv, const QStringList& arguments, bool throug
 
 int main(int argc, char* argv[])
 {
+    // Qt's bus thread may still take in a connection's last messages while the program exits,
+    // and reads the registry of dynamic types to do so (else glibc aborts on a corrupted heap).
+    // Made before the first connection, the registry is torn down after that thread has stopped.
+    QMetaType::fromType<QDBusMessage>().id();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
