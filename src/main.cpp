@@ -141,7 +141,11 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
     LinkService links(workspace, stores);
     DesktopChangeMonitor changes;
     QObject::connect(&changes, &DesktopChangeMonitor::changed, &links, &LinkService::refreshStore);
-    QObject::connect(&links, &LinkService::linksReceived, &host, &TrayHost::noteLinksReceived);
+    // Links arriving make the shell take the choices that rules ask for. Without a display no
+    // chooser could be seen, and the link would wait for ever: it opens in the browser the rule
+    // would fall back to.
+    if (!headless)
+        QObject::connect(&links, &LinkService::linksReceived, &host, &TrayHost::noteLinksReceived);
     if (headless) {
         QObject::connect(&links, &LinkService::activationRequested, &app, [](qint64 caller) {
             const QProcessEnvironment display = displayOf(caller);
