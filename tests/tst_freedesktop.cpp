@@ -33,6 +33,7 @@ private Q_SLOTS:
     void defaultStatus_data();
     void defaultStatus();
     void noticesChanges();
+    void noticesAProgramGone();
     void openURL_data();
     void openURL();
     void openFailure_data();
@@ -259,6 +260,28 @@ void TestFreedesktop::noticesChanges()
     QTRY_VERIFY_WITH_TIMEOUT((store->refresh(), store->isDefaultBrowser()), 10000);
     m_xdg.setMimeApps(firefox);
     QTRY_VERIFY_WITH_TIMEOUT((store->refresh(), !store->isDefaultBrowser()), 10000);
+}
+
+void TestFreedesktop::noticesAProgramGone()
+{
+    // A program can go while its entry stays (a package half removed, a program in ~/bin): no
+    // folder GIO watches changes, so only asking afresh finds out.
+    const std::unique_ptr<Store> store = makeStore();
+    const QString program = m_xdg.program(u"vanishing"_s);
+    const QUrl entry = QUrl::fromLocalFile(
+        m_xdg.addBrowser(u"vanishing"_s, u"Vanishing"_s, XdgFixture::Location::User));
+    m_xdg.updateDatabase();
+    QTRY_VERIFY_WITH_TIMEOUT((store->refresh(), store->browser(u"vanishing"_s).has_value()), 10000);
+    QVERIFY(m_workspace->isLaunchable(entry));
+
+    QVERIFY(QFile::remove(program));
+    QVERIFY(!m_workspace->isLaunchable(entry));
+    store->refresh();
+    QVERIFY(!store->browser(u"vanishing"_s));
+    QVERIFY(m_workspace->isLaunchable(store->browser(u"chromium"_s)->desktopEntry()));
+    QVERIFY(!m_workspace->isLaunchable(QUrl(u"https://example.com/x.desktop"_s)));
+    QVERIFY(QFile::remove(entry.toLocalFile()));
+    m_xdg.updateDatabase();
 }
 
 void TestFreedesktop::openURL_data()

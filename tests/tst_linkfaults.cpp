@@ -347,14 +347,20 @@ void TestLinkFaults::deliveryFailureIsLoggedOnce_data()
 {
     QTest::addColumn<QString>("browser");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("program gone") << u"gone"_s << u"no application at"_s;
-    QTest::newRow("exits at once") << u"failing"_s << u"the browser exited at once with status 3"_s;
+    // Who gets the link in the end: a browser gone since it was listed leaves the rules to decide
+    // again (the default browser here); one that fails is not tried again.
+    QTest::addColumn<QStringList>("receivers");
+    QTest::newRow("program gone") << u"gone"_s << u"no application at"_s
+                                  << QStringList{u"firefox"_s};
+    QTest::newRow("exits at once") << u"failing"_s << u"the browser exited at once with status 3"_s
+                                   << QStringList{u"failing"_s};
 }
 
 void TestLinkFaults::deliveryFailureIsLoggedOnce()
 {
     QFETCH(QString, browser);
     QFETCH(QString, reason);
+    QFETCH(QStringList, receivers);
     XdgFixture& xdg = m_session.xdg();
     const QString host = browser + u".example.net"_s;
     const QString name = browser.toUpper();
@@ -381,7 +387,9 @@ void TestLinkFaults::deliveryFailureIsLoggedOnce()
     QTest::qWait(1500); // no second try
     QCOMPARE(m_session.instanceLog().count(line), 1);
     QVERIFY2(m_session.instanceLog().contains(line + reason), qPrintable(m_session.instanceLog()));
-    QCOMPARE(m_session.receivers(url).size(), browser == u"failing"_s ? 1 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.receivers(url), receivers, 20000);
+    QTest::qWait(500);
+    QCOMPARE(m_session.receivers(url), receivers);
     QCOMPARE(m_session.corvane({u"site"_s, u"remove"_s, host}).status, 0);
 }
 

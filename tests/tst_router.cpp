@@ -44,6 +44,8 @@ private Q_SLOTS:
     void routesToTheChosenBrowser();
     void noBrowserLogsOneLine();
     void openErrorIsLoggedLiterally();
+    void browserGoneSinceListed_data();
+    void browserGoneSinceListed();
     void linkTakenBackIsLeftAlone_data();
     void linkTakenBackIsLeftAlone();
     void profiles_data();
@@ -148,6 +150,68 @@ void TestRouter::openErrorIsLoggedLiterally()
     Router::open(store, Router::parseLink(u"https://example.com"_s), std::nullopt);
     QCOMPARE(log.text(),
              "Corvane: could not open a link to example.com in Beta %s: Failed: 100% %n done\n"_ba);
+}
+
+void TestRouter::browserGoneSinceListed_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("chosenByUser");
+    QTest::addColumn<QStringList>("goneBrowsers");
+    QTest::addColumn<QString>("openedIn");
+    QTest::addColumn<QByteArray>("log");
+    const QByteArray betaGone = "Corvane: could not open a link to example.com in Beta: no "
+                                "application at file:///usr/share/applications/b.desktop\n"
+                                "Corvane: Beta is no longer installed; the link to example.com "
+                                "goes where the rules send it now\n"_ba;
+    QTest::newRow("site rule's browser gone")
+        << u"https://example.com/a%20b"_s << false << QStringList{u"b"_s} << u"a"_s << betaGone;
+    QTest::newRow("browser the user chose gone")
+        << u"https://example.com/a%20b"_s << true << QStringList{u"b"_s} << u"a"_s << betaGone;
+    QTest::newRow("every browser gone")
+        << u"https://example.com/a%20b"_s << false << QStringList{u"b"_s, u"a"_s} << QString()
+        << betaGone +
+               "Corvane: could not open a link to example.com in Alpha: no application at "
+               "file:///usr/share/applications/a.desktop\n"
+               "Corvane: Alpha is no longer installed; the link to example.com goes where the "
+               "rules send it now\n"
+               "Corvane: no browser available for a link to example.com\n"_ba;
+}
+
+void TestRouter::browserGoneSinceListed()
+{
+    // The programs went away after the browsers were listed: their entries are still listed
+    // until the workspace is asked afresh, which a failed launch does. The link is not lost.
+    QFETCH(QString, url);
+    QFETCH(bool, chosenByUser);
+    QFETCH(QStringList, goneBrowsers);
+    QFETCH(QString, openedIn);
+    QFETCH(QByteArray, log);
+    StoreFixture fixture;
+    FakeWorkspace& workspace = fixture.workspace;
+    workspace.addBrowser(u"a"_s, u"Alpha"_s);
+    workspace.addBrowser(u"b"_s, u"Beta"_s);
+    Store& store = fixture.open();
+    store.setDefaultBrowserId(u"a"_s);
+    QVERIFY(store.addSiteRule(u"example.com"_s, u"b"_s));
+    for (const QString& id : std::as_const(goneBrowsers))
+        workspace.removeProgram(FakeWorkspace::locationFor(id));
+
+    StderrCapture capture;
+    int done = 0;
+    const LinkText link = Router::parseLink(url);
+    if (chosenByUser)
+        Router::openIn(store, link, *store.browser(u"b"_s), QString(), QString(), [&] { ++done; });
+    else
+        Router::open(store, link, std::nullopt, QString(), [&] { ++done; });
+    QTRY_COMPARE(done, 1);
+    QTest::qWait(20);
+    QCOMPARE(done, 1);
+    QCOMPARE(capture.text(), log);
+    QList<std::pair<QString, QUrl>> expected;
+    if (!openedIn.isEmpty())
+        expected = {{url, FakeWorkspace::locationFor(openedIn)}};
+    QCOMPARE(workspace.opened, expected);
+    QVERIFY(!store.browser(u"b"_s));
 }
 
 void TestRouter::linkTakenBackIsLeftAlone_data()

@@ -1,9 +1,13 @@
 #include "intake/Router.h"
 
+#include "model/BrowserScan.h"
 #include "model/LinkRoute.h"
 #include "model/Store.h"
 #include "model/SystemLog.h"
 #include "workspace/Workspace.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +54,56 @@ QStringList profileArguments(const Store& store, const Browser& browser, const Q
 QString named(const LinkText& link)
 {
     return link.host().isEmpty() ? u"link"_s : u"link to "_s + link.host();
+}
+
+// Routes a link again with a Store that no longer lists a browser that failed to start.
+using Reroute = std::function<void(Store& store, std::function<void()> done)>;
+
+// Hands `link` to `browser`; when the launch fails because the browser's program has gone since
+// the browsers were listed, `reroute` runs once, on the main thread, with the Store listing the
+// browsers afresh. Else `done`.
+void launch(Store& store, const LinkText& link, const Browser& browser, const QString& profile,
+            const QString& activationToken, std::function<void()> done, std::function<bool()> begin,
+            Reroute reroute)
+{
+    // The completion may run on any thread: it only uses its own copies of what it logs, and
+    // touches the Store only on the main thread, while it is there.
+    store.workspace().open(
+        link.text(), browser.desktopEntry(), profileArguments(store, browser, profile),
+        activationToken,
+        [what = named(link), name = browser.name(), browserId = browser.id(),
+         entry = browser.desktopEntry(), guarded = QPointer<Store>(&store), done = std::move(done),
+         reroute = std::move(reroute)](const Result<>& outcome) mutable {
+            if (!outcome)
+                SystemLog::write(u"Corvane: could not open a "_s + what + u" in "_s + name +
+                                 u": "_s + outcome.error());
+            QCoreApplication* app = QCoreApplication::instance();
+            if (outcome || !reroute || !app) {
+                if (done)
+                    done();
+                return;
+            }
+            QMetaObject::invokeMethod(
+                app,
+                [what, name, browserId, entry, guarded, done = std::move(done),
+                 reroute = std::move(reroute)]() mutable {
+                    if (guarded && !guarded->workspace().isLaunchable(entry)) {
+                        guarded->apply(BrowserScan::of(guarded->workspace()));
+                        const std::optional<Browser> listed = guarded->browser(browserId);
+                        if (!listed || listed->desktopEntry() != entry) {
+                            SystemLog::write(u"Corvane: "_s + name +
+                                             u" is no longer installed; the "_s + what +
+                                             u" goes where the rules send it now"_s);
+                            reroute(*guarded, std::move(done));
+                            return;
+                        }
+                    }
+                    if (done)
+                        done();
+                },
+                Qt::QueuedConnection);
+        },
+        std::move(begin));
 }
 
 } // namespace
@@ -99,26 +153,22 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
         finish();
         return;
     }
-    openIn(store, route.opened, *route.decision.browser, route.decision.profile, activationToken,
-           std::move(done), launchesHere ? std::move(begin) : std::function<bool()>());
+    // The link is Corvane's once its launch has begun: routed again, it asks no one.
+    launch(store, route.opened, *route.decision.browser, route.decision.profile, activationToken,
+           std::move(done), launchesHere ? std::move(begin) : std::function<bool()>(),
+           [link, from, activationToken](Store& again, std::function<void()> done) {
+               open(again, link, from, activationToken, std::move(done));
+           });
 }
 
 void openIn(Store& store, const LinkText& link, const Browser& browser, const QString& profile,
             const QString& activationToken, std::function<void()> done, std::function<bool()> begin)
 {
-    // The completion may run on any thread: it only uses its own copies of what it logs.
-    store.workspace().open(
-        link.text(), browser.desktopEntry(), profileArguments(store, browser, profile),
-        activationToken,
-        [what = named(link), name = browser.name(),
-         done = std::move(done)](const Result<>& outcome) {
-            if (!outcome)
-                SystemLog::write(u"Corvane: could not open a "_s + what + u" in "_s + name +
-                                 u": "_s + outcome.error());
-            if (done)
-                done();
-        },
-        std::move(begin));
+    // The browser chosen has gone: the rules decide instead (which may ask again).
+    launch(store, link, browser, profile, activationToken, std::move(done), std::move(begin),
+           [link, activationToken](Store& again, std::function<void()> done) {
+               open(again, link, std::nullopt, activationToken, std::move(done));
+           });
 }
 
 } // namespace Router

@@ -210,6 +210,15 @@ std::optional<ApplicationInfo> FreedesktopWorkspace::applicationInfo(const QUrl&
     return facts ? facts->info : std::nullopt;
 }
 
+bool FreedesktopWorkspace::isLaunchable(const QUrl& location) const
+{
+    // GIO loads an entry only while the program its Exec (and TryExec) names is there.
+    if (location.isLocalFile() && DesktopEntry::atPath(location.toLocalFile()))
+        return true;
+    m_handlers->invalidate();
+    return false;
+}
+
 QString FreedesktopWorkspace::iconName(const QUrl& location) const
 {
     const std::optional<EntryFacts> facts = factsAt(location);

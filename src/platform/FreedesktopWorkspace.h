@@ -45,6 +45,7 @@ public:
     std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const override;
     QList<DefaultBrowserSetting> defaultBrowserSettings() const override;
     std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const override;
+    bool isLaunchable(const QUrl& location) const override;
     QString iconName(const QUrl& location) const override;
     QList<QUrl> installedApplications() const override;
     void setDefaultApplication(const QUrl& application, const QString& scheme,

@@ -54,6 +54,10 @@ public:
     // Identity and display name of the application at `location`; nothing when the entry cannot
     // be read.
     virtual std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const = 0;
+    // Whether the application at `location` can be started now, read afresh rather than from what
+    // was kept: false once its entry or the program it runs has gone. When it has, what was kept
+    // of the installed applications is dropped, so the next answers leave it out.
+    virtual bool isLaunchable(const QUrl& location) const = 0;
     // The icon of the application at `location`: a theme icon name or an absolute file path, as
     // its entry gives it; empty when it names none.
     virtual QString iconName(const QUrl& location) const = 0;

@@ -31,9 +31,27 @@ QUrl FakeWorkspace::addApplication(const QString& id, const QString& name)
     return location;
 }
 
+void FakeWorkspace::removeProgram(const QUrl& location)
+{
+    QMutexLocker lock(&mutex);
+    gone.append(location);
+}
+
+bool FakeWorkspace::isLaunchable(const QUrl& location) const
+{
+    QMutexLocker lock(&mutex);
+    if (!gone.contains(location))
+        return true;
+    noticedGone.append(location);
+    return false;
+}
+
 QList<QUrl> FakeWorkspace::applicationsToOpen(const QUrl&) const
 {
-    return handlers;
+    QMutexLocker lock(&mutex);
+    QList<QUrl> left = handlers;
+    left.removeIf([this](const QUrl& location) { return noticedGone.contains(location); });
+    return left;
 }
 
 std::optional<QUrl> FakeWorkspace::defaultApplicationToOpen(const QUrl&) const
@@ -89,6 +107,11 @@ void FakeWorkspace::open(const QString& text, const QUrl& application, const QSt
     }
     {
         QMutexLocker lock(&mutex);
+        if (gone.contains(application)) {
+            lock.unlock();
+            complete(std::move(completion), u"no application at "_s + application.toString());
+            return;
+        }
         opened.append({text, application});
         openArguments.append(arguments);
         activationTokens.append(activationToken);

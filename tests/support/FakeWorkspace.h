@@ -16,6 +16,9 @@ public:
     QUrl addBrowser(const QString& id, const QString& name);
     // Adds an application the workspace can describe but that opens no links.
     QUrl addApplication(const QString& id, const QString& name);
+    // Takes the program of the browser at `location` away, its entry left behind: it still
+    // counts as installed until the workspace is asked afresh (isLaunchable()).
+    void removeProgram(const QUrl& location);
     // The location used for an application ID.
     static QUrl locationFor(const QString& id);
 
@@ -25,6 +28,7 @@ public:
     std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const override;
     QList<DefaultBrowserSetting> defaultBrowserSettings() const override;
     std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const override;
+    bool isLaunchable(const QUrl& location) const override;
     QString iconName(const QUrl& location) const override { return icons.value(location); }
     QList<QUrl> installedApplications() const override { return installed; }
     void setDefaultApplication(const QUrl& application, const QString& scheme,
@@ -54,6 +58,10 @@ public:
     // Schemes whose set-default request fails, and the error an open request reports.
     QStringList failingSchemes;
     std::optional<QString> openError;
+    // Applications whose program has gone: opening them fails (see removeProgram()); those that
+    // isLaunchable() found gone are no longer handlers.
+    QList<QUrl> gone;
+    mutable QList<QUrl> noticedGone;
     // Run completions on a thread of their own, as the real desktop does.
     bool completeOnOtherThread = true;
 
