@@ -60,7 +60,7 @@ LinkText parseLink(const QString& text)
 }
 
 void open(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
-          const QString& activationToken, std::function<void()> done, std::function<bool()> begin)
+          const QString& activationToken, std::function<void()> done, const LaunchClaim& claim)
 {
     const auto finish = [&done] {
         if (done)
@@ -69,7 +69,7 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
     if (!link.canOpen()) {
         // Nothing to launch: whether the link is still ours is asked now, before anything is
         // logged.
-        if (!begin || begin()) {
+        if (claim.take()) {
             if (const std::optional<QString> line = logLine(link))
                 SystemLog::write(*line);
         }
@@ -83,7 +83,7 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
         LinkRoute::resolve(store.routing(), handling.options(), link, applicationId);
     // Not launched here (the user chooses, or there is no browser): asked now, as above.
     const bool launchesHere = route.decision.browser && !route.decision.ask;
-    if (!launchesHere && begin && !begin()) {
+    if (!launchesHere && !claim.take()) {
         finish();
         return;
     }
@@ -100,11 +100,11 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
         return;
     }
     openIn(store, route.opened, *route.decision.browser, route.decision.profile, activationToken,
-           std::move(done), launchesHere ? std::move(begin) : std::function<bool()>());
+           std::move(done), launchesHere ? claim : LaunchClaim());
 }
 
 void openIn(Store& store, const LinkText& link, const Browser& browser, const QString& profile,
-            const QString& activationToken, std::function<void()> done, std::function<bool()> begin)
+            const QString& activationToken, std::function<void()> done, const LaunchClaim& claim)
 {
     // The completion may run on any thread: it only uses its own copies of what it logs.
     store.workspace().open(
@@ -118,7 +118,7 @@ void openIn(Store& store, const LinkText& link, const Browser& browser, const QS
             if (done)
                 done();
         },
-        std::move(begin));
+        claim);
 }
 
 } // namespace Router

@@ -49,7 +49,8 @@ public:
                                Completion completion) override;
     QList<BrowserProfile> profiles(const QUrl& application) const override;
     void open(const QString& text, const QUrl& application, const QStringList& arguments,
-              const QString& activationToken, Completion completion, Begin begin = {}) override;
+              const QString& activationToken, Completion completion,
+              const LaunchClaim& claim = {}) override;
     QList<RunningApplication> runningApplications() const override;
     // The source of a link from `pid`, without a startup ID.
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;

@@ -2,6 +2,7 @@
 
 #include "workspace/ApplicationInfo.h"
 #include "workspace/BrowserProfile.h"
+#include "workspace/LaunchClaim.h"
 #include "workspace/Result.h"
 #include "workspace/RunningApplication.h"
 #include "workspace/SourceEvidence.h"
@@ -28,9 +29,6 @@ public:
     // Called once with the outcome: done, or the error's description. It may run on any thread;
     // it must not touch the Store or any window directly.
     using Completion = std::function<void(const Result<>& outcome)>;
-    // Asked once, on the thread about to start the launch, right before it starts: whether the
-    // launch is still this caller's to make. It must answer quickly.
-    using Begin = std::function<bool()>;
 
     virtual ~Workspace() = default;
 
@@ -71,13 +69,18 @@ public:
     // file: URL of a local file may reach it as the file's path), last, after `arguments` (each
     // one argument, e.g. a profile's launchArguments(); usually none); a text that is empty or
     // begins with "-" is refused, never passed on. Returns at once; `completion` runs once when
-    // the launch succeeded or failed, on any thread. With `begin`, nothing is tried, not even a
-    // refusal, before `begin` has answered true, right before the browser's process is started;
-    // when it answers false nothing is started and `completion` runs with success: the link was
-    // another's to open, nothing failed. Launches wait their turn before `begin` is asked, so
-    // it is asked in the order the links were handed over.
+    // the launch succeeded or failed, on any thread.
+    //
+    // With `claim`, the link is opened only when its claim is taken, as late as can be: nothing
+    // is tried, not even a refusal, before. A browser started as a process takes it itself, after
+    // its process is made and before the browser runs in it, so that once the claim is gone the
+    // browser comes whatever becomes of this process; one activated over D-Bus has it taken right
+    // before the call. When the claim was gone already nothing is started and `completion` runs
+    // with success: the link was another's to open, nothing failed. Launches wait their turn
+    // before their claim is taken, so claims are taken in the order the links were handed over.
     virtual void open(const QString& text, const QUrl& application, const QStringList& arguments,
-                      const QString& activationToken, Completion completion, Begin begin = {}) = 0;
+                      const QString& activationToken, Completion completion,
+                      const LaunchClaim& claim = {}) = 0;
 
     // The user's running applications, in the system's order.
     virtual QList<RunningApplication> runningApplications() const = 0;
