@@ -72,12 +72,13 @@ public:
     // the launch succeeded or failed, on any thread.
     //
     // With `claim`, the link is opened only when its claim is taken, as late as can be: nothing
-    // is tried, not even a refusal, before. A browser started as a process takes it itself, after
-    // its process is made and before the browser runs in it, so that once the claim is gone the
-    // browser comes whatever becomes of this process; one activated over D-Bus has it taken right
-    // before the call. When the claim was gone already nothing is started and `completion` runs
-    // with success: the link was another's to open, nothing failed. Launches wait their turn
-    // before their claim is taken, so claims are taken in the order the links were handed over.
+    // is tried, not even a refusal, before. Where the browser is started as a process, that
+    // process takes it, once it is made and before the browser's program runs in it, so that once
+    // the claim is gone the browser comes whatever becomes of this process; where it is activated
+    // over D-Bus, the claim is taken right before the call. When the claim was gone already nothing
+    // is started and `completion` runs with success: the link was another's to open, nothing
+    // failed. Launches wait their turn before their claim is taken, so claims are taken in the
+    // order the links were handed over.
     virtual void open(const QString& text, const QUrl& application, const QStringList& arguments,
                       const QString& activationToken, Completion completion,
                       const LaunchClaim& claim = {}) = 0;
