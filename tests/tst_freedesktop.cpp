@@ -52,7 +52,7 @@ private:
     // Starts the fake program `name` with `arguments` and waits until it has recorded its start.
     QProcess* startFake(const QString& name, const QStringList& arguments);
     void openAndWait(const QString& text, const QString& browserId, std::optional<QString>* error,
-                     Workspace::Begin begin = {});
+                     const LaunchClaim& claim = {});
 
     XdgFixture m_xdg;
     std::unique_ptr<FreedesktopWorkspace> m_workspace;
@@ -303,7 +303,7 @@ void TestFreedesktop::openURL_data()
 }
 
 void TestFreedesktop::openAndWait(const QString& text, const QString& browserId,
-                                  std::optional<QString>* error, Workspace::Begin begin)
+                                  std::optional<QString>* error, const LaunchClaim& claim)
 {
     const QUrl location = QUrl::fromLocalFile(
         m_xdg.applicationsFolder(XdgFixture::Location::System) + u'/' + browserId + u".desktop"_s);
@@ -316,7 +316,7 @@ void TestFreedesktop::openAndWait(const QString& text, const QString& browserId,
                 *result = outcome.error();
             done->store(true);
         },
-        std::move(begin));
+        claim);
     QTRY_VERIFY_WITH_TIMEOUT(done->load(), 10000);
     *error = *result;
 }
@@ -364,30 +364,58 @@ void TestFreedesktop::openTakenBack_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("browser");
-    QTest::newRow("a link") << u"https://example.com/taken"_s << u"chromium"_s;
-    QTest::newRow("no such browser") << u"https://example.com/"_s << u"absent"_s;
-    QTest::newRow("an option") << u"--new-window"_s << u"chromium"_s;
+    QTest::addColumn<bool>("claimGone"); // another took it
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("a link") << u"https://example.com/taken"_s << u"chromium"_s << true << false;
+    QTest::newRow("no such browser") << u"https://example.com/"_s << u"absent"_s << true << false;
+    QTest::newRow("an option") << u"--new-window"_s << u"chromium"_s << true << false;
+    QTest::newRow("a link, the claim ours")
+        << u"https://example.com/ours"_s << u"chromium"_s << false << false;
+    QTest::newRow("no such browser, the claim ours")
+        << u"https://example.com/"_s << u"absent"_s << false << true;
+    QTest::newRow("an option, the claim ours")
+        << u"--new-window"_s << u"chromium"_s << false << true;
+    // D-Bus activatable, but with no bus to activate it over: GIO starts its program.
+    QTest::newRow("activatable, the claim ours")
+        << u"https://example.com/activatable"_s << u"org.example.Activatable"_s << false << false;
+    QTest::newRow("activatable") << u"https://example.com/activatable-taken"_s
+                                 << u"org.example.Activatable"_s << true << false;
+    // GIO fails before it makes a process: the claim is taken here, and only then is it a failure.
+    QTest::newRow("no Exec line, the claim ours")
+        << u"https://example.com/"_s << u"org.example.NoExec"_s << false << true;
+    QTest::newRow("no Exec line") << u"https://example.com/"_s << u"org.example.NoExec"_s << true
+                                  << false;
 }
 
 void TestFreedesktop::openTakenBack()
 {
-    // A launch whose begin answers false (another opened its link) starts nothing and reports
-    // no failure, whatever would have come of it; begin is asked once.
+    // A launch whose claim another took (it opened the link) starts nothing and reports no
+    // failure, whatever would have come of it. One whose claim is there takes it and goes on.
     QFETCH(QString, text);
     QFETCH(QString, browser);
+    QFETCH(bool, claimGone);
+    QFETCH(bool, fails);
+    m_xdg.addEntry(u"org.example.Activatable"_s,
+                   u"Name=Activatable\nExec="_s + m_xdg.program(u"activatable"_s) +
+                       u" %U\nDBusActivatable=true\nNoDisplay=true"_s);
+    m_xdg.addEntry(u"org.example.NoExec"_s, u"Name=No Exec\nNoDisplay=true"_s);
+    const QString file = m_settingsDir.filePath(u"claim"_s);
+    if (!claimGone) {
+        QFile claim(file);
+        QVERIFY(claim.open(QIODevice::WriteOnly));
+    }
     const qsizetype before = m_xdg.launches().size();
-    auto asked = std::make_shared<std::atomic<int>>(0);
     std::optional<QString> error;
-    openAndWait(text, browser, &error, [asked] {
-        ++*asked;
-        return false;
-    });
+    openAndWait(text, browser, &error, LaunchClaim(QFile::encodeName(file)));
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(error, std::nullopt);
-    QCOMPARE(asked->load(), 1);
+    QCOMPARE(bool(error), fails);
+    QVERIFY(!QFile::exists(file));
+    const bool opens = !claimGone && !fails;
+    if (opens)
+        QTRY_COMPARE_WITH_TIMEOUT(m_xdg.launches().size(), before + 1, 10000);
     QTest::qWait(200);
-    QCOMPARE(m_xdg.launches().size(), before);
+    QCOMPARE(m_xdg.launches().size(), before + (opens ? 1 : 0));
 }
 
 QProcess* TestFreedesktop::startFake(const QString& name, const QStringList& arguments)

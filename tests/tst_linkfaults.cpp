@@ -193,19 +193,11 @@ void TestLinkFaults::killedInstanceLeavesItsLinksToTheForwarder()
     QCOMPARE(forwarder.exitCode(), 0);
 
     // What the instance had not started a browser for, queued for a launch or not, the
-    // forwarder opened, after the others: each link once, in order. At most the one link whose
-    // browser the instance was starting when it was killed may be gone with it.
+    // forwarder opened, after the others; a browser whose process the instance had made goes on
+    // without it: each link once, in order, none lost.
     QTRY_VERIFY_WITH_TIMEOUT(m_session.launchedWithPrefix(links.last()).size() == 1, 30000);
     QTest::qWait(500);
-    const QStringList opened = m_session.launchedWithPrefix(prefix);
-    QStringList expected = links;
-    for (qsizetype i = 0; i < links.size() && opened.size() == links.size() - 1; ++i) {
-        if (i == opened.size() || opened.at(i) != links.at(i)) {
-            expected.removeAt(i);
-            break;
-        }
-    }
-    QCOMPARE(opened, expected);
+    QCOMPARE(m_session.launchedWithPrefix(prefix), links);
 }
 
 void TestLinkFaults::requestBeyondTheBoundsIsRefused()

@@ -4,6 +4,7 @@
 #include "StderrCapture.h"
 #include "StoreFixture.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -217,34 +218,44 @@ void TestRouter::browserGoneSinceListed()
 void TestRouter::linkTakenBackIsLeftAlone_data()
 {
     QTest::addColumn<bool>("browserInstalled");
-    QTest::newRow("a browser to launch") << true;
-    QTest::newRow("no browser") << false;
+    QTest::addColumn<bool>("claimGone"); // another took it
+    QTest::newRow("a browser to launch") << true << true;
+    QTest::newRow("no browser") << false << true;
+    QTest::newRow("a browser to launch, the claim ours") << true << false;
+    QTest::newRow("no browser, the claim ours") << false << false;
 }
 
 void TestRouter::linkTakenBackIsLeftAlone()
 {
-    // When begin answers false the link is another's: nothing opens, nothing is logged.
+    // A link whose claim another took opens nowhere and logs nothing; one whose claim is there is
+    // routed as any other, the claim taken as it is launched, or before its line is logged.
     QFETCH(bool, browserInstalled);
+    QFETCH(bool, claimGone);
     StoreFixture fixture;
     if (browserInstalled)
         fixture.workspace.addBrowser(u"b"_s, u"Beta"_s);
     fixture.workspace.completeOnOtherThread = false;
     Store& store = fixture.open();
+    const QString file = fixture.dir.filePath(u"claim"_s);
+    if (!claimGone) {
+        QFile claim(file);
+        QVERIFY(claim.open(QIODevice::WriteOnly));
+    }
     StderrCapture log;
-    int asked = 0;
     int done = 0;
     const QString url = u"https://example.com/taken"_s;
     Router::open(
         store, Router::parseLink(url), std::nullopt, QString(), [&done] { ++done; },
-        [&asked] {
-            ++asked;
-            return false;
-        });
-    QCOMPARE(asked, 1);
+        LaunchClaim(QFile::encodeName(file)));
     QCOMPARE(done, 1);
-    QCOMPARE(log.text(), QByteArray());
-    QVERIFY(fixture.workspace.opened.isEmpty());
-    QCOMPARE(fixture.workspace.declined, browserInstalled ? QStringList{url} : QStringList());
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(fixture.workspace.declined,
+             browserInstalled && claimGone ? QStringList{url} : QStringList());
+    const bool opens = browserInstalled && !claimGone;
+    QCOMPARE(fixture.workspace.opened.size(), opens ? 1 : 0);
+    QCOMPARE(log.text().contains("no browser available"), !browserInstalled && !claimGone);
+    if (browserInstalled)
+        QCOMPARE(log.text(), QByteArray());
 }
 
 void TestRouter::profiles_data()

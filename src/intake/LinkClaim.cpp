@@ -75,21 +75,25 @@ std::optional<std::string> offer(std::size_t count)
     return name;
 }
 
-bool take(const std::string& name, std::size_t index)
+std::optional<std::string> path(const std::string& name, std::size_t index)
 {
     if (!isName(name))
-        return false;
+        return std::nullopt;
     const std::optional<std::string> where = folder(false);
-    return where && ::unlink(pathOf(*where, name, index).c_str()) == 0;
+    return where ? std::optional(pathOf(*where, name, index)) : std::nullopt;
+}
+
+bool take(const std::string& name, std::size_t index)
+{
+    const std::optional<std::string> file = path(name, index);
+    return file && ::unlink(file->c_str()) == 0;
 }
 
 bool isOpen(const std::string& name, std::size_t index)
 {
-    if (!isName(name))
-        return false;
-    const std::optional<std::string> where = folder(false);
+    const std::optional<std::string> file = path(name, index);
     struct stat info {};
-    return where && ::lstat(pathOf(*where, name, index).c_str(), &info) == 0;
+    return file && ::lstat(file->c_str(), &info) == 0;
 }
 
 } // namespace LinkClaim

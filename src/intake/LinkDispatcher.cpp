@@ -141,13 +141,16 @@ void LinkDispatcher::handOn(Request& request)
     const qsizetype index = request.next++;
     const QString text = request.links.at(index);
     --m_pendingLinks;
-    // A forwarded link is ours once its claim is taken, right before its browser starts; one the
-    // forwarder took back when the instance seemed gone is the forwarder's to open.
-    std::function<bool()> begin;
-    if (!request.claim.empty())
-        begin = [claim = request.claim, index] {
-            return LinkClaim::take(claim, std::size_t(index));
-        };
+    // A forwarded link is ours once its claim is taken, as its browser starts; one the forwarder
+    // took back when the instance seemed gone is the forwarder's to open, and so is one whose
+    // claim cannot be found here.
+    LaunchClaim claim;
+    if (!request.claim.empty()) {
+        const std::optional<std::string> file = LinkClaim::path(request.claim, std::size_t(index));
+        if (!file)
+            return;
+        claim = LaunchClaim(QByteArray::fromStdString(*file));
+    }
     ++m_inFlight;
     const LinkText link = Router::parseLink(text);
     qCDebug(lcRoutedSource, "%s: from %s", qUtf8Printable(link.excerpt()),
@@ -171,5 +174,5 @@ void LinkDispatcher::handOn(Request& request)
                 },
                 Qt::QueuedConnection);
         },
-        std::move(begin));
+        claim);
 }

@@ -45,7 +45,8 @@ public:
 
     // Routes `links` (the texts a caller sent), clicked in the application `evidence` names.
     // With `claim`, a forwarded request's, a link is opened only when its claim is taken, which
-    // happens right before its browser starts (a link waiting for its launch stays claimable).
+    // happens as its browser starts (a link waiting for its launch stays claimable; see
+    // Workspace::open).
     void submit(const QStringList& links, std::shared_ptr<const SourceEvidence> evidence,
                 const QString& activationToken, const std::string& claim = {});
     // Asks the workspace about browsers again and publishes the answers through the Store.

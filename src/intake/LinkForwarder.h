@@ -14,9 +14,10 @@
 // and so keeps its parents alive.
 //
 // Exactly one side opens each link: a request carries a claim per link (LinkClaim), which the
-// instance takes as it hands the link to its browser. After the answer the forwarder waits while
-// the instance takes them; the claims left when no answer came, when the instance ended, or when
-// it took no more for kStallMs, the forwarder takes: those links are its own to route (NoAnswer).
+// instance takes as the link's browser starts (in the browser's process, before it runs the
+// browser). After the answer the forwarder waits while the instance takes them; the claims left
+// when no answer came, when the instance ended, or when it took no more for kStallMs, the
+// forwarder takes: those links are its own to route (NoAnswer).
 class LinkForwarder final {
 public:
     enum class Delivery {

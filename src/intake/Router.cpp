@@ -63,7 +63,7 @@ using Reroute = std::function<void(Store& store, std::function<void()> done)>;
 // the browsers were listed, `reroute` runs once, on the main thread, with the Store listing the
 // browsers afresh. Else `done`.
 void launch(Store& store, const LinkText& link, const Browser& browser, const QString& profile,
-            const QString& activationToken, std::function<void()> done, std::function<bool()> begin,
+            const QString& activationToken, std::function<void()> done, const LaunchClaim& claim,
             Reroute reroute)
 {
     // The completion may run on any thread: it only uses its own copies of what it logs, and
@@ -103,7 +103,7 @@ void launch(Store& store, const LinkText& link, const Browser& browser, const QS
                 },
                 Qt::QueuedConnection);
         },
-        std::move(begin));
+        claim);
 }
 
 } // namespace
@@ -114,7 +114,7 @@ LinkText parseLink(const QString& text)
 }
 
 void open(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
-          const QString& activationToken, std::function<void()> done, std::function<bool()> begin)
+          const QString& activationToken, std::function<void()> done, const LaunchClaim& claim)
 {
     const auto finish = [&done] {
         if (done)
@@ -123,7 +123,7 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
     if (!link.canOpen()) {
         // Nothing to launch: whether the link is still ours is asked now, before anything is
         // logged.
-        if (!begin || begin()) {
+        if (claim.take()) {
             if (const std::optional<QString> line = logLine(link))
                 SystemLog::write(*line);
         }
@@ -137,7 +137,7 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
         LinkRoute::resolve(store.routing(), handling.options(), link, applicationId);
     // Not launched here (the user chooses, or there is no browser): asked now, as above.
     const bool launchesHere = route.decision.browser && !route.decision.ask;
-    if (!launchesHere && begin && !begin()) {
+    if (!launchesHere && !claim.take()) {
         finish();
         return;
     }
@@ -153,19 +153,19 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
         finish();
         return;
     }
-    // The link is Corvane's once its launch has begun: routed again, it asks no one.
+    // The link is Corvane's once its launch has begun: routed again, it has no claim to take.
     launch(store, route.opened, *route.decision.browser, route.decision.profile, activationToken,
-           std::move(done), launchesHere ? std::move(begin) : std::function<bool()>(),
+           std::move(done), launchesHere ? claim : LaunchClaim(),
            [link, from, activationToken](Store& again, std::function<void()> done) {
                open(again, link, from, activationToken, std::move(done));
            });
 }
 
 void openIn(Store& store, const LinkText& link, const Browser& browser, const QString& profile,
-            const QString& activationToken, std::function<void()> done, std::function<bool()> begin)
+            const QString& activationToken, std::function<void()> done, const LaunchClaim& claim)
 {
     // The browser chosen has gone: the rules decide instead (which may ask again).
-    launch(store, link, browser, profile, activationToken, std::move(done), std::move(begin),
+    launch(store, link, browser, profile, activationToken, std::move(done), claim,
            [link, activationToken](Store& again, std::function<void()> done) {
                open(again, link, std::nullopt, activationToken, std::move(done));
            });

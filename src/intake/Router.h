@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/LinkText.h"
+#include "workspace/LaunchClaim.h"
 #include "workspace/RunningApplication.h"
 
 #include <QString>
@@ -28,18 +29,18 @@ LinkText parseLink(const QString& text);
 // Routes `link`, clicked in `from` when known, with `store`. `activationToken` is the token the
 // desktop gave Corvane for this request, passed on so the browser may come forward. `done`, when
 // given, runs once the launch has succeeded or failed (or at once when there is nothing to
-// launch, or when the link waits for the user to choose a browser), on any thread. `begin`, when
-// given, decides whether the link is still Corvane's to open: it is asked once, right before the
-// browser starts (Workspace::open), or before anything is logged when nothing is to be launched
-// here; when it answers false the link is left alone.
+// launch, or when the link waits for the user to choose a browser), on any thread. With `claim`
+// the link is Corvane's to open only once the claim is taken: as its browser starts
+// (Workspace::open), or here before anything is logged when nothing is to be launched; when
+// another took it first the link is left alone.
 void open(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
           const QString& activationToken = QString(), std::function<void()> done = {},
-          std::function<bool()> begin = {});
+          const LaunchClaim& claim = {});
 
 // Hands `link` as it is to `browser`, in its profile `profile` unless that is empty, as the user
 // chose.
 void openIn(Store& store, const LinkText& link, const Browser& browser, const QString& profile,
             const QString& activationToken = QString(), std::function<void()> done = {},
-            std::function<bool()> begin = {});
+            const LaunchClaim& claim = {});
 
 } // namespace Router

@@ -260,12 +260,12 @@ QList<BrowserProfile> FreedesktopWorkspace::profiles(const QUrl& application) co
 
 void FreedesktopWorkspace::open(const QString& text, const QUrl& application,
                                 const QStringList& arguments, const QString& activationToken,
-                                Completion completion, Begin begin)
+                                Completion completion, const LaunchClaim& claim)
 {
     // The browser gets the text as it is; what could pass for an option never reaches it.
     const QByteArray uri = text.toUtf8();
     if (!application.isLocalFile() || uri.isEmpty() || uri.startsWith('-')) {
-        if (begin && !begin()) {
+        if (!claim.take()) {
             completion(success());
             return;
         }
@@ -274,8 +274,8 @@ void FreedesktopWorkspace::open(const QString& text, const QUrl& application,
                                          : u"not a link"_s));
         return;
     }
-    m_launches.submit({application.toLocalFile(), arguments, uri, activationToken,
-                       std::move(completion), std::move(begin)});
+    m_launches.submit(
+        {application.toLocalFile(), arguments, uri, activationToken, std::move(completion), claim});
 }
 
 QList<RunningApplication> FreedesktopWorkspace::runningApplications() const

@@ -28,7 +28,8 @@
 //   a shell, never xdg-open, in the order asked, from a few threads of a LaunchQueue. A process
 //   GIO started is then placed in a systemd scope of its own where the user's systemd manager is
 //   reachable (SystemdScope). Extra arguments (a profile's) go into a copy of the entry's Exec
-//   line just before the URL (DesktopEntry::withArguments).
+//   line just before the URL (DesktopEntry::withArguments). A link's claim is taken in the
+//   browser's process before it execs, or right before a D-Bus activation (LaunchQueue).
 // - A browser's profiles: its own profile list (BrowserProfiles).
 // - Running applications: the user's processes, each resolved by ApplicationResolver. A link's
 //   sender is read at once (SourceCapture, /proc only) and resolved later, on any thread.
@@ -52,7 +53,8 @@ public:
                                Completion completion) override;
     QList<BrowserProfile> profiles(const QUrl& application) const override;
     void open(const QString& text, const QUrl& application, const QStringList& arguments,
-              const QString& activationToken, Completion completion, Begin begin = {}) override;
+              const QString& activationToken, Completion completion,
+              const LaunchClaim& claim = {}) override;
     QList<RunningApplication> runningApplications() const override;
     // The source of a link from `pid`, without a startup ID.
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;

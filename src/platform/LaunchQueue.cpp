@@ -9,7 +9,11 @@
 
 #include <gio/gdesktopappinfo.h>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <optional>
 #include <system_error>
@@ -22,6 +26,8 @@ struct Outcome {
     std::optional<QString> error;
     // The process started, 0 when none was (a D-Bus activated browser).
     std::int64_t pid = 0;
+    // The claim was gone: the link was another's, and nothing ran the browser.
+    bool declined = false;
 };
 
 void started(GDesktopAppInfo*, GPid pid, gpointer data)
@@ -29,11 +35,41 @@ void started(GDesktopAppInfo*, GPid pid, gpointer data)
     static_cast<Outcome*>(data)->pid = pid;
 }
 
-// Starts `entry` with `uri` as its one argument, unless `begin` answers false right before the
-// process would start (then nothing is started, and nothing failed). With `ownChild`, the process
-// is left for this process to reap; otherwise GLib reaps it.
+// What the child GIO forks did with its launch's claim, in the word it shares with this process.
+enum ChildClaim : sig_atomic_t { kUntouched = 0, kTaken = 1, kGone = 2 };
+
+struct ChildSetup {
+    const char* path = nullptr;
+    volatile sig_atomic_t* state = nullptr;
+};
+
+// Runs in the child GIO forked, right before it execs the browser's program (or GIO's
+// gio-launch-desktop, which execs it in turn): only async-signal-safe calls, on a path made before
+// the fork. A child whose claim is gone ends at once with status 0, having run nothing; GIO counts
+// it as started, and the word tells this process it was not.
+void takeClaimInChild(gpointer data)
+{
+    const auto* setup = static_cast<const ChildSetup*>(data);
+    if (::unlink(setup->path) == 0) {
+        *setup->state = kTaken;
+        return;
+    }
+    *setup->state = kGone;
+    ::_exit(0);
+}
+
+// GIO activates over D-Bus only an entry that says DBusActivatable (and only with a session bus
+// and a file named like a bus name); its browser has no process of ours to take the claim in.
+bool maybeActivated(const DesktopEntry& entry)
+{
+    return g_desktop_app_info_get_boolean(entry.info(), G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE);
+}
+
+// Starts `entry` with `uri` as its one argument once `claim` is taken (then nothing is started
+// and nothing failed). With `ownChild`, the process is left for this process to reap; otherwise
+// GLib reaps it. `childClaim`, when there is one, is the word shared with the forked children.
 Outcome start(const DesktopEntry& entry, const QByteArray& uri, const QString& token, bool ownChild,
-              const Workspace::Begin& begin)
+              const LaunchClaim& claim, volatile sig_atomic_t* childClaim)
 {
     // The token in a started program's environment and in a D-Bus activated one's platform data.
     const GObjectPtr<GAppLaunchContext> context(TokenLaunchContext::create(token));
@@ -48,17 +84,40 @@ Outcome start(const DesktopEntry& entry, const QByteArray& uri, const QString& t
     const auto flags =
         GSpawnFlags(G_SPAWN_SEARCH_PATH | (ownChild ? G_SPAWN_DO_NOT_REAP_CHILD : 0));
     Outcome outcome;
-    if (begin && !begin())
+    const bool inChild = !claim.isNone() && childClaim && !maybeActivated(entry);
+    if (!inChild && !claim.take()) {
+        outcome.declined = true;
         return outcome;
+    }
+    ChildSetup setup{claim.path().constData(), childClaim};
+    if (inChild)
+        *childClaim = kUntouched;
     GError* rawError = nullptr;
     if (!g_desktop_app_info_launch_uris_as_manager(entry.info(), &uris, context.get(), flags,
-                                                   nullptr, nullptr, &started, &outcome,
-                                                   &rawError)) {
+                                                   inChild ? &takeClaimInChild : nullptr, &setup,
+                                                   &started, &outcome, &rawError)) {
         const GErrorPtr error(rawError);
         outcome.error = error ? QString::fromUtf8(error->message) : u"launch failed"_s;
-        outcome.pid = 0;
     }
+    if (inChild) {
+        // GIO returns once the child has exec'd or ended. One that found the claim gone ran
+        // nothing; where no child got that far (GIO failed before it forked) the claim is still
+        // there to be taken here, and a failure is only ours to report when it is.
+        const sig_atomic_t state = *childClaim;
+        outcome.declined = state == kGone || (state == kUntouched && !claim.take());
+    }
+    if (outcome.declined)
+        outcome.error.reset();
+    else if (outcome.error)
+        outcome.pid = 0;
     return outcome;
+}
+
+// Reaps the child `pid` that ended in its setup.
+void reapDeclined(std::int64_t pid)
+{
+    while (::waitpid(pid_t(pid), nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 // A started browser the reaper watches until it exits; its launch completes when it has run for
@@ -107,7 +166,13 @@ void deleteWatch(gpointer data)
 
 } // namespace
 
-LaunchQueue::LaunchQueue() = default;
+LaunchQueue::LaunchQueue()
+{
+    void* word = ::mmap(nullptr, sizeof(sig_atomic_t), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (word != MAP_FAILED)
+        m_childClaim = static_cast<volatile sig_atomic_t*>(word);
+}
 
 LaunchQueue::~LaunchQueue()
 {
@@ -126,6 +191,8 @@ LaunchQueue::~LaunchQueue()
     // Launches still within their quick-exit time are not completed: the process is ending.
     if (m_reaperContext)
         g_main_context_unref(m_reaperContext);
+    if (m_childClaim)
+        ::munmap(const_cast<sig_atomic_t*>(m_childClaim), sizeof(sig_atomic_t));
 }
 
 void LaunchQueue::submit(Launch launch)
@@ -181,8 +248,9 @@ void LaunchQueue::run(Ticketed job)
         m_turn.wait(lock, [&] { return m_nextStart == job.ticket; });
     }
     if (entry)
-        outcome = start(*entry, launch.uri, launch.activationToken, reaped, launch.begin);
-    else if (!launch.begin || launch.begin()) // one taken back by another has not failed
+        outcome =
+            start(*entry, launch.uri, launch.activationToken, reaped, launch.claim, m_childClaim);
+    else if (launch.claim.take()) // one another took has not failed
         outcome.error = u"no application at "_s + launch.entryPath;
     {
         const std::lock_guard lock(m_mutex);
@@ -190,7 +258,9 @@ void LaunchQueue::run(Ticketed job)
     }
     m_turn.notify_all();
 
-    if (outcome.error || outcome.pid <= 0) {
+    if (outcome.declined && outcome.pid > 0 && reaped)
+        reapDeclined(outcome.pid);
+    if (outcome.error || outcome.pid <= 0 || outcome.declined) {
         launch.completion(outcome.error ? Result<>::failure(*outcome.error) : success());
         return;
     }

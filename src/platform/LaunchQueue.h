@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -20,9 +21,12 @@ typedef struct _GMainContext GMainContext;
 //
 // A launch is taken by the first free worker (at most kWorkers run at once, whatever is queued),
 // but the browsers' processes are started strictly in queue order; only what follows a start
-// (placing the process in a systemd scope, watching for an exit) overlaps. A launch's begin is
-// asked in that order too, when its turn has come, right before its start. A browser whose process
-// exits with a failure within kQuickExitMs counts as a failed launch. Started processes are this
+// (placing the process in a systemd scope, watching for an exit) overlaps. A launch's claim is
+// taken in that order too, when its turn has come: where GIO starts a process, by that process
+// between fork and exec (GIO's child setup; GIO waits for the exec before it returns), so that
+// a claim taken is a browser on its way even if this process is killed at that moment; where GIO
+// activates the browser over D-Bus, here, right before the call. A browser whose process exits
+// with a failure within kQuickExitMs counts as a failed launch. Started processes are this
 // process's children and are reaped on a thread of their own.
 //
 // When no worker thread can be made, a launch runs on the thread that asks for it: nothing is
@@ -40,9 +44,9 @@ public:
         QByteArray uri;
         QString activationToken;
         Workspace::Completion completion;
-        // Asked when the launch's turn has come, right before its process is started; false
-        // leaves it out (see Workspace::open).
-        Workspace::Begin begin;
+        // Taken as the browser starts; when it is gone already the launch is left out (see
+        // Workspace::open).
+        LaunchClaim claim;
     };
 
     LaunchQueue();
@@ -73,6 +77,9 @@ private:
     int m_idle = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
+    // Shared with the children GIO forks (one start at a time): what a child did with its
+    // launch's claim. Null when it could not be mapped: then claims are taken here.
+    volatile sig_atomic_t* m_childClaim = nullptr;
 
     GMainContext* m_reaperContext = nullptr;
     std::atomic<bool> m_reaperStopping = false;

@@ -3,6 +3,7 @@
 #include "workspace/ApplicationInfo.h"
 #include "workspace/BrowserProfile.h"
 #include "workspace/DefaultBrowserSetting.h"
+#include "workspace/LaunchClaim.h"
 #include "workspace/Result.h"
 #include "workspace/RunningApplication.h"
 #include "workspace/SourceEvidence.h"
@@ -29,9 +30,6 @@ public:
     // Called once with the outcome: done, or the error's description. It may run on any thread;
     // it must not touch the Store or any window directly.
     using Completion = std::function<void(const Result<>& outcome)>;
-    // Asked once, on the thread about to start the launch, right before it starts: whether the
-    // launch is still this caller's to make. It must answer quickly.
-    using Begin = std::function<bool()>;
 
     virtual ~Workspace() = default;
 
@@ -81,13 +79,19 @@ public:
     // file: URL of a local file may reach it as the file's path), last, after `arguments` (each
     // one argument, e.g. a profile's launchArguments(); usually none); a text that is empty or
     // begins with "-" is refused, never passed on. Returns at once; `completion` runs once when
-    // the launch succeeded or failed, on any thread. With `begin`, nothing is tried, not even a
-    // refusal, before `begin` has answered true, right before the browser's process is started;
-    // when it answers false nothing is started and `completion` runs with success: the link was
-    // another's to open, nothing failed. Launches wait their turn before `begin` is asked, so
-    // it is asked in the order the links were handed over.
+    // the launch succeeded or failed, on any thread.
+    //
+    // With `claim`, the link is opened only when its claim is taken, as late as can be: nothing
+    // is tried, not even a refusal, before. Where the browser is started as a process, that
+    // process takes it, once it is made and before the browser's program runs in it, so that once
+    // the claim is gone the browser comes whatever becomes of this process; where it is activated
+    // over D-Bus, the claim is taken right before the call. When the claim was gone already nothing
+    // is started and `completion` runs with success: the link was another's to open, nothing
+    // failed. Launches wait their turn before their claim is taken, so claims are taken in the
+    // order the links were handed over.
     virtual void open(const QString& text, const QUrl& application, const QStringList& arguments,
-                      const QString& activationToken, Completion completion, Begin begin = {}) = 0;
+                      const QString& activationToken, Completion completion,
+                      const LaunchClaim& claim = {}) = 0;
 
     // The user's running applications, in the system's order.
     virtual QList<RunningApplication> runningApplications() const = 0;

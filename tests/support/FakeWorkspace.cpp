@@ -94,10 +94,11 @@ void FakeWorkspace::setDefaultApplication(const QUrl& application, const QString
 }
 
 void FakeWorkspace::open(const QString& text, const QUrl& application, const QStringList& arguments,
-                         const QString& activationToken, Completion completion, Begin begin)
+                         const QString& activationToken, Completion completion,
+                         const LaunchClaim& claim)
 {
-    // The launch starts here and now, so its begin is asked here.
-    if (begin && !begin()) {
+    // The launch starts here and now, so its claim is taken here.
+    if (!claim.take()) {
         {
             QMutexLocker lock(&mutex);
             declined.append(text);

@@ -38,7 +38,8 @@ public:
         return browserProfiles.value(application);
     }
     void open(const QString& text, const QUrl& application, const QStringList& arguments,
-              const QString& activationToken, Completion completion, Begin begin = {}) override;
+              const QString& activationToken, Completion completion,
+              const LaunchClaim& claim = {}) override;
     QList<RunningApplication> runningApplications() const override { return running; }
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;
 
@@ -73,7 +74,7 @@ public:
     QStringList activationTokens;
     // The arguments of each open request, in the order of `opened`.
     QList<QStringList> openArguments;
-    // The texts of the open requests whose begin answered false: nothing was launched.
+    // The texts of the open requests whose claim was gone: nothing was launched.
     QStringList declined;
 
 private:
