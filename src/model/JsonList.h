@@ -89,6 +89,9 @@ template <typename T> std::optional<QList<T>> decodeDocument(const QByteArray& j
 template <typename T> std::optional<QList<T>> decode(const QByteArray& json)
 {
     QList<T> plain;
+    // Sized once: "},{" stands between objects (and in a value at most, which only sizes it more).
+    if (json.startsWith("[{"))
+        plain.reserve(json.count("},{") + 1);
     bool failed = false;
     const bool isPlain = readPlain(json, [&](const PlainObject& object) {
         std::optional<T> item = T::fromPlain(object);

@@ -170,7 +170,7 @@ QVariantHash SettingsFile::values(const QStringList& keys) const
     return valuesOf(QSettings(copy->fileName(), QSettings::IniFormat), keys);
 }
 
-StoredSettings SettingsFile::read() const
+StoredSettings SettingsFile::read(const QStringList& otherKeys) const
 {
     StoredSettings unreadable;
     unreadable.damaged = true;
@@ -183,12 +183,21 @@ StoredSettings SettingsFile::read() const
     if (!file.open(QIODevice::ReadOnly))
         return unreadable;
     const QByteArray text = file.read(kMaximumSize);
+    const QStringList keys = kStoredKeys + otherKeys;
+    const auto withOthers = [&otherKeys](StoredSettings stored, const QVariantHash& values) {
+        for (const QString& key : otherKeys) {
+            if (const auto found = values.constFind(key); found != values.cend())
+                stored.others.insert(key, *found);
+        }
+        return stored;
+    };
     // The plain form QSettings writes is read without it; anything else is read by QSettings.
-    if (const std::optional<QVariantHash> plain = SettingsText::read(text, kStoredKeys))
-        return storedFrom(*plain);
+    if (const std::optional<QVariantHash> plain = SettingsText::read(text, keys))
+        return withOthers(storedFrom(*plain), *plain);
     const std::unique_ptr<QTemporaryFile> copy = privateCopy(text);
     const QSettings settings(copy ? copy->fileName() : m_path, QSettings::IniFormat);
-    StoredSettings stored = storedFrom(valuesOf(settings, kStoredKeys));
+    const QVariantHash values = valuesOf(settings, keys);
+    StoredSettings stored = withOthers(storedFrom(values), values);
     if (settings.status() != QSettings::NoError || hasUnreadLines(text, settings.allKeys()))
         stored.damaged = true;
     return stored;
