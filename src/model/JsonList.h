@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -89,9 +90,10 @@ template <typename T> std::optional<QList<T>> decodeDocument(const QByteArray& j
 template <typename T> std::optional<QList<T>> decode(const QByteArray& json)
 {
     QList<T> plain;
-    // Sized once: "},{" stands between objects (and in a value at most, which only sizes it more).
+    // Sized once: a "{" opens each object (and stands in a value at most, which only sizes it
+    // more).
     if (json.startsWith("[{"))
-        plain.reserve(json.count("},{") + 1);
+        plain.reserve(std::count(json.cbegin(), json.cend(), '{'));
     bool failed = false;
     const bool isPlain = readPlain(json, [&](const PlainObject& object) {
         std::optional<T> item = T::fromPlain(object);
