@@ -33,15 +33,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The settings of `sites` site rules and 100 app rules, none of which match the probed link, so
+// The settings of `sites` site rules and `apps` app rules, none of which match the probed link, so
 // every decision reads all of them.
-void writeRules(QSettings& settings, int sites)
+void writeRules(QSettings& settings, int sites, int apps = 100)
 {
     QList<SiteRule> siteRules;
     for (int i = 0; i < sites; ++i)
         siteRules.append(SiteRule(u"site%1.example.com"_s.arg(i), u"b"_s));
     QList<AppRule> appRules;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < apps; ++i)
         appRules.append(AppRule(u"org.example.App%1"_s.arg(i), u"App"_s, QString(), u"b"_s));
     settings.setValue(u"siteRules"_s, SiteRule::encodeList(siteRules));
     settings.setValue(u"appRules"_s, AppRule::encodeList(appRules));
@@ -130,13 +130,14 @@ BENCHMARK(linkRoute)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 void loadRules(benchmark::State& state)
 {
     const int sites = int(state.range(0));
+    const int apps = int(state.range(1));
     QTemporaryDir dir;
     FakeWorkspace workspace;
     addBrowsers(workspace);
     const QString source = dir.filePath(u"source.conf"_s);
     {
         QSettings settings(source, QSettings::IniFormat);
-        writeRules(settings, sites);
+        writeRules(settings, sites, apps);
     }
     int copies = 0;
     double residentGrowth = -1;
@@ -151,7 +152,7 @@ void loadRules(benchmark::State& state)
         auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
         auto store = std::make_unique<Store>(workspace, *settings);
         state.PauseTiming();
-        if (store->siteRules().size() != sites)
+        if (store->siteRules().size() != sites || store->appRules().size() != apps)
             state.SkipWithError("the rules were not all loaded");
         if (residentGrowth < 0) {
             residentGrowth = residentMB() - residentBefore;
@@ -164,9 +165,9 @@ void loadRules(benchmark::State& state)
     }
     state.counters["rss_MB"] = residentGrowth;
     state.counters["heap_MB"] = heapGrowth;
-    state.SetLabel(std::to_string(sites) + " site + 100 app rules");
+    state.SetLabel(std::to_string(sites) + " site + " + std::to_string(apps) + " app rules");
 }
-BENCHMARK(loadRules)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadRules)->Args({10000, 100})->Args({5000, 5000})->Unit(benchmark::kMillisecond);
 
 int g_entries = 0;
 XdgFixture* g_xdg = nullptr;

@@ -269,7 +269,7 @@ void LinkLatency::growth()
         return;
     std::printf("\nMemory over %d links through one instance (after 100 warm-up links), MB\n",
                 m_options.links);
-    std::printf("%8s %8s %8s %14s\n", "links", "VmRSS", "PSS", "median ms");
+    std::printf("%8s %8s %8s %8s %8s %14s\n", "links", "VmRSS", "anon", "file", "PSS", "median ms");
     const pid_t pid = m_session->startInstance(m_session->busEnvironment());
     if (pid == 0)
         return failed("starting the instance");
@@ -284,8 +284,8 @@ void LinkLatency::growth()
             const ProcStatus::Memory now = ProcStatus::memoryOf(pid);
             if (i == 0)
                 first = now;
-            std::printf("%8d %8.1f %8.1f %14.2f\n", i, now.vmRss, now.pss,
-                        Statistics::of(times).median);
+            std::printf("%8d %8.1f %8.1f %8.1f %8.1f %14.2f\n", i, now.vmRss, now.rssAnon,
+                        now.rssFile, now.pss, Statistics::of(times).median);
             std::fflush(stdout);
             times.clear();
         }
@@ -301,10 +301,12 @@ void LinkLatency::growth()
     m_session->sweep();
     QThread::msleep(500);
     const ProcStatus::Memory last = ProcStatus::memoryOf(pid);
-    std::printf("%8d %8.1f %8.1f %14.2f\n", m_options.links, last.vmRss, last.pss,
-                Statistics::of(times).median);
-    std::printf("VmRSS growth over %d links: %+.1f MB (PSS %+.1f MB)%s\n", m_options.links,
-                last.vmRss - first.vmRss, last.pss - first.pss,
+    std::printf("%8d %8.1f %8.1f %8.1f %8.1f %14.2f\n", m_options.links, last.vmRss, last.rssAnon,
+                last.rssFile, last.pss, Statistics::of(times).median);
+    std::printf("VmRSS growth over %d links: %+.1f MB (anonymous %+.1f, file-backed %+.1f; "
+                "PSS %+.1f MB)%s\n",
+                m_options.links, last.vmRss - first.vmRss, last.rssAnon - first.rssAnon,
+                last.rssFile - first.rssFile, last.pss - first.pss,
                 failures > 0 ? qPrintable(u", %1 links failed"_s.arg(failures)) : "");
     if (failures > 0)
         m_failed = true;

@@ -1,6 +1,8 @@
 // Stored rule lists are read back with whatever bytes the settings file holds: reading must never
-// crash, and whatever reads must write and read back to the same list.
+// crash, must read as a parsed document reads, and whatever reads must write and read back to the
+// same list.
 #include "model/AppRule.h"
+#include "model/JsonList.h"
 #include "model/SiteRule.h"
 
 #include <cstdlib>
@@ -8,6 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (AppRule::decodeList(bytes) != JsonList::decodeDocument<AppRule>(bytes) ||
+        SiteRule::decodeList(bytes) != JsonList::decodeDocument<SiteRule>(bytes))
+        std::abort();
     if (const auto rules = AppRule::decodeList(bytes)) {
         if (AppRule::decodeList(AppRule::encodeList(*rules)) != rules)
             std::abort();

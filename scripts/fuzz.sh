@@ -18,7 +18,7 @@ run_target() {
         "$corpus" >"$work/$name.log" 2>&1 || status=$?
     echo "$status" >"$work/$name.status"
 }
-names=(rules_json normalize linktext profile_lists links rules_file)
+names=(rules_json settings_text normalize linktext profile_lists links rules_file)
 for name in "${names[@]}"; do
     while (($(jobs -rp | wc -l) >= $(nproc))); do
         wait -n || true

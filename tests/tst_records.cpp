@@ -1,5 +1,6 @@
 #include "model/AppRule.h"
 #include "model/Browser.h"
+#include "model/JsonList.h"
 #include "model/SiteRule.h"
 
 #include <QJsonArray>
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void readAppRules();
     void readSiteRules_data();
     void readSiteRules();
+    void plainFormReadsAsADocument_data();
+    void plainFormReadsAsADocument();
     void storedFieldsAreNotNormalised();
     void profileMember();
 };
@@ -109,6 +112,7 @@ void TestRecords::readAppRules()
     QFETCH(QByteArray, json);
     QFETCH(bool, readable);
     QCOMPARE(AppRule::decodeList(json).has_value(), readable);
+    QCOMPARE(AppRule::decodeList(json), JsonList::decodeDocument<AppRule>(json));
 }
 
 void TestRecords::readSiteRules_data()
@@ -153,6 +157,64 @@ void TestRecords::readSiteRules()
     QFETCH(QByteArray, json);
     QFETCH(bool, readable);
     QCOMPARE(SiteRule::decodeList(json).has_value(), readable);
+    QCOMPARE(SiteRule::decodeList(json), JsonList::decodeDocument<SiteRule>(json));
+}
+
+// The plain form is read without parsing a document, to the same rules; anything else is left to
+// QJsonDocument.
+void TestRecords::plainFormReadsAsADocument_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("plain");
+
+    const QList<SiteRule> sites{
+        SiteRule(u"example.com"_s, u"firefox"_s),
+        SiteRule(u"xn--bcher-kva.example"_s, u"google-chrome"_s, u"Profile 1"_s),
+        SiteRule(u"Ünïcödé.日本"_s, u"a,b;c=d:e"_s, u"Work — 😀 \x7f \uFFFE \uFFFF"_s)};
+    const QList<AppRule> apps{AppRule(u"org.gnome.Evolution"_s, u"Évolution"_s,
+                                      u"/usr/share/applications/e.desktop"_s, u"ask"_s),
+                              AppRule(u"x"_s, u"\uFDD0 \U0010FFFF"_s, QString(), QString())};
+    const QByteArray site =
+        R"({"browserID":"x","domain":"a.b","id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2B"})"_ba;
+    const QByteArray app = R"({"browserID":"b","bundleID":"a","name":"N","path":"/p"})"_ba;
+
+    QTest::newRow("site rules written") << SiteRule::encodeList(sites) << true;
+    QTest::newRow("app rules written") << AppRule::encodeList(apps) << true;
+    QTest::newRow("both kinds") << "[" + site + "," + app + "]" << true;
+    QTest::newRow("empty object") << "[{}]"_ba << true;
+    QTest::newRow("noncharacter") << "[{\"a\":\"\xef\xbf\xbe\"}]"_ba << true;
+    QTest::newRow("DEL") << "[{\"browserID\":\"\x7f\"}]"_ba << true;
+
+    QTest::newRow("quote escaped") << SiteRule::encodeList({SiteRule(u"a\"b"_s, u"x"_s)}) << false;
+    QTest::newRow("control escaped")
+        << AppRule::encodeList({AppRule(u"a"_s, u"\t"_s, {}, {})}) << false;
+    QTest::newRow("member twice")
+        << R"([{"browserID":"x","browserID":"y","domain":"a.b","id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2B"}])"_ba
+        << false;
+    QTest::newRow("white space") << "[ " + site + "]" << false;
+    QTest::newRow("line break") << "[" + site + "\n]" << false;
+    QTest::newRow("trailing comma") << "[" + site + ",]" << false;
+    QTest::newRow("comma in front") << "[," + site + "]" << false;
+    QTest::newRow("two objects without a comma") << "[" + site + site + "]" << false;
+    QTest::newRow("nested array") << "[[" + site + "]]" << false;
+    QTest::newRow("number member") << R"([{"a":1}])"_ba << false;
+    QTest::newRow("raw control character") << "[{\"a\":\"\x01\"}]"_ba << false;
+    QTest::newRow("invalid UTF-8") << "[{\"a\":\"\xff\"}]"_ba << false;
+    QTest::newRow("overlong UTF-8") << "[{\"a\":\"\xc0\x80\"}]"_ba << false;
+    QTest::newRow("UTF-8 of a surrogate") << "[{\"a\":\"\xed\xa0\x80\"}]"_ba << false;
+    QTest::newRow("unclosed string") << R"([{"a":"b}])"_ba << false;
+    QTest::newRow("missing colon") << R"([{"a""b"}])"_ba << false;
+    QTest::newRow("unclosed object") << R"([{"a":"b"])"_ba << false;
+    QTest::newRow("NUL after the list") << QByteArray("[]\0", 3) << false;
+}
+
+void TestRecords::plainFormReadsAsADocument()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, plain);
+    QCOMPARE(JsonList::readPlain(json, [](const JsonList::PlainObject&) { return true; }), plain);
+    QCOMPARE(SiteRule::decodeList(json), JsonList::decodeDocument<SiteRule>(json));
+    QCOMPARE(AppRule::decodeList(json), JsonList::decodeDocument<AppRule>(json));
 }
 
 void TestRecords::storedFieldsAreNotNormalised()

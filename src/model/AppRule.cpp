@@ -31,17 +31,25 @@ std::optional<AppRule> AppRule::fromJson(const QJsonValue& value)
 {
     if (!value.isObject())
         return std::nullopt;
-    const QJsonObject object = value.toObject();
-    const QJsonValue applicationId = object.value(u"bundleID"_s);
-    const QJsonValue name = object.value(u"name"_s);
-    const QJsonValue path = object.value(u"path"_s);
-    const QJsonValue browserId = object.value(u"browserID"_s);
-    const std::optional<QString> profile = JsonList::profileOf(object);
-    if (!applicationId.isString() || !name.isString() || !path.isString() ||
-        !browserId.isString() || !profile)
+    return fromMembers(JsonList::JsonMembers(value.toObject()));
+}
+
+std::optional<AppRule> AppRule::fromPlain(const JsonList::PlainObject& object)
+{
+    return fromMembers(object);
+}
+
+template <typename Members> std::optional<AppRule> AppRule::fromMembers(const Members& members)
+{
+    std::optional<QString> applicationId = members.string("bundleID"_L1);
+    std::optional<QString> name = members.string("name"_L1);
+    std::optional<QString> path = members.string("path"_L1);
+    std::optional<QString> browserId = members.string("browserID"_L1);
+    std::optional<QString> profile = JsonList::profileOf(members);
+    if (!applicationId || !name || !path || !browserId || !profile)
         return std::nullopt;
-    return AppRule(applicationId.toString(), name.toString(), path.toString(), browserId.toString(),
-                   *profile);
+    return AppRule(std::move(*applicationId), std::move(*name), std::move(*path),
+                   std::move(*browserId), std::move(*profile));
 }
 
 QByteArray AppRule::encodeList(const QList<AppRule>& rules)

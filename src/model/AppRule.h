@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace JsonList {
+class PlainObject;
+} // namespace JsonList
+
 // Links clicked in one source application open in one browser.
 class AppRule final {
 public:
@@ -35,6 +39,8 @@ public:
     // Strict reading: every member but "profile" must be present, and each a string; other
     // members are ignored.
     static std::optional<AppRule> fromJson(const QJsonValue& value);
+    // The same of an object of a list in the plain form.
+    static std::optional<AppRule> fromPlain(const JsonList::PlainObject& object);
 
     // A whole list as one compact JSON array, and back. One bad element fails the whole list.
     static QByteArray encodeList(const QList<AppRule>& rules);
@@ -43,6 +49,8 @@ public:
     friend bool operator==(const AppRule&, const AppRule&) = default;
 
 private:
+    template <typename Members> static std::optional<AppRule> fromMembers(const Members& members);
+
     QString m_applicationId;
     QString m_name;
     QString m_desktopEntry;

@@ -36,11 +36,11 @@ std::optional<bool> storedSwitch(const QVariant& value)
     return std::nullopt;
 }
 
-// The options the file holds; a switch that is absent or unreadable keeps its default.
-LinkOptions stored(const SettingsFile& file)
+// The options in the file's values of kKeys; a switch that is absent or unreadable keeps its
+// default.
+LinkOptions stored(const QVariantHash& values)
 {
     LinkOptions options;
-    const QVariantHash values = file.values({kKeys.begin(), kKeys.end()});
     const auto switches = fields(options);
     for (size_t i = 0; i < kKeys.size(); ++i) {
         if (const std::optional<bool> value = storedSwitch(values.value(kKeys[i])))
@@ -51,13 +51,18 @@ LinkOptions stored(const SettingsFile& file)
 
 } // namespace
 
+QStringList LinkHandling::settingsKeys()
+{
+    return {kKeys.begin(), kKeys.end()};
+}
+
 QStringList LinkHandling::optionNames()
 {
     return {u"open-unwrapped"_s, u"drop-tracking"_s, u"recent-links"_s};
 }
 
 LinkHandling::LinkHandling(const SettingsFile& file, QObject* parent)
-    : QObject(parent), m_file(file), m_options(stored(file))
+    : QObject(parent), m_file(file)
 {}
 
 void LinkHandling::assign(const LinkOptions& options)
@@ -70,7 +75,12 @@ void LinkHandling::assign(const LinkOptions& options)
 
 void LinkHandling::reload()
 {
-    if (const LinkOptions options = stored(m_file); options != m_options)
+    takeIn(m_file.values(settingsKeys()));
+}
+
+void LinkHandling::takeIn(const QVariantHash& values)
+{
+    if (const LinkOptions options = stored(values); options != m_options)
         assign(options);
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantHash>
 
 #include <functional>
 #include <optional>
@@ -24,7 +25,11 @@ public:
     // The options' names on the command line, in LinkOptions' order.
     static QStringList optionNames();
 
-    // Reads the options from `file`, which must outlive this.
+    // The keys of the options in the settings file.
+    static QStringList settingsKeys();
+
+    // The options of `file`, which must outlive this, once takeIn() gave them; their defaults
+    // until then.
     explicit LinkHandling(const SettingsFile& file, QObject* parent = nullptr);
 
     const LinkOptions& options() const { return m_options; }
@@ -34,6 +39,8 @@ public:
     Result<> setOption(const QString& name, bool on);
     // Reads the options again and publishes a change.
     void reload();
+    // The same from the file's values of settingsKeys(), read beforehand.
+    void takeIn(const QVariantHash& values);
 
     RecentLinks& recentLinks() { return m_recentLinks; }
     const RecentLinks& recentLinks() const { return m_recentLinks; }

@@ -1,5 +1,6 @@
 #include "model/SettingsFile.h"
 
+#include "model/SettingsText.h"
 #include "model/SystemLog.h"
 
 #include <QDateTime>
@@ -36,12 +37,45 @@ const QString kDefaultProfileKey = QString::fromLatin1(SettingsFile::kDefaultBro
 const QString kAppKey = QString::fromLatin1(SettingsFile::kAppRulesKey);
 const QString kSiteKey = QString::fromLatin1(SettingsFile::kSiteRulesKey);
 
-std::optional<QByteArray> bytesValue(const QSettings& settings, const QString& key)
+const QStringList kStoredKeys{kDefaultKey, kDefaultProfileKey, kAppKey, kSiteKey};
+
+// The settings in `values`, as the file holds them.
+StoredSettings storedFrom(const QVariantHash& values)
 {
-    const QVariant value = settings.value(key);
-    if (value.metaType().id() != QMetaType::QByteArray)
-        return std::nullopt;
-    return value.toByteArray();
+    StoredSettings stored;
+    const QVariant defaultValue = values.value(kDefaultKey);
+    if (defaultValue.metaType().id() == QMetaType::QString)
+        stored.defaultBrowserId = defaultValue.toString();
+    else if (defaultValue.isValid())
+        stored.damaged = true;
+    const QVariant profileValue = values.value(kDefaultProfileKey);
+    if (profileValue.metaType().id() == QMetaType::QString)
+        stored.defaultBrowserProfile = profileValue.toString();
+    else if (profileValue.isValid())
+        stored.damaged = true;
+
+    const auto list = [&](const QString& key, auto& rules, auto decode) {
+        const auto found = values.constFind(key);
+        if (found == values.cend())
+            return;
+        if (found->metaType().id() == QMetaType::QByteArray)
+            rules = decode(found->toByteArray());
+        stored.damaged |= !rules;
+    };
+    list(kAppKey, stored.appRules, &AppRule::decodeList);
+    list(kSiteKey, stored.siteRules, &SiteRule::decodeList);
+    return stored;
+}
+
+// The values of `keys` that `settings` holds.
+QVariantHash valuesOf(const QSettings& settings, const QStringList& keys)
+{
+    QVariantHash values;
+    for (const QString& key : keys) {
+        if (settings.contains(key))
+            values.insert(key, settings.value(key));
+    }
+    return values;
 }
 
 // A key or section name as the settings reader takes it: "\\" for "/", "%XX" and "%UXXXX" for a
@@ -127,61 +161,44 @@ QVariantHash SettingsFile::values(const QStringList& keys) const
     QFile file(m_path);
     if (!info.isFile() || info.size() > kMaximumSize || !file.open(QIODevice::ReadOnly))
         return values;
-    const std::unique_ptr<QTemporaryFile> copy = privateCopy(file.read(kMaximumSize));
+    const QByteArray text = file.read(kMaximumSize);
+    if (std::optional<QVariantHash> plain = SettingsText::read(text, keys))
+        return *std::move(plain);
+    const std::unique_ptr<QTemporaryFile> copy = privateCopy(text);
     if (!copy)
         return values;
-    const QSettings settings(copy->fileName(), QSettings::IniFormat);
-    for (const QString& key : keys) {
-        if (settings.contains(key))
-            values.insert(key, settings.value(key));
-    }
-    return values;
+    return valuesOf(QSettings(copy->fileName(), QSettings::IniFormat), keys);
 }
 
-StoredSettings SettingsFile::read() const
+StoredSettings SettingsFile::read(const QStringList& otherKeys) const
 {
-    StoredSettings stored;
+    StoredSettings unreadable;
+    unreadable.damaged = true;
     const QFileInfo info(m_path);
     if (!info.exists())
-        return stored;
-    if (info.size() > kMaximumSize || !info.isFile()) {
-        stored.damaged = true;
-        return stored;
-    }
+        return StoredSettings();
+    if (info.size() > kMaximumSize || !info.isFile())
+        return unreadable;
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        stored.damaged = true;
-        return stored;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable;
     const QByteArray text = file.read(kMaximumSize);
+    const QStringList keys = kStoredKeys + otherKeys;
+    const auto withOthers = [&otherKeys](StoredSettings stored, const QVariantHash& values) {
+        for (const QString& key : otherKeys) {
+            if (const auto found = values.constFind(key); found != values.cend())
+                stored.others.insert(key, *found);
+        }
+        return stored;
+    };
+    // The plain form QSettings writes is read without it; anything else is read by QSettings.
+    if (const std::optional<QVariantHash> plain = SettingsText::read(text, keys))
+        return withOthers(storedFrom(*plain), *plain);
     const std::unique_ptr<QTemporaryFile> copy = privateCopy(text);
     const QSettings settings(copy ? copy->fileName() : m_path, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
-        stored.damaged = true;
-
-    const QVariant defaultValue = settings.value(kDefaultKey);
-    if (defaultValue.metaType().id() == QMetaType::QString)
-        stored.defaultBrowserId = defaultValue.toString();
-    else if (defaultValue.isValid())
-        stored.damaged = true;
-    const QVariant profileValue = settings.value(kDefaultProfileKey);
-    if (profileValue.metaType().id() == QMetaType::QString)
-        stored.defaultBrowserProfile = profileValue.toString();
-    else if (profileValue.isValid())
-        stored.damaged = true;
-
-    if (settings.contains(kAppKey)) {
-        if (const std::optional<QByteArray> bytes = bytesValue(settings, kAppKey))
-            stored.appRules = AppRule::decodeList(*bytes);
-        stored.damaged |= !stored.appRules;
-    }
-    if (settings.contains(kSiteKey)) {
-        if (const std::optional<QByteArray> bytes = bytesValue(settings, kSiteKey))
-            stored.siteRules = SiteRule::decodeList(*bytes);
-        stored.damaged |= !stored.siteRules;
-    }
-
-    if (hasUnreadLines(text, settings.allKeys()))
+    const QVariantHash values = valuesOf(settings, keys);
+    StoredSettings stored = withOthers(storedFrom(values), values);
+    if (settings.status() != QSettings::NoError || hasUnreadLines(text, settings.allKeys()))
         stored.damaged = true;
     return stored;
 }

@@ -22,6 +22,8 @@ struct StoredSettings {
     // Nothing when the list is absent or could not be read.
     std::optional<QList<AppRule>> appRules;
     std::optional<QList<SiteRule>> siteRules;
+    // The values the file holds of the other keys read() was asked for.
+    QVariantHash others;
     // Something in the file could not be read: a key of the wrong type, a list that does not
     // decode, a line the settings reader swallowed or a key that stands twice.
     bool damaged = false;
@@ -46,7 +48,8 @@ public:
 
     const QString& path() const { return m_path; }
 
-    StoredSettings read() const;
+    // With the values of `otherKeys` too, read from the same text.
+    StoredSettings read(const QStringList& otherKeys = {}) const;
     // The values of `keys` as the file holds them now, read through a private copy as read()
     // reads; a key the file does not hold is left out.
     QVariantHash values(const QStringList& keys) const;

@@ -116,17 +116,26 @@ std::optional<SiteRule> SiteRule::fromJson(const QJsonValue& value)
 {
     if (!value.isObject())
         return std::nullopt;
-    const QJsonObject object = value.toObject();
-    const QJsonValue id = object.value(u"id"_s);
-    const QJsonValue domain = object.value(u"domain"_s);
-    const QJsonValue browserId = object.value(u"browserID"_s);
-    const std::optional<QString> profile = JsonList::profileOf(object);
-    if (!id.isString() || !domain.isString() || !browserId.isString() || !profile)
+    return fromMembers(JsonList::JsonMembers(value.toObject()));
+}
+
+std::optional<SiteRule> SiteRule::fromPlain(const JsonList::PlainObject& object)
+{
+    return fromMembers(object);
+}
+
+template <typename Members> std::optional<SiteRule> SiteRule::fromMembers(const Members& members)
+{
+    const std::optional<QString> id = members.string("id"_L1);
+    std::optional<QString> domain = members.string("domain"_L1);
+    std::optional<QString> browserId = members.string("browserID"_L1);
+    std::optional<QString> profile = JsonList::profileOf(members);
+    if (!id || !domain || !browserId || !profile)
         return std::nullopt;
-    const std::optional<QUuid> uuid = hyphenatedUuid(id.toString());
+    const std::optional<QUuid> uuid = hyphenatedUuid(*id);
     if (!uuid)
         return std::nullopt;
-    return SiteRule(*uuid, domain.toString(), browserId.toString(), *profile);
+    return SiteRule(*uuid, std::move(*domain), std::move(*browserId), std::move(*profile));
 }
 
 QByteArray SiteRule::encodeList(const QList<SiteRule>& rules)

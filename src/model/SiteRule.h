@@ -9,6 +9,10 @@
 
 #include <optional>
 
+namespace JsonList {
+class PlainObject;
+} // namespace JsonList
+
 // Links to one domain and all of its subdomains open in one browser.
 class SiteRule final {
 public:
@@ -39,6 +43,8 @@ public:
     // Strict reading: every member but "profile" present, each a string, "id" a hyphenated UUID
     // in either case.
     static std::optional<SiteRule> fromJson(const QJsonValue& value);
+    // The same of an object of a list in the plain form.
+    static std::optional<SiteRule> fromPlain(const JsonList::PlainObject& object);
 
     static QByteArray encodeList(const QList<SiteRule>& rules);
     static std::optional<QList<SiteRule>> decodeList(const QByteArray& json);
@@ -46,6 +52,8 @@ public:
     friend bool operator==(const SiteRule&, const SiteRule&) = default;
 
 private:
+    template <typename Members> static std::optional<SiteRule> fromMembers(const Members& members);
+
     QUuid m_id;
     QString m_domain;
     QString m_browserId;

@@ -38,7 +38,8 @@ Store::Store(Workspace& workspace, QSettings& settings, const BrowserScan& scan,
     : QObject(parent), m_workspace(workspace), m_file(settings.fileName())
 {
     // An undecodable list starts empty; the file stays as it is until the next edit.
-    const StoredSettings stored = m_file.read();
+    const StoredSettings stored = m_file.read(LinkHandling::settingsKeys());
+    m_linkHandling.takeIn(stored.others);
     m_appRules = stored.appRules.value_or(QList<AppRule>());
     m_siteRules = stored.siteRules.value_or(QList<SiteRule>());
     m_defaultBrowserId = stored.defaultBrowserId;
@@ -105,8 +106,8 @@ void Store::reload()
 
 void Store::takeInFile()
 {
-    m_linkHandling.reload();
-    const StoredSettings stored = m_file.read();
+    const StoredSettings stored = m_file.read(LinkHandling::settingsKeys());
+    m_linkHandling.takeIn(stored.others);
     Change change;
     const QList<AppRule> appRules = stored.appRules.value_or(QList<AppRule>());
     if (appRules != m_appRules)
