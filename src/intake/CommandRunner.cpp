@@ -152,10 +152,10 @@ int CommandRunner::route(const QStringList& arguments)
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         if (argument == u"--from"_s || argument == u"--from-pid"_s) {
-            if (i + 1 >= arguments.size())
-                return usageError(u"missing "_s +
-                                  (argument == u"--from"_s ? u"APP-ID"_s : u"PID"_s) +
-                                  u" after "_s + argument);
+            if (i + 1 >= arguments.size()) {
+                const QString missing = argument == u"--from"_s ? u"APP-ID"_s : u"PID"_s;
+                return usageError(u"missing %1 after %2"_s.arg(missing, argument));
+            }
             if (source || sourcePid > 0)
                 return usageError(u"--from and --from-pid name one source"_s);
             const QString value = arguments.at(++i);

@@ -36,6 +36,9 @@ AddSiteSheet::AddSiteSheet(Store& store, QWidget* parent)
     m_cancelButton = m_buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     m_addButton = m_buttons->addButton(tr("Add"), QDialogButtonBox::AcceptRole);
     setWindowModality(Qt::WindowModal);
+    // A sheet of the window: it is neither minimised nor maximised on its own.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(tr("Add a site"));
     LightAppearance::apply(this);
     setFont(Fonts::ui(Fonts::kControlSize));

@@ -47,6 +47,9 @@ ApplicationChooser::ApplicationChooser(const Workspace& workspace, QWidget* pare
       m_buttons(new QDialogButtonBox(this))
 {
     setWindowModality(Qt::WindowModal);
+    // Modal to the window: it may grow, but is not minimised on its own.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(tr("Applications"));
     LightAppearance::apply(this);
     setFont(Fonts::ui(Fonts::kControlSize));
