@@ -19,6 +19,7 @@
 #include <gio/gdesktopappinfo.h>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -155,10 +156,7 @@ QUrl FreedesktopWorkspace::ownDesktopEntry() const
 
 QList<QUrl> FreedesktopWorkspace::applicationsToOpen(const QUrl& url) const
 {
-    QList<QUrl> locations;
-    for (const DesktopEntry& entry : m_handlers->forType(contentTypeFor(url.scheme())))
-        locations.append(locationOf(entry));
-    return locations;
+    return m_handlers->locationsForType(contentTypeFor(url.scheme()));
 }
 
 std::optional<QUrl> FreedesktopWorkspace::defaultApplicationToOpen(const QUrl& url) const
@@ -181,15 +179,17 @@ FreedesktopWorkspace::factsAt(const QUrl& location) const
     if (!location.isLocalFile())
         return std::nullopt;
     const QString path = location.toLocalFile();
-    const QFileInfo file(path);
-    if (!file.isFile())
+    // One stat(2), the file's own times as they are: no time zone, no QDateTime.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    const QDateTime modified = file.lastModified();
+    const FileStamp stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
+                          status.st_mtim.tv_nsec};
     const QMutexLocker lock(&m_mutex);
     if (const auto known = m_entries.constFind(path);
-        known != m_entries.cend() && known->modified == modified && known->size == file.size())
+        known != m_entries.cend() && known->stamp == stamp)
         return *known;
-    EntryFacts facts{modified, file.size(), std::nullopt, QString()};
+    EntryFacts facts{stamp, std::nullopt, QString()};
     if (const std::optional<DesktopEntry> entry = DesktopEntry::atPath(path)) {
         facts.info = ApplicationInfo{entry->id(), entry->displayName()};
         facts.icon = entry->icon();
@@ -297,7 +297,7 @@ struct CapturedSource final : SourceEvidence {
 
 void FreedesktopWorkspace::prepare() const
 {
-    m_handlers->forType(contentTypeFor(u"https"_s));
+    m_handlers->locationsForType(contentTypeFor(u"https"_s));
     m_handlers->defaultForScheme(u"https"_s);
     runningApplication(::getpid());
     if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))

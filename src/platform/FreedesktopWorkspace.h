@@ -6,7 +6,6 @@
 #include "platform/SourceCapture.h"
 #include "workspace/Workspace.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 
@@ -66,11 +65,19 @@ public:
     std::optional<RunningApplication> resolveSource(const SourceEvidence& evidence) const override;
 
 private:
-    // What applicationInfo() and iconName() read of an entry file, kept while the file's size
-    // and modification time stay the same.
-    struct EntryFacts {
-        QDateTime modified;
+    // Which file a path named, and how it was when read.
+    struct FileStamp {
+        quint64 device = 0;
+        quint64 inode = 0;
         qint64 size = 0;
+        qint64 modifiedSeconds = 0;
+        qint64 modifiedNanoseconds = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    // What applicationInfo() and iconName() read of an entry file, kept while the path names the
+    // same file with the same size and modification time.
+    struct EntryFacts {
+        FileStamp stamp;
         std::optional<ApplicationInfo> info;
         QString icon;
     };

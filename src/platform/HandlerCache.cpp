@@ -35,15 +35,18 @@ void HandlerCache::dropIfChanged()
     }
 }
 
-QList<DesktopEntry> HandlerCache::forType(const QString& contentType)
+QList<QUrl> HandlerCache::locationsForType(const QString& contentType)
 {
     const QMutexLocker lock(&m_mutex);
     dropIfChanged();
     if (const auto known = m_handlers.constFind(contentType); known != m_handlers.cend())
         return *known;
-    const QList<DesktopEntry> entries = DesktopEntry::forType(contentType);
-    m_handlers.insert(contentType, entries);
-    return entries;
+    // Only the files are kept, not GIO's objects.
+    QList<QUrl> locations;
+    for (const DesktopEntry& entry : DesktopEntry::forType(contentType))
+        locations.append(QUrl::fromLocalFile(entry.path()));
+    m_handlers.insert(contentType, locations);
+    return locations;
 }
 
 std::optional<DesktopEntry> HandlerCache::defaultForScheme(const QString& scheme)

@@ -3,8 +3,10 @@
 #include "platform/DesktopEntry.h"
 
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -28,8 +30,9 @@ public:
     HandlerCache(const HandlerCache&) = delete;
     HandlerCache& operator=(const HandlerCache&) = delete;
 
-    // DesktopEntry::forType, from the cache.
-    QList<DesktopEntry> forType(const QString& contentType);
+    // The files of DesktopEntry::forType's entries, in its order, as local-file URLs, from the
+    // cache.
+    QList<QUrl> locationsForType(const QString& contentType);
     // DesktopEntry::defaultForScheme, from the cache.
     std::optional<DesktopEntry> defaultForScheme(const QString& scheme);
     // Drops every answer. For changes Corvane makes itself: GIO renews its own knowledge at once
@@ -48,7 +51,7 @@ private:
     QMutex m_mutex;
     GMainContext* m_context = nullptr;
     GAppInfoMonitor* m_monitor = nullptr;
-    QHash<QString, QList<DesktopEntry>> m_handlers;
+    QHash<QString, QList<QUrl>> m_handlers;
     QHash<QString, std::optional<DesktopEntry>> m_settings;
     quint64 m_generation = 0;
 };
