@@ -179,6 +179,19 @@ FreedesktopWorkspace::factsAt(const QUrl& location) const
     if (!location.isLocalFile())
         return std::nullopt;
     const QString path = location.toLocalFile();
+    // An entry GIO named is read again only once GIO has seen a change; GIO watches the
+    // applications folders themselves, not the folders within them.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const bool watched = slash > 0 && QStringView(path).first(slash).endsWith(u"/applications");
+    const std::optional<quint64> named =
+        watched ? m_handlers->generationNaming(path) : std::nullopt;
+    if (named) {
+        const QMutexLocker lock(&m_mutex);
+        if (const auto known = m_entries.constFind(path);
+            known != m_entries.cend() && known->generation == named)
+            return *known;
+    }
+    const quint64 generation = named.value_or(m_handlers->generation());
     // One stat(2), the file's own times as they are: no time zone, no QDateTime.
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
@@ -186,10 +199,11 @@ FreedesktopWorkspace::factsAt(const QUrl& location) const
     const FileStamp stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
                           status.st_mtim.tv_nsec};
     const QMutexLocker lock(&m_mutex);
-    if (const auto known = m_entries.constFind(path);
-        known != m_entries.cend() && known->stamp == stamp)
+    if (auto known = m_entries.find(path); known != m_entries.end() && known->stamp == stamp) {
+        known->generation = generation;
         return *known;
-    EntryFacts facts{stamp, std::nullopt, QString()};
+    }
+    EntryFacts facts{stamp, generation, std::nullopt, QString()};
     if (const std::optional<DesktopEntry> entry = DesktopEntry::atPath(path)) {
         facts.info = ApplicationInfo{entry->id(), entry->displayName()};
         facts.icon = entry->icon();

@@ -75,9 +75,11 @@ private:
         friend bool operator==(const FileStamp&, const FileStamp&) = default;
     };
     // What applicationInfo() and iconName() read of an entry file, kept while the path names the
-    // same file with the same size and modification time.
+    // same file with the same size and modification time. For an entry GIO names, the stamp is
+    // looked at again only in a new generation of the handler cache.
     struct EntryFacts {
         FileStamp stamp;
+        quint64 generation = 0;
         std::optional<ApplicationInfo> info;
         QString icon;
     };

@@ -25,6 +25,7 @@ void HandlerCache::changed(GAppInfoMonitor*, void* self)
 {
     auto* cache = static_cast<HandlerCache*>(self);
     cache->m_handlers.clear();
+    cache->m_named.clear();
     cache->m_settings.clear();
     ++cache->m_generation;
 }
@@ -43,8 +44,11 @@ QList<QUrl> HandlerCache::locationsForType(const QString& contentType)
         return *known;
     // Only the files are kept, not GIO's objects.
     QList<QUrl> locations;
-    for (const DesktopEntry& entry : DesktopEntry::forType(contentType))
-        locations.append(QUrl::fromLocalFile(entry.path()));
+    for (const DesktopEntry& entry : DesktopEntry::forType(contentType)) {
+        const QString path = entry.path();
+        locations.append(QUrl::fromLocalFile(path));
+        m_named.insert(path);
+    }
     m_handlers.insert(contentType, locations);
     return locations;
 }
@@ -64,6 +68,7 @@ void HandlerCache::invalidate()
 {
     const QMutexLocker lock(&m_mutex);
     m_handlers.clear();
+    m_named.clear();
     m_settings.clear();
     ++m_generation;
 }
@@ -72,5 +77,14 @@ quint64 HandlerCache::generation()
 {
     const QMutexLocker lock(&m_mutex);
     dropIfChanged();
+    return m_generation;
+}
+
+std::optional<quint64> HandlerCache::generationNaming(const QString& path)
+{
+    const QMutexLocker lock(&m_mutex);
+    dropIfChanged();
+    if (!m_named.contains(path))
+        return std::nullopt;
     return m_generation;
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -41,6 +42,10 @@ public:
     // Counts the changes seen so far: whatever else was worked out from the installed entries
     // (the programs they run, say) is stale once this moves on.
     quint64 generation();
+    // The generation now, when `path` is the file of an entry a kept answer names; nothing when
+    // none names it. GIO watches the folders of the entries it names, so until the generation
+    // moves on such a file is as it was when GIO last read it.
+    std::optional<quint64> generationNaming(const QString& path);
 
 private:
     // Dispatches the monitor's pending "changed" signal, which drops every answer. Called with
@@ -52,6 +57,8 @@ private:
     GMainContext* m_context = nullptr;
     GAppInfoMonitor* m_monitor = nullptr;
     QHash<QString, QList<QUrl>> m_handlers;
+    // The files of every entry in m_handlers.
+    QSet<QString> m_named;
     QHash<QString, std::optional<DesktopEntry>> m_settings;
     quint64 m_generation = 0;
 };
