@@ -35,6 +35,7 @@ echo "== file list"
 # makes it on the system the package lands on).
 expected=(
   ./usr/bin/corvane
+  ./usr/lib/corvane/corvane-update.so
   ./usr/libexec/corvane/corvane-app
   ./usr/share/applications/org.corvane.Corvane.desktop
   ./usr/share/bash-completion/completions/corvane
