@@ -35,8 +35,8 @@ echo "== file list"
 # makes it on the system the package lands on).
 expected=(
   ./usr/bin/corvane
-  ./usr/lib/corvane/corvane-update.so
   ./usr/libexec/corvane/corvane-app
+  ./usr/libexec/corvane/corvane-update.so
   ./usr/share/applications/org.corvane.Corvane.desktop
   ./usr/share/bash-completion/completions/corvane
   ./usr/share/dbus-1/services/org.corvane.Corvane.service

@@ -4,29 +4,14 @@
 #include "update/UpdateService.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLibrary>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The module's file beside the program (a build tree), else where an installed tree puts it.
-QString defaultModulePath()
-{
-    const QString folder = QCoreApplication::applicationDirPath();
-    const QString beside = folder + u"/corvane-update.so"_s;
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QFileInfo(folder + u'/' + QStringLiteral(CORVANE_UPDATE_MODULE_FROM_APPDIR))
-        .absoluteFilePath();
-}
-
-} // namespace
-
 Updater::Updater(const std::optional<QString>& feedURL, const std::optional<QString>& publicKey,
                  QObject* parent)
-    : QObject(parent), m_feedURL(feedURL), m_publicKey(publicKey), m_modulePath(defaultModulePath())
+    : QObject(parent), m_feedURL(feedURL), m_publicKey(publicKey),
+      m_modulePath(QCoreApplication::applicationDirPath() + u"/corvane-update.so"_s)
 {
     m_firstCheck.setSingleShot(true);
     m_firstCheck.setInterval(std::chrono::minutes(1));

@@ -53,8 +53,7 @@ public:
 
     // The delay between start() and the first background check (a minute).
     std::chrono::milliseconds firstCheckDelay() const { return m_firstCheck.intervalAsDuration(); }
-    // The module of the checks; by default corvane-update.so beside this program, else where an
-    // installed tree puts it.
+    // The module of the checks; by default corvane-update.so beside this program.
     void setModulePath(const QString& path) { m_modulePath = path; }
     const QString& modulePath() const { return m_modulePath; }
     // The checks, absent until the first check loaded their module.
