@@ -13,15 +13,20 @@
 
 typedef struct _GAppInfoMonitor GAppInfoMonitor;
 typedef struct _GMainContext GMainContext;
+typedef struct _GMainLoop GMainLoop;
+typedef struct _GThread GThread;
 
 // GIO's handlers of a content type and default handler of a URL scheme, kept until GIO reports
 // a change of the installed entries or of the associations (mimeapps.list, mimeinfo.cache).
 //
 // GIO re-reads every entry on each such query; its own knowledge of the tree is only renewed when
 // its file monitors report a change, and then it emits GAppInfoMonitor's "changed" signal. The
-// signal goes to a main context of this cache's own, which each query drains first (only that
-// signal is ever dispatched there). So an answer given here is never older than what GIO itself
-// knows, in any process and on any thread, whether or not an event loop runs.
+// signal goes to a main context of this cache's own (only that signal is ever dispatched there),
+// which a thread of the cache's own runs: it drops every answer at once and asks GIO again for
+// the content types and schemes asked before, so the first query after a change finds GIO's new
+// answer ready. Where that thread cannot be made, each query drains the context first. Either
+// way an answer given here is never older than what GIO itself knows, in any process and on any
+// thread, whether or not an event loop runs.
 //
 // Thread-safe.
 class HandlerCache final {
@@ -48,14 +53,20 @@ public:
     std::optional<quint64> generationNaming(const QString& path);
 
 private:
-    // Dispatches the monitor's pending "changed" signal, which drops every answer. Called with
+    // Without the thread: dispatches the monitor's pending "changed" signal. Called without
     // m_mutex held.
     void dropIfChanged();
     static void changed(GAppInfoMonitor* monitor, void* self);
+    static void* run(void* self);
+    // The kept answers, asked of GIO when there are none. Called with m_mutex held.
+    QList<QUrl> locationsLocked(const QString& contentType);
+    std::optional<DesktopEntry> defaultLocked(const QString& scheme);
 
     QMutex m_mutex;
     GMainContext* m_context = nullptr;
     GAppInfoMonitor* m_monitor = nullptr;
+    GMainLoop* m_loop = nullptr;
+    GThread* m_thread = nullptr;
     QHash<QString, QList<QUrl>> m_handlers;
     // The files of every entry in m_handlers.
     QSet<QString> m_named;
