@@ -1,17 +1,37 @@
 #include "shell/TrayMenu.h"
 
+#include "shell/NamedIconEngine.h"
 #include "shell/RecentLinksMenu.h"
 #include "shell/TrayHost.h"
-#include "ui/Palette.h"
-#include "ui/Symbol.h"
 #include "update/Updater.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImageReader>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
 
 namespace TrayMenu {
+
+namespace {
+
+// One set of the images drawn at build time ("accent", "symbolic"), at every size drawn.
+QIcon images(const QString& set)
+{
+    QIcon result;
+    const QDir folder(u":/corvane/tray"_s);
+    for (const QString& file : folder.entryList({set + u"-*.png"_s}, QDir::Files)) {
+        // Read as PNG, which Qt itself reads: a reader left to find the format asks every image
+        // plugin first, and so loads them all (the SVG one with its renderer).
+        QImageReader reader(folder.filePath(file), "png");
+        reader.setAutoDetectImageFormat(false);
+        result.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return result;
+}
+
+} // namespace
 
 QMenu* build(TrayHost& host, Updater& updater, QObject* parent)
 {
@@ -48,9 +68,11 @@ QIcon icon()
 {
     // The theme's monochrome icon, by name, so the panel can recolour it to its own text colour;
     // without one installed, the bundled symbol in the program's blue, which reads on light and
-    // dark panels alike.
-    return QIcon::fromTheme(iconName(),
-                            Symbol::icon(u"arrow.triangle.branch"_s, Palette::accent()));
+    // dark panels alike. Both are drawn from images made when Corvane was built, which look as
+    // the SVG files do, so that no SVG renderer is loaded for them.
+    if (QIcon::hasThemeIcon(iconName()))
+        return QIcon(new NamedIconEngine(iconName(), images(u"symbolic"_s)));
+    return images(u"accent"_s);
 }
 
 } // namespace TrayMenu
