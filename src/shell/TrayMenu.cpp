@@ -21,7 +21,11 @@ QIcon images(const QString& set)
 {
     QIcon result;
     const QDir folder(u":/corvane/tray"_s);
-    for (const QString& file : folder.entryList({set + u"-*.png"_s}, QDir::Files)) {
+    // Chosen by prefix: a name filter would compile a regular expression.
+    const QString prefix = set + u'-';
+    for (const QString& file : folder.entryList(QDir::Files)) {
+        if (!file.startsWith(prefix))
+            continue;
         // Read as PNG, which Qt itself reads: a reader left to find the format asks every image
         // plugin first, and so loads them all (the SVG one with its renderer).
         QImageReader reader(folder.filePath(file), "png");
