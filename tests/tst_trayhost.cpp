@@ -74,6 +74,7 @@ private Q_SLOTS:
     void plainLaunchShowsTheWindow();
     void linkBeforeTheCheckKeepsTheWindowClosed();
     void launchedByActivationWaitsForAsking();
+    void withoutATrayOnlyTheIconIsLeftOut();
     void windowIsCreatedOnceAndRefreshedOnEveryShowing();
     void trayMenu();
 
@@ -114,6 +115,15 @@ void TestTrayHost::launchedByActivationWaitsForAsking()
     delegate.start(false);
     QTest::qWait(TrayHost::kWindowCheckDelayMs * 2);
     QVERIFY(!delegate.window());
+}
+
+void TestTrayHost::withoutATrayOnlyTheIconIsLeftOut()
+{
+    HostFixture fixture;
+    TrayHost& delegate = fixture.host;
+    delegate.start(true, false);
+    QVERIFY(!delegate.trayIcon());
+    QTRY_VERIFY(delegate.window() && delegate.window()->isVisible());
 }
 
 void TestTrayHost::windowIsCreatedOnceAndRefreshedOnEveryShowing()
