@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
 
@@ -33,6 +34,19 @@ QIcon images(const QString& set)
         result.addPixmap(QPixmap::fromImage(reader.read()));
     }
     return result;
+}
+
+// Whether the symbolic icon is installed where Corvane installs it: in the hicolor theme, which
+// every theme falls back to. Looked for as a file: asking the icon themes would read their
+// indexes, which only the window needs.
+bool symbolicInstalled()
+{
+    const QString file = u"hicolor/symbolic/apps/"_s + iconName() + u".svg"_s;
+    for (const QString& path : QIcon::themeSearchPaths()) {
+        if (QFileInfo::exists(QDir(path).filePath(file)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -74,7 +88,7 @@ QIcon icon()
     // without one installed, the bundled symbol in the program's blue, which reads on light and
     // dark panels alike. Both are drawn from images made when Corvane was built, which look as
     // the SVG files do, so that no SVG renderer is loaded for them.
-    if (QIcon::hasThemeIcon(iconName()))
+    if (symbolicInstalled())
         return QIcon(new NamedIconEngine(iconName(), images(u"symbolic"_s)));
     return images(u"accent"_s);
 }
