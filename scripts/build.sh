@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures and builds Corvane in ./build (or $BUILD_DIR).
+# DEPS=run installs only what building and running need (see install-deps.sh); the arguments go
+# to cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh "${DEPS:-test}"
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja "$@"
 cmake --build "$build" --parallel

@@ -6,7 +6,7 @@ bash scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCORVANE_FUZZ=ON
 cmake --build build-fuzz --parallel
 seconds=${FUZZ_SECONDS:-30}
-for name in rules_json normalize linktext profile_lists links; do
+for name in rules_json normalize linktext profile_lists links rules_file; do
     corpus=$(mktemp -d)
     cp fuzz/corpus/"$name"/* "$corpus"/
     ./build-fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \

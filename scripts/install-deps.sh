@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Corvane needs to build, run and test.
-# Only missing packages are installed; uses sudo when not run as root.
+# Installs the Debian 12 packages Corvane needs, in one of two sets:
+#   install-deps.sh run    what building and running Corvane need (scripts/run.sh)
+#   install-deps.sh [test] that and what the tests, benchmarks, fuzzing, the format check and the
+#                          Debian package need (scripts/test.sh, .ci/run)
+# Only missing packages are installed; uses sudo when not run as root. When another install holds
+# the package manager's lock, waits for it (up to five minutes) instead of failing.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools openssl
+run_packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libqt6svg6 qt6-qpa-plugins libssl-dev
-  libglib2.0-dev libglib2.0-bin libdbus-1-dev libsystemd-dev desktop-file-utils shared-mime-info
-  dbus dbus-bin dbus-daemon xdg-utils xvfb trayer x11-utils libbenchmark-dev
+  libglib2.0-dev libglib2.0-bin libdbus-1-dev libsystemd-dev desktop-file-utils shared-mime-info dbus
   hicolor-icon-theme adwaita-icon-theme
+)
+test_packages=(
+  clang clang-format libclang-rt-14-dev libbenchmark-dev openssl xvfb trayer x11-utils
+  dbus-bin dbus-daemon xdg-utils
   dpkg-dev file lintian appstream man-db bash-completion
   kde-cli-tools exo-utils python3-gi gir1.2-gtk-3.0 libgtk-3-bin xterm
   xdg-desktop-portal xdg-desktop-portal-gtk weston qt6-wayland
 )
+
+case ${1:-test} in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,5 +37,6 @@ done
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300)
+"${apt[@]}" update -q
+"${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"

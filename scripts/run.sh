@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Corvane and starts it with the given arguments.
+# Installs what building and running need, builds Corvane (without its tests) and starts it with
+# the given arguments. The program is then build/corvane.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh >&2
+DEPS=run bash scripts/build.sh -DCORVANE_BUILD_TESTS=OFF >&2
 exec ./build/corvane "$@"

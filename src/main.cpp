@@ -6,7 +6,7 @@
 //   corvane-app --gapplication-service   the instance D-Bus activation starts, for a link
 //   corvane-app --route-here -- URL...   routes links no instance took, in this process
 //   corvane-app [--] URL...          hands links to the running instance, or routes them here
-//   corvane-app COMMAND ...          the command line (corvane --help)
+//   corvane-app COMMAND ...          the command line (corvane --help, --version)
 //   corvane-app --verbose ...        any of these, logging the source of every link (stderr)
 #include "intake/BusNames.h"
 #include "intake/CommandLine.h"
@@ -33,6 +33,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -212,7 +213,8 @@ int routeHere(int& argc, char** argv, const QStringList& uris)
     return app.exec();
 }
 
-// The command line, through the running instance when there is one and `throughInstance`.
+// The command line, through the running instance when there is one and `throughInstance` (but
+// for what reads the calling session).
 int runCommand(int& argc, char** argv, const QStringList& arguments, bool throughInstance)
 {
     QCoreApplication app(argc, argv);
@@ -221,8 +223,10 @@ int runCommand(int& argc, char** argv, const QStringList& arguments, bool throug
     QString output;
     QString errors;
     if (const std::optional<int> status =
-            throughInstance ? CommandService::runInInstance(arguments, output, errors)
-                            : std::nullopt) {
+            throughInstance && !CommandLine::readsCallersSession(arguments)
+                ? CommandService::runInInstance(CommandLine::withAbsolutePaths(arguments), output,
+                                                errors)
+                : std::nullopt) {
         out << output;
         err << errors;
         return *status;
@@ -255,7 +259,11 @@ int main(int argc, char* argv[])
     if (arguments.size() > 2 && arguments.at(0) == u"--route-here"_s && arguments.at(1) == u"--"_s)
         return routeHere(argc, argv, arguments.mid(2));
     if (arguments == QStringList{u"--help"_s} || arguments == QStringList{u"-h"_s}) {
-        QTextStream(stdout) << u"Usage: corvane [-- URL...]\n\n"_s << CommandLine::help();
+        QTextStream(stdout) << CommandLine::help();
+        return 0;
+    }
+    if (arguments == QStringList{u"--version"_s}) {
+        QTextStream(stdout) << CommandLine::version();
         return 0;
     }
     if (CommandLine::isCommand(arguments))
@@ -270,7 +278,15 @@ int main(int argc, char* argv[])
     } else {
         for (const QString& argument : std::as_const(arguments)) {
             if (!Router::parseLink(argument).isUrl()) {
-                QTextStream(stderr) << CommandLine::usage();
+                // A plain word is a mistyped command; anything else, a link without its scheme.
+                const bool word = std::none_of(argument.cbegin(), argument.cend(), [](QChar c) {
+                    return c == u'.' || c == u'/' || c == u':';
+                });
+                QTextStream(stderr)
+                    << (word ? QString(u"corvane: unknown command \""_s + argument + u"\"\n"_s)
+                             : QString(u"corvane: neither a command nor a link: "_s + argument +
+                                       u'\n'))
+                    << CommandLine::usage();
                 return 2;
             }
         }

@@ -16,6 +16,10 @@ esac
 FAKE
 chmod +x "$bin/corvane"
 export PATH="$bin:$PATH"
+# Rules files to complete: one JSON file, one other file, one folder.
+fixtures=$bin/files
+mkdir -p "$fixtures/sub"
+touch "$fixtures/rules.json" "$fixtures/readme.txt"
 
 # shellcheck disable=SC1091
 source /usr/share/bash-completion/bash_completion
@@ -39,7 +43,14 @@ expect() {
   fi
 }
 
-expect "corvane " "route browsers default site app option status make-default --help --"
+expect "corvane " "route browsers default site app option export import status make-default --help --version --"
+expect "corvane --v" "--version"
+expect "corvane status " "--verbose"
+expect "corvane status --verbose " ""
+expect "corvane import --r" "--replace"
+expect "corvane import $fixtures/r" "$fixtures/rules.json"
+expect "corvane import --replace $fixtures/" "$fixtures/rules.json $fixtures/sub"
+expect "corvane export $fixtures/r" "$fixtures/rules.json"
 expect "corvane si" "site"
 expect "corvane site " "list add set remove"
 expect "corvane app re" "remove"

@@ -1,6 +1,8 @@
 #include "intake/CommandLine.h"
 #include "StoreFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QTextStream>
 
@@ -20,11 +22,18 @@ private Q_SLOTS:
     void noBrowser();
     void usageErrors_data();
     void usageErrors();
+    void neverReceived_data();
+    void neverReceived();
     void listsAndDefault();
     void siteRules();
     void appRules();
     void status();
+    void makeDefaultRefused();
     void help();
+    void version();
+    void exportAndImport();
+    void absolutePaths_data();
+    void absolutePaths();
     void profiles();
 
 private:
@@ -126,65 +135,137 @@ void TestCommandLine::noBrowser()
 void TestCommandLine::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("errorStart");
-    const QString usage = u"usage: corvane"_s;
+    QTest::addColumn<QString>("expected");
+    const QString usage = CommandLine::usage();
     QTest::newRow("nothing") << QStringList() << usage;
-    QTest::newRow("unknown command") << QStringList{u"frobnicate"_s} << usage;
-    QTest::newRow("route without URL") << QStringList{u"route"_s} << usage;
+    QTest::newRow("unknown command")
+        << QStringList{u"frobnicate"_s} << u"corvane: unknown command \"frobnicate\"\n"_s + usage;
+    const QString route =
+        u"usage: corvane route URL [--from APP-ID | --from-pid PID] [--explain]\n"_s;
+    QTest::newRow("route without URL")
+        << QStringList{u"route"_s} << u"route: missing URL\n"_s + route;
+    QTest::newRow("route with only --from")
+        << QStringList{u"route"_s, u"--from"_s, u"org.example.Chat"_s}
+        << u"route: missing URL\n"_s + route;
     QTest::newRow("route with two URLs")
-        << QStringList{u"route"_s, u"https://a.org"_s, u"https://b.org"_s} << usage;
-    QTest::newRow("--from without app")
-        << QStringList{u"route"_s, u"https://a.org"_s, u"--from"_s} << usage;
+        << QStringList{u"route"_s, u"https://a.org"_s, u"https://b.org"_s}
+        << u"route: unexpected argument \"https://b.org\"\n"_s + route;
+    QTest::newRow("--from without app") << QStringList{u"route"_s, u"https://a.org"_s, u"--from"_s}
+                                        << u"route: missing APP-ID after --from\n"_s + route;
     QTest::newRow("--from-pid without a number")
         << QStringList{u"route"_s, u"https://a.org"_s, u"--from-pid"_s, u"12x"_s}
-        << u"corvane: not a process ID"_s;
+        << u"route: not a process ID: 12x\n"_s + route;
     QTest::newRow("--from-pid 0") << QStringList{u"route"_s, u"https://a.org"_s, u"--from-pid"_s,
                                                  u"0"_s}
-                                  << u"corvane: not a process ID"_s;
+                                  << u"route: not a process ID: 0\n"_s + route;
     QTest::newRow("--from-pid out of range")
         << QStringList{u"route"_s, u"https://a.org"_s, u"--from-pid"_s, u"99999999"_s}
-        << u"corvane: not a process ID"_s;
+        << u"route: not a process ID: 99999999\n"_s + route;
     QTest::newRow("--from and --from-pid")
         << QStringList{u"route"_s, u"https://a.org"_s, u"--from"_s, u"x"_s, u"--from-pid"_s, u"1"_s}
-        << usage;
+        << u"route: --from and --from-pid name one source\n"_s + route;
+    QTest::newRow("route unknown option") << QStringList{u"route"_s, u"https://a.org"_s, u"--why"_s}
+                                          << u"route: unknown option --why\n"_s + route;
     QTest::newRow("relative URL") << QStringList{u"route"_s, u"example.com/x"_s}
-                                  << u"corvane: not a URL or an absolute path: example.com/x"_s;
+                                  << u"corvane: not a URL or an absolute path: example.com/x\n"_s;
     QTest::newRow("white space") << QStringList{u"route"_s, u" "_s}
-                                 << u"corvane: not a URL or an absolute path"_s;
-    QTest::newRow("browsers with argument") << QStringList{u"browsers"_s, u"x"_s} << usage;
-    QTest::newRow("site without verb") << QStringList{u"site"_s} << usage;
+                                 << u"corvane: not a URL or an absolute path: \n"_s;
+    QTest::newRow("browsers with argument")
+        << QStringList{u"browsers"_s, u"x"_s}
+        << u"browsers: unexpected argument \"x\"\nusage: corvane browsers\n"_s;
+    QTest::newRow("site without verb")
+        << QStringList{u"site"_s}
+        << u"site: missing command\nusage: corvane site list\n       corvane site add TEXT "
+           "BROWSER-ID\n       corvane site set DOMAIN BROWSER-ID\n       corvane site remove "
+           "DOMAIN\n"_s;
     QTest::newRow("site add missing browser")
-        << QStringList{u"site"_s, u"add"_s, u"x.org"_s} << usage;
+        << QStringList{u"site"_s, u"add"_s, u"docs.example.com"_s}
+        << u"site add: missing BROWSER-ID\nusage: corvane site add TEXT BROWSER-ID\n"_s;
+    QTest::newRow("site remove missing domain")
+        << QStringList{u"site"_s, u"remove"_s}
+        << u"site remove: missing DOMAIN\nusage: corvane site remove DOMAIN\n"_s;
     QTest::newRow("site add not a site")
-        << QStringList{u"site"_s, u"add"_s, u"*."_s, u"a"_s} << u"corvane: not a site"_s;
+        << QStringList{u"site"_s, u"add"_s, u"*."_s, u"a"_s} << u"corvane: not a site: *.\n"_s;
     QTest::newRow("site add unknown browser")
         << QStringList{u"site"_s, u"add"_s, u"x.org"_s, u"gone"_s}
-        << u"corvane: no installed browser"_s;
+        << u"corvane: no installed browser \"gone\" (see corvane browsers)\n"_s;
     QTest::newRow("app add unknown app")
         << QStringList{u"app"_s, u"add"_s, u"org.example.Nothing"_s}
-        << u"corvane: no application"_s;
+        << u"corvane: no application org.example.Nothing\n"_s;
+    const QString corvane = u"/usr/share/applications/org.corvane.Corvane.desktop"_s;
     QTest::newRow("app add Corvane")
-        << QStringList{u"app"_s, u"add"_s, u"/usr/share/applications/org.corvane.Corvane.desktop"_s}
-        << u"corvane: no app rule can be made"_s;
-    QTest::newRow("app unknown verb") << QStringList{u"app"_s, u"rename"_s} << usage;
+        << QStringList{u"app"_s, u"add"_s, corvane}
+        << u"corvane: no app rule can be made for "_s + corvane + u'\n';
+    QTest::newRow("app unknown verb")
+        << QStringList{u"app"_s, u"rename"_s}
+        << u"app: unknown command \"rename\"\nusage: corvane app list\n       corvane app add "
+           "APP-ID-OR-DESKTOP-FILE\n       corvane app set APP-ID BROWSER-ID\n       corvane app "
+           "remove APP-ID\n"_s;
     QTest::newRow("default unknown browser")
-        << QStringList{u"default"_s, u"gone"_s} << u"corvane: no installed browser"_s;
-    QTest::newRow("default with two") << QStringList{u"default"_s, u"a"_s, u"b"_s} << usage;
-    QTest::newRow("status with argument") << QStringList{u"status"_s, u"now"_s} << usage;
+        << QStringList{u"default"_s, u"gone"_s}
+        << u"corvane: no installed browser \"gone\" (see corvane browsers)\n"_s;
+    QTest::newRow("default with two")
+        << QStringList{u"default"_s, u"a"_s, u"b"_s}
+        << u"default: unexpected argument \"b\"\nusage: corvane default [BROWSER-ID]\n"_s;
+    const QString status = u"usage: corvane status [--verbose]\n"_s;
+    QTest::newRow("status with argument") << QStringList{u"status"_s, u"now"_s}
+                                          << u"status: unexpected argument \"now\"\n"_s + status;
+    QTest::newRow("status unknown option")
+        << QStringList{u"status"_s, u"--quiet"_s} << u"status: unknown option --quiet\n"_s + status;
+    const QString import = u"usage: corvane import FILE [--replace]\n"_s;
+    QTest::newRow("import without file")
+        << QStringList{u"import"_s} << u"import: missing FILE\n"_s + import;
+    QTest::newRow("import only an option")
+        << QStringList{u"import"_s, u"--replace"_s} << u"import: missing FILE\n"_s + import;
+    QTest::newRow("import two files") << QStringList{u"import"_s, u"a.json"_s, u"b.json"_s}
+                                      << u"import: unexpected argument \"b.json\"\n"_s + import;
+    QTest::newRow("import missing file")
+        << QStringList{u"import"_s, u"/nonexistent/rules.json"_s}
+        << u"corvane: /nonexistent/rules.json: No such file or directory\n"_s;
+    QTest::newRow("export two files")
+        << QStringList{u"export"_s, u"a.json"_s, u"b.json"_s}
+        << u"export: unexpected argument \"b.json\"\nusage: corvane export [FILE]\n"_s;
 }
 
 void TestCommandLine::usageErrors()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(QString, errorStart);
+    QFETCH(QString, expected);
     const Result result = run(arguments);
     QCOMPARE(result.status, 2);
     QCOMPARE(result.out, QString());
-    QVERIFY2(result.err.startsWith(errorStart), qPrintable(result.err));
-    QCOMPARE(result.err.count(u'\n'), 1);
+    QCOMPARE(result.err, expected);
     QVERIFY(m_fixture->store->siteRules().isEmpty());
     QVERIFY(m_fixture->store->appRules().isEmpty());
     QCOMPARE(m_fixture->store->defaultBrowserId(), std::optional(u"a"_s));
+    QVERIFY(!QFile::exists(m_fixture->dir.filePath(u"corvane.conf"_s)));
+}
+
+void TestCommandLine::neverReceived_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("mailto") << u"mailto:someone@example.com"_s
+                            << u"corvane: Corvane never receives mailto: links; the desktop opens "
+                               "them with their own handler\n"_s;
+    QTest::newRow("ftp") << u"ftp://example.com/file"_s
+                         << u"corvane: Corvane never receives ftp: links; the desktop opens "
+                            "them with their own handler\n"_s;
+    QTest::newRow("no host") << u"https:"_s
+                             << u"corvane: Corvane never receives a link with no host\n"_s;
+    QTest::newRow("nothing after the scheme")
+        << u"http://"_s << u"corvane: Corvane never receives a link with no host\n"_s;
+}
+
+void TestCommandLine::neverReceived()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, expected);
+    const Result result = run({u"route"_s, link});
+    QCOMPARE(result.status, 1);
+    // Where it would go, were it handed over.
+    QCOMPARE(result.out, u"a\tAlpha\tdefault browser (not a web link)\n"_s);
+    QCOMPARE(result.err, expected);
 }
 
 void TestCommandLine::listsAndDefault()
@@ -245,22 +326,161 @@ void TestCommandLine::appRules()
 
 void TestCommandLine::status()
 {
-    QCOMPARE(run({u"status"_s}).out, u"default browser: no\n"_s);
-    m_fixture->workspace.completeOnOtherThread = true;
+    using State = DefaultBrowserSetting::State;
+    FakeWorkspace& workspace = m_fixture->workspace;
+    workspace.browserSettings = {
+        {u"mimeapps.list x-scheme-handler/https"_s, State::Other, u"firefox"_s, true},
+        {u"mimeapps.list text/html"_s, State::Unset, QString(), true},
+        {u"KDE kdeglobals BrowserApplication"_s, State::NotRead, QString(), true},
+        {u"$BROWSER"_s, State::Other, u"w3m"_s, false},
+    };
+    const Result before = run({u"status"_s});
+    QCOMPARE(before.status, 1);
+    QCOMPARE(before.out, u"default browser: no\n"_s);
+    const Result verbose = run({u"status"_s, u"--verbose"_s});
+    QCOMPARE(verbose.status, 1);
+    QCOMPARE(verbose.out, u"default browser: no\n"
+                          "mimeapps.list x-scheme-handler/https\tno\tfirefox\n"
+                          "mimeapps.list text/html\tunset\t\n"
+                          "KDE kdeglobals BrowserApplication\tnot read\t\n"
+                          "$BROWSER\tno\tw3m\n"_s);
+
+    workspace.completeOnOtherThread = true;
     const Result made = run({u"make-default"_s});
     QCOMPARE(made.status, 0);
     QCOMPARE(made.out, u"default browser: yes\n"_s);
-    QCOMPARE(m_fixture->workspace.defaultRequests, (QStringList{u"http"_s, u"https"_s}));
+    QCOMPARE(workspace.defaultRequests, (QStringList{u"http"_s, u"https"_s}));
+    // What Corvane cannot set is named, and why.
+    QCOMPARE(made.err, u"corvane: $BROWSER still names w3m; Corvane cannot change the "
+                       "environment: set or unset it where it is set\n"_s);
+
+    const Result after = run({u"status"_s, u"--verbose"_s});
+    QCOMPARE(after.status, 0);
+    QCOMPARE(after.out, u"default browser: yes\n"
+                        "mimeapps.list x-scheme-handler/https\tyes\torg.corvane.Corvane\n"
+                        "mimeapps.list text/html\tyes\torg.corvane.Corvane\n"
+                        "KDE kdeglobals BrowserApplication\tnot read\t\n"
+                        "$BROWSER\tno\tw3m\n"_s);
+}
+
+void TestCommandLine::makeDefaultRefused()
+{
+    m_fixture->workspace.failingSchemes = {u"https"_s};
+    const Result made = run({u"make-default"_s});
+    QCOMPARE(made.status, 3);
+    QCOMPARE(made.err, u"corvane: could not make Corvane the default browser: refused\n"_s);
 }
 
 void TestCommandLine::help()
 {
     const Result result = run({u"--help"_s});
     QCOMPARE(result.status, 0);
+    const QStringList lines = result.out.split(u'\n');
+    QVERIFY(lines.first().startsWith(u"Usage: corvane "_s));
+    QCOMPARE(result.out.count(u"sage: "_s), 1);
     for (const QString& command :
-         {u"route URL [--from APP-ID | --from-pid PID]"_s, u"browsers"_s, u"default"_s,
-          u"site add TEXT BROWSER-ID"_s, u"app add"_s, u"status"_s, u"make-default"_s})
-        QVERIFY2(result.out.contains(command), qPrintable(command));
+         {u"route URL [--from APP-ID | --from-pid PID] [--explain]"_s, u"browsers"_s, u"default"_s,
+          u"site add TEXT BROWSER-ID"_s, u"app add"_s, u"option [NAME [on|off]]"_s,
+          u"export [FILE]"_s, u"import FILE [--replace]"_s, u"status [--verbose]"_s,
+          u"make-default"_s, u"--version"_s})
+        QVERIFY2(result.out.contains(u"\n  "_s + command), qPrintable(command));
+}
+
+void TestCommandLine::version()
+{
+    const Result result = run({u"--version"_s});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.out, u"corvane "_s + QStringLiteral(CORVANE_VERSION) + u'\n');
+    QVERIFY(CommandLine::isCommand({u"--version"_s}));
+}
+
+void TestCommandLine::exportAndImport()
+{
+    Store& store = *m_fixture->store;
+    QVERIFY(store.addSiteRule(u"docs.example.com"_s, u"b"_s));
+    QVERIFY(store.addAppRule(FakeWorkspace::locationFor(u"org.example.Chat"_s)));
+    const Result printed = run({u"export"_s});
+    QCOMPARE(printed.status, 0);
+    QVERIFY(printed.out.contains(u"\"domain\": \"docs.example.com\""_s));
+    const QString file = m_fixture->dir.filePath(u"rules.json"_s);
+    QCOMPARE(run({u"export"_s, file}).status, 0);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(written.readAll()), printed.out);
+
+    QVERIFY(store.remove(store.siteRules().first()));
+    QVERIFY(store.setDefaultBrowserId(u"b"_s));
+    QCOMPARE(run({u"import"_s, file}).status, 0);
+    QCOMPARE(run({u"site"_s, u"list"_s}).out, u"docs.example.com\tb\n"_s);
+    QCOMPARE(run({u"default"_s}).out, u"a\n"_s);
+    QCOMPARE(store.appRules().size(), 1);
+
+    // A file that does not read changes nothing.
+    const QString bad = m_fixture->dir.filePath(u"bad.json"_s);
+    QFile badFile(bad);
+    QVERIFY(badFile.open(QIODevice::WriteOnly));
+    badFile.write(R"({"format": "corvane-rules", "version": 1, "defaultBrowser": "b",
+                     "siteRules": [], "appRules": [{"application": ""}]})");
+    badFile.close();
+    const QByteArray before = [&] {
+        QFile conf(m_fixture->dir.filePath(u"corvane.conf"_s));
+        return conf.open(QIODevice::ReadOnly) ? conf.readAll() : QByteArray();
+    }();
+    const Result refused = run({u"import"_s, bad, u"--replace"_s});
+    QCOMPARE(refused.status, 2);
+    QCOMPARE(refused.err, u"corvane: "_s + bad +
+                              u": not a Corvane rules file: app rule 1 needs an \"application\", "
+                              "a \"name\" and a \"browser\"\n"_s);
+    QFile conf(m_fixture->dir.filePath(u"corvane.conf"_s));
+    QVERIFY(conf.open(QIODevice::ReadOnly));
+    QCOMPARE(conf.readAll(), before);
+
+    // Nor does one with a rule for Corvane itself.
+    QVERIFY(badFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    badFile.write(R"({"format": "corvane-rules", "version": 1, "defaultBrowser": null,
+                     "siteRules": [], "appRules": [{"application": "org.corvane.Corvane",
+                     "name": "Corvane", "browser": "a"}]})");
+    badFile.close();
+    QCOMPARE(run({u"import"_s, u"--replace"_s, bad}).status, 2);
+    QCOMPARE(store.appRules().size(), 1);
+
+    // An export that cannot be written.
+    const Result unwritable = run({u"export"_s, u"/nonexistent/rules.json"_s});
+    QCOMPARE(unwritable.status, 3);
+    QVERIFY(unwritable.err.startsWith(u"corvane: /nonexistent/rules.json: "_s));
+
+    // Replacing: the file's lists are all there is.
+    QCOMPARE(run({u"import"_s, u"--replace"_s, file}).status, 0);
+    QVERIFY(store.addSiteRule(u"other.org"_s, u"a"_s));
+    QCOMPARE(run({u"import"_s, file, u"--replace"_s}).status, 0);
+    QCOMPARE(run({u"site"_s, u"list"_s}).out, u"docs.example.com\tb\n"_s);
+}
+
+void TestCommandLine::absolutePaths_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected");
+    const QString here = QDir::currentPath();
+    QTest::newRow("import") << QStringList{u"import"_s, u"rules.json"_s, u"--replace"_s}
+                            << QStringList{u"import"_s, here + u"/rules.json"_s, u"--replace"_s};
+    QTest::newRow("export") << QStringList{u"export"_s, u"../rules.json"_s}
+                            << QStringList{u"export"_s,
+                                           QDir::cleanPath(here + u"/../rules.json"_s)};
+    QTest::newRow("export to stdout")
+        << QStringList{u"export"_s, u"-"_s} << QStringList{u"export"_s, u"-"_s};
+    QTest::newRow("app add by path") << QStringList{u"app"_s, u"add"_s, u"./chat.desktop"_s}
+                                     << QStringList{u"app"_s, u"add"_s, here + u"/chat.desktop"_s};
+    QTest::newRow("app add by ID") << QStringList{u"app"_s, u"add"_s, u"chat.desktop"_s}
+                                   << QStringList{u"app"_s, u"add"_s, u"chat.desktop"_s};
+    QTest::newRow("site add") << QStringList{u"site"_s, u"add"_s, u"a/b"_s, u"x"_s}
+                              << QStringList{u"site"_s, u"add"_s, u"a/b"_s, u"x"_s};
+}
+
+void TestCommandLine::absolutePaths()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    QCOMPARE(CommandLine::withAbsolutePaths(arguments), expected);
 }
 
 // Beta has two profiles, listed and accepted as "b:PROFILE"; Alpha has one, which is not listed

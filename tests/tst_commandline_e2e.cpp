@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -46,7 +47,10 @@ void TestCommandLineEndToEnd::init()
 TestCommandLineEndToEnd::Result TestCommandLineEndToEnd::corvane(const QStringList& arguments) const
 {
     QProcess process;
-    process.setProcessEnvironment(m_xdg->environment());
+    QProcessEnvironment environment = m_xdg->environment();
+    // Whatever the session's $BROWSER is, status --verbose shows it.
+    environment.remove(u"BROWSER"_s);
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CORVANE_PROGRAM), arguments);
     if (!process.waitForFinished(60000))
         return {-1, {}, {}};
@@ -90,10 +94,38 @@ void TestCommandLineEndToEnd::makeDefault()
     m_xdg->setConfigFile(u"kdeglobals"_s, "[General]\nBrowserApplication=firefox.desktop\n"
                                           "ColorScheme=Breeze\n\n[KDE]\nSingleClick=false\n");
 
+    const Result before = corvane({u"status"_s, u"--verbose"_s});
+    QCOMPARE(before.status, 1);
+    QVERIFY2(before.out.startsWith(u"default browser: no\n"
+                                   "mimeapps.list x-scheme-handler/http\tno\tfirefox\n"
+                                   "mimeapps.list x-scheme-handler/https\tno\tfirefox\n"
+                                   "mimeapps.list text/html\tunset\t\n"_s),
+             qPrintable(before.out));
+
     const Result made = corvane({u"make-default"_s});
     QCOMPARE(made.err, QString());
     QCOMPARE(made.out, u"default browser: yes\n"_s);
-    QCOMPARE(corvane({u"status"_s}).out, u"default browser: yes\n"_s);
+    const Result status = corvane({u"status"_s});
+    QCOMPARE(status.status, 0);
+    QCOMPARE(status.out, u"default browser: yes\n"_s);
+    // Every place this desktop reads names Corvane; the other desktop's are not read.
+    const QString kde = desktop == u"KDE"_s ? u"yes\torg.corvane.Corvane.desktop"_s
+                                            : u"not read\tfirefox.desktop"_s;
+    const QString xdgSettings = QStandardPaths::findExecutable(u"xdg-settings"_s).isEmpty()
+                                    ? QString()
+                                    : u"xdg-settings default-web-browser\tyes\t"
+                                      "org.corvane.Corvane.desktop\n"_s;
+    QCOMPARE(corvane({u"status"_s, u"--verbose"_s}).out,
+             u"default browser: yes\n"
+             "mimeapps.list x-scheme-handler/http\tyes\torg.corvane.Corvane\n"
+             "mimeapps.list x-scheme-handler/https\tyes\torg.corvane.Corvane\n"
+             "mimeapps.list text/html\tyes\torg.corvane.Corvane\n"
+             "mimeapps.list application/xhtml+xml\tyes\torg.corvane.Corvane\n"
+             "GIO x-scheme-handler/http\tyes\torg.corvane.Corvane\n"
+             "GIO x-scheme-handler/https\tyes\torg.corvane.Corvane\n"
+             "KDE kdeglobals BrowserApplication\t"_s +
+                 kde + u"\nXFCE helpers.rc WebBrowser\tnot read\t\n"_s + xdgSettings +
+                 u"$BROWSER\tunset\t\n"_s);
 
     // The tree build had no entry of its own: a user-level one runs this very program, named
     // unquoted so that every opener can run it (tst_makedefault covers other paths).
@@ -130,13 +162,20 @@ void TestCommandLineEndToEnd::usage()
 {
     const Result unknown = corvane({u"frobnicate"_s});
     QCOMPARE(unknown.status, 2);
-    QVERIFY(unknown.err.startsWith(u"usage: corvane"_s));
+    QVERIFY(unknown.err.startsWith(u"corvane: unknown command \"frobnicate\"\nusage: corvane"_s));
     // An unknown command writes no settings.
     QCOMPARE(m_xdg->configFile(u"corvane/corvane.conf"_s), QByteArray());
     QCOMPARE(corvane({u"route"_s, u"not a url"_s}).status, 2);
     const Result help = corvane({u"--help"_s});
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.contains(u"make-default"_s));
+    QCOMPARE(help.out.count(u"sage: "_s), 1);
+    const Result version = corvane({u"--version"_s});
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.out, u"corvane "_s + QStringLiteral(CORVANE_VERSION) + u'\n');
+    const Result link = corvane({u"docs.example.com"_s});
+    QCOMPARE(link.status, 2);
+    QVERIFY(link.err.startsWith(u"corvane: neither a command nor a link: docs.example.com\n"_s));
 }
 
 // A Chromium-family browser with two profiles: a site rule names one, and the browser receives

@@ -1,3 +1,4 @@
+#include "platform/DefaultBrowserPlaces.h"
 #include "platform/DesktopBrowserSettings.h"
 #include "platform/OwnDesktopEntry.h"
 
@@ -8,6 +9,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(DefaultBrowserSetting::State)
 
 // The desktop settings files Corvane reads and edits, and its own entry's Exec line.
 class TestDesktopSettings final : public QObject {
@@ -21,6 +23,10 @@ private Q_SLOTS:
     void xfce();
     void execQuoting_data();
     void execQuoting();
+    void xdgSettingsAnswer_data();
+    void xdgSettingsAnswer();
+    void browserVariable_data();
+    void browserVariable();
 };
 
 void TestDesktopSettings::kdeRead_data()
@@ -115,6 +121,63 @@ void TestDesktopSettings::execQuoting()
     QCOMPARE(argc, 1);
     QCOMPARE(QString::fromUtf8(argv[0]), executable);
     g_strfreev(argv);
+}
+
+void TestDesktopSettings::xdgSettingsAnswer_data()
+{
+    using State = DefaultBrowserSetting::State;
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("Corvane") << "org.corvane.Corvane.desktop\n"_ba << State::Corvane
+                             << u"org.corvane.Corvane.desktop"_s;
+    QTest::newRow("another") << "firefox-esr.desktop\n"_ba << State::Other
+                             << u"firefox-esr.desktop"_s;
+    QTest::newRow("a longer ID") << "org.corvane.Corvane.Old.desktop\n"_ba << State::Other
+                                 << u"org.corvane.Corvane.Old.desktop"_s;
+    QTest::newRow("nothing") << ""_ba << State::Unset << QString();
+    QTest::newRow("two lines") << "a.desktop\nb.desktop\n"_ba << State::Unset << QString();
+    QTest::newRow("too long") << QByteArray(300, 'x') << State::Unset << QString();
+}
+
+void TestDesktopSettings::xdgSettingsAnswer()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(DefaultBrowserSetting::State, state);
+    QFETCH(QString, value);
+    const DefaultBrowserSetting answer = DefaultBrowserPlaces::xdgSettingsAnswer(output);
+    QCOMPARE(answer.place, u"xdg-settings default-web-browser"_s);
+    QCOMPARE(answer.state, state);
+    QCOMPARE(answer.value, value);
+    QVERIFY(!answer.settable);
+}
+
+void TestDesktopSettings::browserVariable_data()
+{
+    using State = DefaultBrowserSetting::State;
+    QTest::addColumn<std::optional<QString>>("value");
+    QTest::addColumn<State>("state");
+    QTest::newRow("unset") << std::optional<QString>() << State::Unset;
+    QTest::newRow("empty") << std::optional(QString()) << State::Unset;
+    QTest::newRow("corvane") << std::optional(u"corvane"_s) << State::Corvane;
+    QTest::newRow("corvane by path, first of two")
+        << std::optional(u"/usr/bin/corvane:w3m"_s) << State::Corvane;
+    QTest::newRow("corvane-app with an argument")
+        << std::optional(u"/opt/corvane/libexec/corvane-app %s"_s) << State::Corvane;
+    QTest::newRow("another first") << std::optional(u"w3m:corvane"_s) << State::Other;
+    QTest::newRow("a name that only begins alike")
+        << std::optional(u"corvane-old"_s) << State::Other;
+}
+
+void TestDesktopSettings::browserVariable()
+{
+    QFETCH(std::optional<QString>, value);
+    QFETCH(DefaultBrowserSetting::State, state);
+    const DefaultBrowserSetting variable = DefaultBrowserPlaces::browserVariable(value);
+    QCOMPARE(variable.place, u"$BROWSER"_s);
+    QCOMPARE(variable.state, state);
+    QCOMPARE(variable.value, value.value_or(QString()));
+    QVERIFY(!variable.settable);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopSettings)

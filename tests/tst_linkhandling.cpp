@@ -167,11 +167,14 @@ void TestLinkHandling::commandLine_data()
         << u"open-unwrapped\toff\ndrop-tracking\ton\nrecent-links\ton\n"_s;
     QTest::newRow("one option") << QStringList{u"open-unwrapped"_s}
                                 << QStringList{u"option"_s, u"open-unwrapped"_s} << u"on\n"_s;
+    const QString usage = u"usage: corvane option [NAME [on|off]]\n"_s;
     QTest::newRow("unknown option")
         << none << QStringList{u"option"_s, u"speed"_s, u"on"_s}
-        << u"corvane: no option speed (one of open-unwrapped, drop-tracking, recent-links)\n"_s;
+        << u"option: no option speed (one of open-unwrapped, drop-tracking, recent-links)\n"_s +
+               usage;
     QTest::newRow("neither on nor off")
-        << none << QStringList{u"option"_s, u"drop-tracking"_s, u"yes"_s} << CommandLine::usage();
+        << none << QStringList{u"option"_s, u"drop-tracking"_s, u"yes"_s}
+        << u"option: not on or off: yes\n"_s + usage;
 }
 
 void TestLinkHandling::commandLine()

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void hungInstance();
     void senderGoneBeforeTheInstanceLooks();
     void noSessionBus();
+    void rulesFileThroughTheInstance();
 
 private:
     using Result = CorvaneSession::Result;
@@ -147,6 +149,37 @@ void TestLinkIntake::commandLineGoesThroughTheInstance()
     QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{u"chromium"_s}, 10000);
     QVERIFY(m_xdg.configFile(u"corvane/corvane.conf"_s).contains("example.net"));
     QCOMPARE(corvane({u"site"_s, u"remove"_s, u"example.net"_s}).status, 0);
+}
+
+void TestLinkIntake::rulesFileThroughTheInstance()
+{
+    startInstance();
+    QTemporaryDir folder;
+    // Run from another folder than the instance's, with a $BROWSER the instance does not have.
+    const auto corvaneHere = [&](const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = this->environment();
+        environment.insert(u"BROWSER"_s, u"w3m"_s);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder.path());
+        process.start(QStringLiteral(CORVANE_PROGRAM), arguments);
+        process.waitForFinished(30000);
+        return Result{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                      QString::fromUtf8(process.readAllStandardError())};
+    };
+    const QString before = corvane({u"site"_s, u"list"_s}).out;
+    QCOMPARE(corvaneHere({u"export"_s, u"rules.json"_s}).status, 0);
+    QVERIFY(QFile::exists(folder.filePath(u"rules.json"_s)));
+    QCOMPARE(corvane({u"site"_s, u"add"_s, u"example.org"_s, u"firefox"_s}).status, 0);
+    const Result imported = corvaneHere({u"import"_s, u"rules.json"_s, u"--replace"_s});
+    QCOMPARE(imported.err, QString());
+    QCOMPARE(imported.status, 0);
+    QCOMPARE(corvane({u"site"_s, u"list"_s}).out, before);
+
+    // status reads the session of the one who asks.
+    const Result status = corvaneHere({u"status"_s, u"--verbose"_s});
+    QCOMPARE(status.status, 0);
+    QVERIFY2(status.out.endsWith(u"$BROWSER\tno\tw3m\n"_s), qPrintable(status.out));
 }
 
 void TestLinkIntake::linkArrivesAsClicked_data()

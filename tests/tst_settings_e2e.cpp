@@ -195,8 +195,10 @@ void TestSettingsEndToEnd::readingNeverWrites()
     for (const QStringList& command :
          {QStringList{u"site"_s, u"list"_s}, QStringList{u"app"_s, u"list"_s},
           QStringList{u"default"_s}, QStringList{u"route"_s, u"https://x.example/"_s},
-          QStringList{u"browsers"_s}, QStringList{u"status"_s}})
+          QStringList{u"browsers"_s}})
         QCOMPARE(corvane(command).status, 0);
+    // Corvane is not the default browser here.
+    QCOMPARE(corvane({u"status"_s, u"--verbose"_s}).status, 1);
     QCOMPARE(m_xdg->configFile(u"corvane/corvane.conf"_s), text);
 }
 

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void withoutATrayOnlyTheIconIsLeftOut();
     void windowIsCreatedOnceAndRefreshedOnEveryShowing();
     void trayMenu();
+    void startAtLogin();
 
 private:
     QTemporaryDir m_home;
@@ -159,18 +160,60 @@ void TestTrayHost::trayMenu()
     QVERIFY(!item->icon().isNull());
 
     const QList<QAction*> actions = item->contextMenu()->actions();
-    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.size(), 5);
     QCOMPARE(actions.at(0)->text(), u"Open Corvane\u2026"_s);
     QCOMPARE(actions.at(1)->text(), u"Check for Updates\u2026"_s);
     QVERIFY(!actions.at(1)->isEnabled()); // a plain build has no update feed
-    QVERIFY(actions.at(2)->isSeparator());
-    QCOMPARE(actions.at(3)->text(), u"Quit Corvane"_s);
+    QCOMPARE(actions.at(2)->text(), u"Start at Login"_s);
+    QVERIFY(actions.at(2)->isCheckable());
+    QVERIFY(actions.at(3)->isSeparator());
+    QCOMPARE(actions.at(4)->text(), u"Quit Corvane"_s);
     // Keys belong to the window; a tray menu shows none.
     for (const QAction* action : actions)
         QVERIFY(action->shortcut().isEmpty());
 
     actions.at(0)->trigger();
     QVERIFY(delegate.window() && delegate.window()->isVisible());
+}
+
+void TestTrayHost::startAtLogin()
+{
+    HostFixture fixture;
+    fixture.host.start(false);
+    QMenu* menu = fixture.host.trayIcon()->contextMenu();
+    QAction* login = menu->actions().at(2);
+    const QString entry = m_home.filePath(u"config/autostart/org.corvane.Corvane.desktop"_s);
+    QFile::remove(entry);
+    Q_EMIT menu->aboutToShow();
+    QVERIFY(!login->isChecked());
+
+    login->trigger();
+    QVERIFY(login->isChecked());
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // The instance, in the background: the one D-Bus activation starts.
+    QVERIFY(file.readAll().contains(" --gapplication-service\n"));
+    file.close();
+
+    // Removed elsewhere (the desktop's own settings): the menu shows it when it opens next.
+    QVERIFY(QFile::remove(entry));
+    QVERIFY(login->isChecked());
+    Q_EMIT menu->aboutToShow();
+    QVERIFY(!login->isChecked());
+    login->trigger();
+    QVERIFY(QFile::exists(entry));
+    login->trigger();
+    QVERIFY(!login->isChecked());
+    QVERIFY(!QFile::exists(entry));
+
+    // A folder that cannot be written: the item shows what is so.
+    QDir(m_home.filePath(u"config/autostart"_s)).removeRecursively();
+    QFile blocker(m_home.filePath(u"config/autostart"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    login->trigger();
+    QVERIFY(!login->isChecked());
+    QVERIFY(blocker.remove());
 }
 
 void TestTrayHost::trayIconByThemeName()

@@ -146,6 +146,9 @@ private Q_SLOTS:
     void malformedKeyRefused();
     void loopbackRedirectFollowed();
     void silentServerGivesUp();
+    void tricklingServerMeetsTheDeadline();
+    void redirectLoopIsReported_data();
+    void redirectLoopIsReported();
     void unreachableServer();
     void checksDoNotOverlap();
 
@@ -579,6 +582,56 @@ void TestUpdater::silentServerGivesUp()
     fixture.server.setHanging(u"/feed.json.sig"_s);
     QVERIFY(fixture.check());
     QCOMPARE(fixture.finished.last().reason, u"The update server did not answer in time."_s);
+}
+
+void TestUpdater::tricklingServerMeetsTheDeadline()
+{
+    ControllerFixture fixture;
+    QCOMPARE(fixture.controller.checkDeadline(), 60s);
+    // One byte every 2 s never leaves the request idle for the transfer timeout (5 s).
+    fixture.controller.setCheckDeadline(3s);
+    fixture.server.setTrickling(u"/feed.json"_s, 1000, 2s);
+    QVERIFY(fixture.check());
+    QCOMPARE(fixture.finished.first().status, UpdateCheckResult::Status::Failed);
+    QCOMPARE(fixture.finished.first().reason, u"The update check did not finish in time."_s);
+    QVERIFY(!fixture.controller.isChecking());
+
+    // The next check is not held by the stuck one; the deadline also counts the signature.
+    fixture.serveSigned(feedJSON(newerVersion()));
+    fixture.server.setTrickling(u"/feed.json.sig"_s, 1000, 2s);
+    QVERIFY(fixture.check());
+    QCOMPARE(fixture.finished.last().reason, u"The update check did not finish in time."_s);
+    fixture.serveSigned(feedJSON(newerVersion()));
+    QVERIFY(fixture.check());
+    QCOMPARE(fixture.finished.last().status, UpdateCheckResult::Status::UpdateAvailable);
+}
+
+void TestUpdater::redirectLoopIsReported_data()
+{
+    // Each path redirects to the next; the last one serves the feed.
+    QTest::addColumn<QStringList>("chain");
+    QTest::newRow("feed to itself") << QStringList{u"/feed.json"_s, u"/feed.json"_s};
+    QTest::newRow("signature to itself") << QStringList{u"/feed.json.sig"_s, u"/feed.json.sig"_s};
+    QTest::newRow("back and forth") << QStringList{u"/feed.json"_s, u"/b"_s, u"/feed.json"_s};
+    QTest::newRow("six hops") << QStringList{u"/feed.json"_s, u"/1"_s, u"/2"_s, u"/3"_s,
+                                             u"/4"_s,         u"/5"_s, u"/6"_s};
+}
+
+void TestUpdater::redirectLoopIsReported()
+{
+    QFETCH(QStringList, chain);
+    ControllerFixture fixture;
+    const QByteArray document = feedJSON(newerVersion());
+    fixture.serveSigned(document);
+    fixture.server.setResponse(chain.last(), LocalHttpServer::ok(document));
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        fixture.server.setResponse(
+            chain.at(i),
+            LocalHttpServer::redirect(fixture.server.url(chain.at(i + 1)).toEncoded()));
+    QVERIFY(fixture.check());
+    QCOMPARE(fixture.finished.first().status, UpdateCheckResult::Status::Failed);
+    QCOMPARE(fixture.finished.first().reason,
+             u"The update server redirected in a loop (or more than five times)."_s);
 }
 
 void TestUpdater::unreachableServer()

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
@@ -444,6 +445,37 @@ Result<> Store::remove(const SiteRule& rule)
         change.siteRules = siteRules;
         return change;
     });
+}
+
+Result<> Store::importRules(const RulesDocument& document, Import mode)
+{
+    const std::optional<QString> ownId = m_workspace.ownApplicationId();
+    for (const AppRule& rule : document.appRules) {
+        if (ownId && rule.applicationId() == *ownId)
+            return Result<>::failure(u"links from Corvane itself are not routed"_s);
+    }
+    QHash<QString, QString> desktopEntries;
+    for (const QUrl& location : m_workspace.installedApplications()) {
+        const std::optional<ApplicationInfo> info = m_workspace.applicationInfo(location);
+        if (info && !info->applicationId.isEmpty() && !desktopEntries.contains(info->applicationId))
+            desktopEntries.insert(info->applicationId, location.toLocalFile());
+    }
+    const bool replace = mode == Import::Replace;
+    return commit([&]() -> Result<Change> {
+        Change change;
+        change.siteRules = document.siteRulesOver(m_siteRules, replace);
+        change.appRules = document.appRulesOver(m_appRules, desktopEntries, replace);
+        if (replace || document.defaultBrowserId) {
+            change.defaultBrowserId = document.defaultBrowserId;
+            change.defaultBrowserProfile = document.defaultBrowserProfile;
+        }
+        return change;
+    });
+}
+
+RulesDocument Store::exportRules() const
+{
+    return RulesDocument{m_defaultBrowserId, m_defaultBrowserProfile, m_siteRules, m_appRules};
 }
 
 // Running-app candidates -------------------------------------------------------------------------

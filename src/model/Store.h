@@ -6,6 +6,7 @@
 #include "model/LinkHandling.h"
 #include "model/RouteDecision.h"
 #include "model/Routing.h"
+#include "model/RulesDocument.h"
 #include "model/SettingsFile.h"
 #include "model/SiteRule.h"
 #include "workspace/BrowserProfile.h"
@@ -105,6 +106,17 @@ public:
     Result<> setBrowser(const QString& browserId, const SiteRule& rule);
     Result<> setBrowser(const QString& browserId, const QString& profile, const SiteRule& rule);
     Result<> remove(const SiteRule& rule);
+
+    // Takes in a rules document as one edit. Merging, a rule for a domain or an application that
+    // has one re-points it and the others are appended, and the document's default browser, when
+    // it names one, becomes the default; replacing, the document's default and lists are all
+    // there is. Browsers that are not installed here are kept as named. An added app rule gets
+    // the desktop entry of the application installed here with its ID, if any. A document with a
+    // rule for Corvane itself changes nothing.
+    enum class Import { Merge, Replace };
+    Result<> importRules(const RulesDocument& document, Import mode);
+    // The default browser and both rule lists, as a document for another machine.
+    RulesDocument exportRules() const;
 
     // Reads the settings file again and publishes what changed in it.
     void reload();

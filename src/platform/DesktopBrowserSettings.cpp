@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <gio/gdesktopappinfo.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -174,37 +177,36 @@ QByteArray DesktopBrowserSettings::withXfceBrowser(const QByteArray& helpersRc,
     return result + "WebBrowser=" + helper.toUtf8() + '\n';
 }
 
+QList<DesktopBrowserSettings::Value> DesktopBrowserSettings::values() const
+{
+    return {
+        {u"KDE kdeglobals BrowserApplication"_s, m_plasma,
+         kdeBrowser(readFile(userConfigPath(u"kdeglobals"_s)))},
+        {u"XFCE helpers.rc WebBrowser"_s, m_xfce, currentXfceBrowser()},
+    };
+}
+
+bool DesktopBrowserSettings::names(const QString& value, const DesktopEntry& entry)
+{
+    if (value.startsWith(u'!')) {
+        const QString program = value.mid(1).section(u' ', 0, 0, QString::SectionSkipEmpty);
+        const QStringList programs = entry.programs();
+        return std::any_of(programs.cbegin(), programs.cend(), [&](const QString& p) {
+            return p == program || QFileInfo(p).fileName() == program;
+        });
+    }
+    QString id = value;
+    if (id.endsWith(u".desktop"_s))
+        id.chop(8);
+    return id == entry.id();
+}
+
 bool DesktopBrowserSettings::agreeWith(const DesktopEntry& entry) const
 {
-    if (m_plasma) {
-        if (const std::optional<QString> named =
-                kdeBrowser(readFile(userConfigPath(u"kdeglobals"_s)))) {
-            // Either a desktop-file ID or "!command".
-            if (named->startsWith(u'!')) {
-                const QString program =
-                    named->mid(1).section(u' ', 0, 0, QString::SectionSkipEmpty);
-                const QStringList programs = entry.programs();
-                const bool same =
-                    std::any_of(programs.cbegin(), programs.cend(), [&](const QString& p) {
-                        return p == program || QFileInfo(p).fileName() == program;
-                    });
-                if (!same)
-                    return false;
-            } else {
-                QString id = *named;
-                if (id.endsWith(u".desktop"_s))
-                    id.chop(8);
-                if (id != entry.id())
-                    return false;
-            }
-        }
-    }
-    if (m_xfce) {
-        if (const std::optional<QString> helper = currentXfceBrowser();
-            helper && *helper != entry.id())
-            return false;
-    }
-    return true;
+    const QList<Value> settings = values();
+    return std::all_of(settings.cbegin(), settings.cend(), [&](const Value& setting) {
+        return !setting.read || !setting.value || names(*setting.value, entry);
+    });
 }
 
 std::optional<QString> DesktopBrowserSettings::setBrowser(const DesktopEntry& entry) const

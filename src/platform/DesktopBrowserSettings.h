@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,19 @@ class DesktopEntry;
 class DesktopBrowserSettings final {
 public:
     DesktopBrowserSettings();
+
+    // One such setting: where it lives, whether the running desktop reads it, and its value
+    // (nothing when unset).
+    struct Value {
+        QString place;
+        bool read = false;
+        std::optional<QString> value;
+    };
+    // Plasma's and XFCE's settings, in that order.
+    QList<Value> values() const;
+    // Whether a value of such a setting names `entry`: its desktop-file ID (with or without
+    // ".desktop"), or "!COMMAND" running one of its programs.
+    static bool names(const QString& value, const DesktopEntry& entry);
 
     // Whether every such setting of the running desktop that holds a value names `entry`. An
     // unset value does not disagree: the desktop then follows mimeapps.list.

@@ -2,6 +2,7 @@
 
 #include "platform/ApplicationResolver.h"
 #include "platform/BrowserProfiles.h"
+#include "platform/DefaultBrowserPlaces.h"
 #include "platform/DesktopBrowserSettings.h"
 #include "platform/DesktopEntry.h"
 #include "platform/GioPtr.h"
@@ -171,6 +172,11 @@ std::optional<QUrl> FreedesktopWorkspace::defaultApplicationToOpen(const QUrl& u
          !DesktopBrowserSettings().agreeWith(*entry)))
         return std::nullopt;
     return locationOf(*entry);
+}
+
+QList<DefaultBrowserSetting> FreedesktopWorkspace::defaultBrowserSettings() const
+{
+    return DefaultBrowserPlaces::read(*m_handlers);
 }
 
 std::optional<FreedesktopWorkspace::EntryFacts>

@@ -17,7 +17,8 @@
 // - Applications able to open a scheme: GIO's handlers of "x-scheme-handler/SCHEME".
 // - The default one: GIO's default handler, named only when the running desktop's own setting
 //   (Plasma's BrowserApplication, XFCE's WebBrowser helper), where set, names the same.
-//   GIO's answers to both are kept until GIO reports a change (HandlerCache).
+//   GIO's answers to both are kept until GIO reports a change (HandlerCache). Every place the
+//   default browser is read from: DefaultBrowserPlaces.
 // - Making Corvane the default settles its own desktop entry first (OwnDesktopEntry: the
 //   installed one, else a user-level one written for this executable), then writes
 //   mimeapps.list for the scheme (and for a web scheme the web page types) and the desktop's
@@ -41,6 +42,7 @@ public:
     QUrl ownDesktopEntry() const override;
     QList<QUrl> applicationsToOpen(const QUrl& url) const override;
     std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const override;
+    QList<DefaultBrowserSetting> defaultBrowserSettings() const override;
     std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const override;
     QString iconName(const QUrl& location) const override;
     QList<QUrl> installedApplications() const override;

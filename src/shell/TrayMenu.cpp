@@ -1,5 +1,7 @@
 #include "shell/TrayMenu.h"
 
+#include "model/SystemLog.h"
+#include "platform/AutostartEntry.h"
 #include "shell/NamedIconEngine.h"
 #include "shell/RecentLinksMenu.h"
 #include "shell/TrayHost.h"
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
+#include <QSignalBlocker>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +69,24 @@ QMenu* build(TrayHost& host, Updater& updater, QObject* parent)
         menu->addAction(QCoreApplication::translate("TrayMenu", "Check for Updates…"));
     updates->setEnabled(updater.isConfigured());
     QObject::connect(updates, &QAction::triggered, &updater, &Updater::checkForUpdates);
+
+    // Checked as the autostart entry is, each time the menu opens: the user may have removed it
+    // in the desktop's own settings meanwhile.
+    const AutostartEntry autostart(QCoreApplication::applicationFilePath());
+    QAction* login = menu->addAction(QCoreApplication::translate("TrayMenu", "Start at Login"));
+    login->setCheckable(true);
+    login->setChecked(autostart.isEnabled());
+    QObject::connect(menu, &QMenu::aboutToShow, login, [login, autostart] {
+        const QSignalBlocker blocker(login);
+        login->setChecked(autostart.isEnabled());
+    });
+    QObject::connect(login, &QAction::toggled, login, [login, autostart](bool checked) {
+        if (const Result<> changed = autostart.setEnabled(checked); !changed) {
+            SystemLog::write(u"Corvane: could not change starting at login: "_s + changed.error());
+            const QSignalBlocker blocker(login);
+            login->setChecked(autostart.isEnabled());
+        }
+    });
 
     menu->addSeparator();
 

@@ -9,7 +9,8 @@ class TrayHost;
 class Updater;
 
 // The tray icon's menu: the recent links (see RecentLinksMenu), "Open Corvane…", "Check for
-// Updates…", a separator, "Quit Corvane".
+// Updates…", "Start at Login" (checked while the session starts Corvane: AutostartEntry), a
+// separator, "Quit Corvane".
 namespace TrayMenu {
 
 QMenu* build(TrayHost& host, Updater& updater, QObject* parent);

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int maximumRedirects = 5;
+constexpr int kMaximumRedirects = 5;
 
 } // namespace
 
@@ -47,18 +47,24 @@ void FeedDownload::start()
     request.setTransferTimeout(int(m_timeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(maximumRedirects);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 
+    // Redirects are counted here, also those back to an address already asked for.
+    request.setMaximumRedirectsAllowed(4 * kMaximumRedirects);
+    m_visited = {m_url};
     m_reply = m_network.get(request);
     connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
-        if (isAllowedAddress(target))
-            Q_EMIT m_reply->redirectAllowed();
-        else
+        if (!isAllowedAddress(target)) {
             finish(Error::InsecureRedirect);
+        } else if (m_visited.contains(target) || m_visited.size() > kMaximumRedirects) {
+            finish(Error::TooManyRedirects);
+        } else {
+            m_visited.append(target);
+            Q_EMIT m_reply->redirectAllowed();
+        }
     });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
@@ -86,8 +92,13 @@ void FeedDownload::complete()
         return;
     m_httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError networkError = m_reply->error();
-    if (networkError == QNetworkReply::OperationCanceledError ||
-        networkError == QNetworkReply::TimeoutError) {
+    if (networkError == QNetworkReply::TooManyRedirectsError ||
+        (m_visited.size() > 1 && m_httpStatus / 100 == 1)) {
+        // After a few redirects the network layer (Qt 6.4) may end the reply without an error
+        // and with a status of 100, which no final answer has.
+        finish(Error::TooManyRedirects);
+    } else if (networkError == QNetworkReply::OperationCanceledError ||
+               networkError == QNetworkReply::TimeoutError) {
         // Nothing of ours aborted the reply: the transfer timeout did.
         finish(Error::Timeout);
     } else if (m_httpStatus / 100 == 3 &&

@@ -13,7 +13,10 @@ class QNetworkReply;
 
 // One GET of a small file of the update service, with the service's safety rules: https only
 // (plain http to a loopback address alone), redirects only to such addresses, at most
-// `maximumSize` bytes (a larger answer is cut off as soon as it shows), and a transfer timeout.
+// `maximumSize` bytes (a larger answer is cut off as soon as it shows), a transfer timeout (how
+// long it may go without data) and at most five redirects (more, or one back to an address already
+// asked for, end as TooManyRedirects). A download that must end by a time of its caller's is
+// deleted then: that aborts it.
 //
 // finished() is emitted exactly once, from the event loop, never from within start().
 class FeedDownload final : public QObject {
@@ -24,6 +27,7 @@ public:
         None,
         InsecureAddress,
         InsecureRedirect,
+        TooManyRedirects,
         TooLarge,
         Timeout,
         Incomplete,
@@ -62,6 +66,8 @@ private:
     std::chrono::milliseconds m_timeout;
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;
+    // The addresses asked for so far: the first and each redirect's.
+    QList<QUrl> m_visited;
     Error m_error = Error::None;
     int m_httpStatus = 0;
     QString m_errorString;

@@ -17,6 +17,8 @@ UpdateController::UpdateController(const QUrl& feedURL, const QString& publicKey
         m_timer.start(m_interval);
         check(false);
     });
+    m_deadlineTimer.setSingleShot(true);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &UpdateController::deadlinePassed);
 }
 
 UpdateController::~UpdateController() = default;
@@ -49,7 +51,17 @@ void UpdateController::check(bool manual)
         fail(u"Corvane's update key is not a base64 Ed25519 public key."_s);
         return;
     }
+    m_deadlineTimer.start(m_deadline);
     fetch(m_feedURL, &UpdateController::feedFetched);
+}
+
+void UpdateController::deadlinePassed()
+{
+    if (!m_download)
+        return;
+    // Deleting the download aborts its request; its finished() never comes.
+    delete m_download.data();
+    fail(u"The update check did not finish in time."_s);
 }
 
 void UpdateController::fetch(const QUrl& url, void (UpdateController::*next)())
@@ -113,6 +125,8 @@ QString UpdateController::downloadFailure(bool forSignature, const FeedDownload&
         return u"The update feed's address is not an https address."_s;
     case FeedDownload::Error::InsecureRedirect:
         return u"The update server redirected to an address that is not https."_s;
+    case FeedDownload::Error::TooManyRedirects:
+        return u"The update server redirected in a loop (or more than five times)."_s;
     case FeedDownload::Error::TooLarge:
         return forSignature ? u"The update feed's signature is larger than 1 MiB."_s
                             : u"The update feed is larger than 1 MiB."_s;
@@ -142,6 +156,7 @@ void UpdateController::conclude(const UpdateCheckResult& outcome)
 {
     UpdateCheckResult result = outcome;
     result.currentVersion = m_currentVersion;
+    m_deadlineTimer.stop();
     const bool manual = std::exchange(m_manual, false);
     m_feed.clear();
     Q_EMIT checkFinished(result,

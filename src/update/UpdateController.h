@@ -37,6 +37,11 @@ public:
     void checkForUpdates();
     bool isChecking() const { return !m_download.isNull(); }
 
+    // How long a whole check may take, both requests together, before it gives up (60 s): a
+    // server that trickles its answer never trips the transfer timeout, and a stuck check
+    // would hold every later one.
+    void setCheckDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
+    std::chrono::milliseconds checkDeadline() const { return m_deadline; }
     // How long either request may go without any data before the check gives up (15 s).
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     std::chrono::milliseconds transferTimeout() const { return m_timeout; }
@@ -62,6 +67,7 @@ private:
     void feedFetched();
     void signatureFetched();
     void conclude(const UpdateCheckResult& result);
+    void deadlinePassed();
     void fail(const QString& reason);
     static QString downloadFailure(bool forSignature, const FeedDownload& download);
 
@@ -72,6 +78,9 @@ private:
     QTimer m_timer;
     QVersionNumber m_currentVersion;
     std::chrono::milliseconds m_timeout{std::chrono::seconds(15)};
+    std::chrono::milliseconds m_deadline{std::chrono::seconds(60)};
+    // Runs while a check does; ends it when it fires.
+    QTimer m_deadlineTimer;
     std::chrono::milliseconds m_interval{std::chrono::hours(24)};
     std::chrono::milliseconds m_firstDelay{std::chrono::minutes(1)};
     QPointer<FeedDownload> m_download;

@@ -2,6 +2,7 @@
 
 #include "workspace/ApplicationInfo.h"
 #include "workspace/BrowserProfile.h"
+#include "workspace/DefaultBrowserSetting.h"
 #include "workspace/Result.h"
 #include "workspace/RunningApplication.h"
 #include "workspace/SourceEvidence.h"
@@ -46,6 +47,10 @@ public:
     // desktop's settings name counts, not a guess made where nothing is set; where the desktop
     // keeps the answer in more than one place, an application is named only when all agree.
     virtual std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const = 0;
+    // Every place the desktops read the default web browser from (the web types in
+    // mimeapps.list, GIO's answer, the desktops' own settings, xdg-settings' answer, $BROWSER),
+    // in that order, and what each names. May run a helper program (xdg-settings) for a moment.
+    virtual QList<DefaultBrowserSetting> defaultBrowserSettings() const = 0;
     // Identity and display name of the application at `location`; nothing when the entry cannot
     // be read.
     virtual std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const = 0;
@@ -56,8 +61,9 @@ public:
     // what the user may pick from when adding an app rule.
     virtual QList<QUrl> installedApplications() const = 0;
 
-    // Asks to make the application at `application` the default handler of `scheme`. Returns at
-    // once; `completion` runs once when the request is done, on any thread.
+    // Asks to make the application at `application` the default handler of `scheme`; for a web
+    // scheme, in every settable place of defaultBrowserSettings() the running desktop reads.
+    // Returns at once; `completion` runs once when the request is done, on any thread.
     virtual void setDefaultApplication(const QUrl& application, const QString& scheme,
                                        Completion completion) = 0;
 

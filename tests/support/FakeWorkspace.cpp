@@ -41,6 +41,12 @@ std::optional<QUrl> FakeWorkspace::defaultApplicationToOpen(const QUrl&) const
     return defaultHandler;
 }
 
+QList<DefaultBrowserSetting> FakeWorkspace::defaultBrowserSettings() const
+{
+    QMutexLocker lock(&mutex);
+    return browserSettings;
+}
+
 std::optional<ApplicationInfo> FakeWorkspace::applicationInfo(const QUrl& location) const
 {
     const auto found = infos.constFind(location);
@@ -57,8 +63,14 @@ void FakeWorkspace::setDefaultApplication(const QUrl& application, const QString
         defaultRequests.append(scheme);
     }
     const bool fails = failingSchemes.contains(scheme);
-    if (!fails && application == ownURL)
+    if (!fails && application == ownURL) {
         defaultHandler = ownURL;
+        QMutexLocker lock(&mutex);
+        for (DefaultBrowserSetting& setting : browserSettings) {
+            if (setting.settable && setting.state != DefaultBrowserSetting::State::NotRead)
+                setting = {setting.place, DefaultBrowserSetting::State::Corvane, *ownId, true};
+        }
+    }
     complete(std::move(completion),
              fails ? std::optional<QString>(u"refused"_s) : std::optional<QString>());
 }

@@ -23,6 +23,7 @@ public:
     QUrl ownDesktopEntry() const override { return ownURL; }
     QList<QUrl> applicationsToOpen(const QUrl& url) const override;
     std::optional<QUrl> defaultApplicationToOpen(const QUrl& url) const override;
+    QList<DefaultBrowserSetting> defaultBrowserSettings() const override;
     std::optional<ApplicationInfo> applicationInfo(const QUrl& location) const override;
     QString iconName(const QUrl& location) const override { return icons.value(location); }
     QList<QUrl> installedApplications() const override { return installed; }
@@ -47,6 +48,9 @@ public:
     QHash<QUrl, QString> icons;
     QList<QUrl> installed;
     QHash<QUrl, QList<BrowserProfile>> browserProfiles;
+    // The places the default browser is read from; making Corvane the default makes the
+    // settable ones name it.
+    QList<DefaultBrowserSetting> browserSettings;
     // Schemes whose set-default request fails, and the error an open request reports.
     QStringList failingSchemes;
     std::optional<QString> openError;

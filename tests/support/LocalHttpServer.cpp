@@ -1,6 +1,7 @@
 #include "LocalHttpServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -18,11 +19,19 @@ QUrl LocalHttpServer::url(const QString& path) const
 void LocalHttpServer::setResponse(const QString& path, const QByteArray& response)
 {
     m_responses.insert(path, response);
+    m_hanging.removeAll(path);
+    m_trickling.remove(path);
 }
 
 void LocalHttpServer::setHanging(const QString& path)
 {
     m_hanging.append(path);
+}
+
+void LocalHttpServer::setTrickling(const QString& path, qsizetype size,
+                                   std::chrono::milliseconds interval)
+{
+    m_trickling.insert(path, {size, interval});
 }
 
 QByteArray LocalHttpServer::ok(const QByteArray& body)
@@ -64,6 +73,14 @@ void LocalHttpServer::answer(QTcpSocket* socket, const QString& path)
     ++m_requests[path];
     if (m_hanging.contains(path))
         return;
+    if (const auto trickle = m_trickling.constFind(path); trickle != m_trickling.cend()) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(trickle->size) +
+                      "\r\nConnection: close\r\n\r\n");
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+        timer->start(trickle->interval);
+        return;
+    }
     socket->write(m_responses.value(path, status(404)));
     socket->disconnectFromHost();
 }

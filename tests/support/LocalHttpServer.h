@@ -7,9 +7,12 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <chrono>
+
 // A plain HTTP server on 127.0.0.1 for tests. Each path answers with canned bytes (a whole HTTP
 // response, so tests can also send broken ones) and the connection is closed after it; a path
-// without an answer gets a 404; a hanging path is never answered.
+// without an answer gets a 404; a hanging path is never answered; a trickling one answers a
+// byte at a time.
 class LocalHttpServer final : public QObject {
     Q_OBJECT
 
@@ -19,8 +22,12 @@ public:
     // The server's address for `path` ("/feed.json").
     QUrl url(const QString& path) const;
 
+    // Also ends a hanging or trickling `path`.
     void setResponse(const QString& path, const QByteArray& response);
     void setHanging(const QString& path);
+    // `path` answers with the headers of a 200 answer of `size` bytes, then one byte of its body
+    // every `interval`: never idle for long, never done for long.
+    void setTrickling(const QString& path, qsizetype size, std::chrono::milliseconds interval);
     // How many requests asked for `path`.
     int requestCount(const QString& path) const { return m_requests.value(path); }
 
@@ -39,4 +46,9 @@ private:
     QHash<QString, QByteArray> m_responses;
     QHash<QString, int> m_requests;
     QList<QString> m_hanging;
+    struct Trickle {
+        qsizetype size;
+        std::chrono::milliseconds interval;
+    };
+    QHash<QString, Trickle> m_trickling;
 };

@@ -1,0 +1,465 @@
+#include "intake/CommandRunner.h"
+
+#include "intake/Router.h"
+#include "intake/RouteReport.h"
+#include "model/LinkRoute.h"
+#include "model/Routing.h"
+#include "model/RulesDocument.h"
+#include "model/Store.h"
+#include "workspace/Workspace.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The kernel's largest process ID (2^22).
+constexpr qint64 kMaximumPid = qint64(1) << 22;
+
+// How long make-default waits for the system's answer before it reports what it knows.
+constexpr auto kMakeDefaultTimeout = std::chrono::seconds(30);
+
+// One field of a record: tabs and line breaks inside it would split the record.
+QString field(QString text)
+{
+    for (QChar& c : text) {
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    }
+    return text;
+}
+
+QString record(const QStringList& fields)
+{
+    QStringList cleaned;
+    for (const QString& f : fields)
+        cleaned.append(field(f));
+    return cleaned.join(u'\t') + u'\n';
+}
+
+QString stateWord(DefaultBrowserSetting::State state)
+{
+    switch (state) {
+    case DefaultBrowserSetting::State::Corvane:
+        return u"yes"_s;
+    case DefaultBrowserSetting::State::Other:
+        return u"no"_s;
+    case DefaultBrowserSetting::State::Unset:
+        return u"unset"_s;
+    case DefaultBrowserSetting::State::NotRead:
+        break;
+    }
+    return u"not read"_s;
+}
+
+// Why the desktop never hands `link` to Corvane, if it never does: its entry takes web links
+// and web pages (local files) only, and a web link without a host is not one browsers open.
+std::optional<QString> neverReceived(const LinkText& link)
+{
+    if (link.kind() != LinkText::Kind::Other)
+        return std::nullopt;
+    if (link.scheme() == u"http"_s || link.scheme() == u"https"_s) {
+        const QStringView rest = QStringView(link.text()).sliced(link.scheme().size() + 1);
+        if (rest.isEmpty() || rest == u"//" || rest.startsWith(u"///"))
+            return u"Corvane never receives a link with no host"_s;
+        return std::nullopt;
+    }
+    return u"Corvane never receives "_s + link.scheme() +
+           u": links; the desktop opens them with their own handler"_s;
+}
+
+} // namespace
+
+CommandRunner::CommandRunner(Store& store, QTextStream& out, QTextStream& err)
+    : m_store(store), m_out(out), m_err(err)
+{}
+
+void CommandRunner::setCommand(const QString& name, const QString& usage)
+{
+    m_name = name;
+    m_usage = usage;
+}
+
+int CommandRunner::usageError(const QString& problem)
+{
+    m_err << m_name << u": "_s << problem << u'\n' << m_usage;
+    return kUsage;
+}
+
+int CommandRunner::fail(int status, const QString& message)
+{
+    m_err << u"corvane: "_s << message << u'\n';
+    return status;
+}
+
+int CommandRunner::saved(const Result<>& edit)
+{
+    return edit ? kOK : fail(kFailed, edit.error());
+}
+
+std::optional<BrowserChoice> CommandRunner::knownBrowser(const QString& text)
+{
+    const BrowserChoice choice = BrowserChoice::fromString(text);
+    // Asking each time names no browser and no profile.
+    if (choice.browserId == Routing::askId() && choice.profile.isEmpty())
+        return choice;
+    const std::optional<Browser> browser = m_store.browser(choice.browserId);
+    if (!browser) {
+        fail(kUsage,
+             u"no installed browser \""_s + choice.browserId + u"\" (see corvane browsers)"_s);
+        return std::nullopt;
+    }
+    if (!choice.profile.isEmpty() && !m_store.profile(*browser, choice.profile)) {
+        fail(kUsage, u"no profile \""_s + choice.profile + u"\" of "_s + choice.browserId +
+                         u" (see corvane browsers)"_s);
+        return std::nullopt;
+    }
+    return choice;
+}
+
+std::optional<QStringList> CommandRunner::positional(const QStringList& arguments,
+                                                     const QStringList& options, QStringList& given)
+{
+    QStringList rest;
+    for (const QString& argument : arguments) {
+        if (options.contains(argument)) {
+            given.append(argument);
+        } else if (argument.startsWith(u"--"_s)) {
+            usageError(u"unknown option "_s + argument);
+            return std::nullopt;
+        } else {
+            rest.append(argument);
+        }
+    }
+    return rest;
+}
+
+int CommandRunner::route(const QStringList& arguments)
+{
+    QStringList positional;
+    std::optional<QString> source;
+    qint64 sourcePid = 0;
+    bool explain = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == u"--from"_s || argument == u"--from-pid"_s) {
+            if (i + 1 >= arguments.size())
+                return usageError(u"missing "_s +
+                                  (argument == u"--from"_s ? u"APP-ID"_s : u"PID"_s) +
+                                  u" after "_s + argument);
+            if (source || sourcePid > 0)
+                return usageError(u"--from and --from-pid name one source"_s);
+            const QString value = arguments.at(++i);
+            if (argument == u"--from"_s) {
+                source = value;
+                continue;
+            }
+            bool ok = false;
+            sourcePid = value.toLongLong(&ok);
+            if (!ok || sourcePid <= 0 || sourcePid > kMaximumPid)
+                return usageError(u"not a process ID: "_s + value);
+        } else if (argument == u"--explain"_s) {
+            explain = true;
+        } else if (argument.startsWith(u"--"_s)) {
+            return usageError(u"unknown option "_s + argument);
+        } else {
+            positional.append(argument);
+        }
+    }
+    if (positional.isEmpty())
+        return usageError(u"missing URL"_s);
+    if (positional.size() > 1)
+        return usageError(u"unexpected argument \""_s + positional.at(1) + u'"');
+    // Read as a link from any application is.
+    const LinkText link = Router::parseLink(positional.first());
+    if (!link.isUrl())
+        return fail(kUsage, u"not a URL or an absolute path: "_s + link.excerpt());
+    if (sourcePid > 0) {
+        // The source a click in that process would have, found the same way.
+        const std::optional<RunningApplication> app =
+            m_store.workspace().runningApplication(sourcePid);
+        source = app ? app->applicationId : std::nullopt;
+        m_out << record({u"source"_s, source.value_or(QString()),
+                         app && app->pid > 0 ? QString::number(app->pid) : QString()});
+    }
+
+    const LinkRoute route =
+        LinkRoute::resolve(m_store.routing(), m_store.linkHandling().options(), link, source);
+    if (!route.decision.browser && !route.decision.ask) {
+        m_err << u"Corvane: no browser available\n"_s;
+        return kNothing;
+    }
+    if (explain) {
+        for (const QStringList& fields : RouteReport::explanation(route, m_store, source))
+            m_out << record(fields);
+    } else {
+        m_out << record(RouteReport::browserFields(route, m_store) << RouteReport::reason(route));
+    }
+    // Where it would go if handed over; but the desktop hands Corvane only web links with a host
+    // and local files (its entry's types).
+    if (const std::optional<QString> never = neverReceived(link))
+        return fail(kNothing, *never);
+    return kOK;
+}
+
+int CommandRunner::option(const QStringList& arguments)
+{
+    LinkHandling& handling = m_store.linkHandling();
+    if (arguments.isEmpty()) {
+        for (const QString& name : LinkHandling::optionNames())
+            m_out << record({name, *handling.option(name) ? u"on"_s : u"off"_s});
+        return kOK;
+    }
+    const QString& name = arguments.first();
+    const std::optional<bool> current = handling.option(name);
+    if (!current)
+        return usageError(u"no option "_s + name + u" (one of "_s +
+                          LinkHandling::optionNames().join(u", "_s) + u')');
+    if (arguments.size() == 1) {
+        m_out << (*current ? u"on\n"_s : u"off\n"_s);
+        return kOK;
+    }
+    const QString& value = arguments.at(1);
+    if (value != u"on"_s && value != u"off"_s)
+        return usageError(u"not on or off: "_s + value);
+    return saved(handling.setOption(name, value == u"on"_s));
+}
+
+int CommandRunner::browsers(const QStringList&)
+{
+    for (const Browser& browser : m_store.browsers()) {
+        m_out << record({browser.id(), browser.name()});
+        for (const BrowserProfile& profile : m_store.profiles(browser))
+            m_out << record({BrowserChoice{browser.id(), profile.id()}.toString(),
+                             BrowserChoice::displayName(browser.name(), profile.name())});
+    }
+    return kOK;
+}
+
+int CommandRunner::defaultBrowser(const QStringList& arguments)
+{
+    if (arguments.isEmpty()) {
+        const BrowserChoice current{m_store.defaultBrowserId().value_or(QString()),
+                                    m_store.defaultBrowserProfile()};
+        m_out << field(current.toString()) << u'\n';
+        return kOK;
+    }
+    const std::optional<BrowserChoice> choice = knownBrowser(arguments.first());
+    if (!choice)
+        return kUsage;
+    return saved(m_store.setDefaultBrowser(choice->browserId, choice->profile));
+}
+
+int CommandRunner::siteList(const QStringList&)
+{
+    for (const SiteRule& rule : m_store.siteRules())
+        m_out << record(
+            {rule.domain(), BrowserChoice{rule.browserId(), rule.profile()}.toString()});
+    return kOK;
+}
+
+int CommandRunner::siteAdd(const QStringList& arguments)
+{
+    const std::optional<BrowserChoice> choice = knownBrowser(arguments.at(1));
+    if (!choice)
+        return kUsage;
+    if (!SiteRule::normalize(arguments.at(0)))
+        return fail(kUsage, u"not a site: "_s + arguments.at(0));
+    if (const int status =
+            saved(m_store.addSiteRule(arguments.at(0), choice->browserId, choice->profile)))
+        return status;
+    m_out << field(SiteRule::normalize(arguments.at(0)).value_or(QString())) << u'\n';
+    return kOK;
+}
+
+int CommandRunner::siteSetOrRemove(const QStringList& arguments)
+{
+    const QList<SiteRule>& rules = m_store.siteRules();
+    // The domain as stored; else as a rule would store what was typed.
+    auto found = std::find_if(rules.cbegin(), rules.cend(),
+                              [&](const SiteRule& r) { return r.domain() == arguments.at(0); });
+    if (found == rules.cend()) {
+        const std::optional<QString> normalized = SiteRule::normalize(arguments.at(0));
+        found = std::find_if(rules.cbegin(), rules.cend(), [&](const SiteRule& r) {
+            return normalized && r.domain() == *normalized;
+        });
+    }
+    return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), arguments,
+                       u"site"_s);
+}
+
+template <typename Rule>
+int CommandRunner::setOrRemove(const std::optional<Rule>& rule, const QStringList& arguments,
+                               const QString& kind)
+{
+    if (!rule)
+        return fail(kNothing, u"no "_s + kind + u" rule for "_s + arguments.at(0));
+    if (arguments.size() == 1) {
+        return saved(m_store.remove(*rule));
+    }
+    const std::optional<BrowserChoice> choice = knownBrowser(arguments.at(1));
+    if (!choice)
+        return kUsage;
+    return saved(m_store.setBrowser(choice->browserId, choice->profile, *rule));
+}
+
+std::optional<QUrl> CommandRunner::applicationLocation(const QString& text) const
+{
+    if (text.contains(u'/'))
+        return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+    QString id = text;
+    if (id.endsWith(u".desktop"_s))
+        id.chop(8);
+    const Workspace& workspace = m_store.workspace();
+    for (const QUrl& location : workspace.installedApplications()) {
+        const std::optional<ApplicationInfo> info = workspace.applicationInfo(location);
+        if (info && info->applicationId == id)
+            return location;
+    }
+    return std::nullopt;
+}
+
+int CommandRunner::appList(const QStringList&)
+{
+    for (const AppRule& rule : m_store.appRules())
+        m_out << record({rule.applicationId(), rule.name(),
+                         BrowserChoice{rule.browserId(), rule.profile()}.toString()});
+    return kOK;
+}
+
+int CommandRunner::appAdd(const QStringList& arguments)
+{
+    const std::optional<QUrl> location = applicationLocation(arguments.at(0));
+    const std::optional<ApplicationInfo> info =
+        location ? m_store.workspace().applicationInfo(*location) : std::nullopt;
+    if (!info)
+        return fail(kUsage, u"no application "_s + arguments.at(0));
+    if (info->applicationId.isEmpty() ||
+        m_store.workspace().ownApplicationId() == info->applicationId)
+        return fail(kUsage, u"no app rule can be made for "_s + arguments.at(0));
+    if (const int status = saved(m_store.addAppRule(*location)))
+        return status;
+    const QList<AppRule>& rules = m_store.appRules();
+    const auto added = std::find_if(rules.cbegin(), rules.cend(), [&](const AppRule& r) {
+        return r.applicationId() == info->applicationId;
+    });
+    if (added == rules.cend())
+        return fail(kUsage, u"no app rule can be made for "_s + arguments.at(0));
+    m_out << record({added->applicationId(), added->name(),
+                     BrowserChoice{added->browserId(), added->profile()}.toString()});
+    return kOK;
+}
+
+int CommandRunner::appSetOrRemove(const QStringList& arguments)
+{
+    const QList<AppRule>& rules = m_store.appRules();
+    const auto found = std::find_if(rules.cbegin(), rules.cend(), [&](const AppRule& r) {
+        return r.applicationId() == arguments.at(0);
+    });
+    return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), arguments,
+                       u"app"_s);
+}
+
+int CommandRunner::exportRules(const QStringList& arguments)
+{
+    const QByteArray document = m_store.exportRules().encode();
+    if (arguments.isEmpty() || arguments.first() == u"-"_s) {
+        m_out << QString::fromUtf8(document);
+        return kOK;
+    }
+    QSaveFile file(arguments.first());
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() ||
+        !file.commit())
+        return fail(kFailed, arguments.first() + u": "_s + file.errorString());
+    return kOK;
+}
+
+int CommandRunner::importRules(const QStringList& arguments)
+{
+    QStringList options;
+    const std::optional<QStringList> files = positional(arguments, {u"--replace"_s}, options);
+    if (!files)
+        return kUsage;
+    if (files->size() != 1)
+        return usageError(files->isEmpty() ? u"missing FILE"_s
+                                           : u"unexpected argument \""_s + files->at(1) + u'"');
+    const QString& path = files->first();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(kUsage, path + u": "_s + file.errorString());
+    // One byte more than a document may have tells a larger file, whatever it claims to be.
+    const QByteArray text = file.read(RulesDocument::kMaximumSize + 1);
+    const Result<RulesDocument> document = RulesDocument::decode(text);
+    if (!document)
+        return fail(kUsage, path + u": "_s + document.error());
+    const std::optional<QString> ownId = m_store.workspace().ownApplicationId();
+    for (const AppRule& rule : document->appRules) {
+        if (ownId && rule.applicationId() == *ownId)
+            return fail(kUsage, path + u": an app rule for Corvane itself"_s);
+    }
+    const Store::Import mode =
+        options.contains(u"--replace"_s) ? Store::Import::Replace : Store::Import::Merge;
+    return saved(m_store.importRules(document.value(), mode));
+}
+
+void CommandRunner::printStatus(bool verbose)
+{
+    m_out << (m_store.isDefaultBrowser() ? u"default browser: yes\n"_s
+                                         : u"default browser: no\n"_s);
+    if (!verbose)
+        return;
+    for (const DefaultBrowserSetting& setting : m_store.workspace().defaultBrowserSettings())
+        m_out << record({setting.place, stateWord(setting.state), setting.value});
+}
+
+int CommandRunner::status(const QStringList& arguments)
+{
+    QStringList options;
+    const std::optional<QStringList> rest = positional(arguments, {u"--verbose"_s}, options);
+    if (!rest)
+        return kUsage;
+    if (!rest->isEmpty())
+        return usageError(u"unexpected argument \""_s + rest->first() + u'"');
+    // The desktop may have changed its mind since the Store last asked.
+    m_store.refresh();
+    printStatus(!options.isEmpty());
+    return m_store.isDefaultBrowser() ? kOK : kNothing;
+}
+
+int CommandRunner::makeDefault(const QStringList&)
+{
+    QEventLoop loop;
+    std::optional<Result<>> outcome;
+    QObject::connect(&m_store, &Store::makeDefaultBrowserFinished, &loop,
+                     [&](const Result<>& finished) {
+                         outcome = finished;
+                         loop.quit();
+                     });
+    QTimer::singleShot(kMakeDefaultTimeout, &loop, &QEventLoop::quit);
+    m_store.makeDefaultBrowser();
+    loop.exec();
+    printStatus(false);
+    if (!outcome)
+        return fail(kFailed, u"the desktop did not answer in time"_s);
+    if (!*outcome)
+        return fail(kFailed, u"could not make Corvane the default browser: "_s + outcome->error());
+    // What Corvane cannot write still decides for the programs that read it.
+    for (const DefaultBrowserSetting& setting : m_store.workspace().defaultBrowserSettings()) {
+        if (setting.state == DefaultBrowserSetting::State::Other && !setting.settable)
+            m_err << u"corvane: "_s << setting.place << u" still names "_s << setting.value
+                  << (setting.place.startsWith(u'$')
+                          ? u"; Corvane cannot change the environment: set or unset it where it "
+                            u"is set\n"_s
+                          : u"\n"_s);
+    }
+    return kOK;
+}

@@ -1,0 +1,172 @@
+#include "model/RulesDocument.h"
+
+#include "model/BrowserChoice.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFormat = u"corvane-rules"_s;
+
+// `value` as a string of at most kMaximumTextLength characters; an empty one only if `mayBeEmpty`.
+std::optional<QString> text(const QJsonValue& value, bool mayBeEmpty)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const QString string = value.toString();
+    if (string.size() > RulesDocument::kMaximumTextLength || (!mayBeEmpty && string.isEmpty()))
+        return std::nullopt;
+    return string;
+}
+
+// The array member `key`, of at most kMaximumRules elements.
+std::optional<QJsonArray> list(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isArray() || value.toArray().size() > RulesDocument::kMaximumRules)
+        return std::nullopt;
+    return value.toArray();
+}
+
+Result<RulesDocument> malformed(const QString& what)
+{
+    return Result<RulesDocument>::failure(u"not a Corvane rules file: "_s + what);
+}
+
+// `rules` with each of `imported` taken in: the rule with the same key re-pointed, else `added`
+// of it appended.
+template <typename Rule, typename Added>
+QList<Rule> over(QList<Rule> rules, const QList<Rule>& imported,
+                 const QString& (Rule::*key)() const, Added added)
+{
+    for (const Rule& rule : imported) {
+        const auto existing = std::find_if(
+            rules.begin(), rules.end(), [&](const Rule& r) { return (r.*key)() == (rule.*key)(); });
+        if (existing != rules.end()) {
+            existing->setBrowserId(rule.browserId());
+            existing->setProfile(rule.profile());
+        } else {
+            rules.append(added(rule));
+        }
+    }
+    return rules;
+}
+
+} // namespace
+
+QByteArray RulesDocument::encode() const
+{
+    QJsonArray sites;
+    for (const SiteRule& rule : siteRules)
+        sites.append(QJsonObject{
+            {u"domain"_s, rule.domain()},
+            {u"browser"_s, BrowserChoice{rule.browserId(), rule.profile()}.toString()}});
+    QJsonArray apps;
+    for (const AppRule& rule : appRules)
+        apps.append(QJsonObject{
+            {u"application"_s, rule.applicationId()},
+            {u"name"_s, rule.name()},
+            {u"browser"_s, BrowserChoice{rule.browserId(), rule.profile()}.toString()}});
+    const QJsonObject document{
+        {u"format"_s, kFormat},
+        {u"version"_s, kVersion},
+        {u"defaultBrowser"_s,
+         defaultBrowserId
+             ? QJsonValue(BrowserChoice{*defaultBrowserId, defaultBrowserProfile}.toString())
+             : QJsonValue()},
+        {u"siteRules"_s, sites},
+        {u"appRules"_s, apps},
+    };
+    return QJsonDocument(document).toJson(QJsonDocument::Indented);
+}
+
+Result<RulesDocument> RulesDocument::decode(const QByteArray& json)
+{
+    if (json.size() > kMaximumSize)
+        return malformed(u"larger than 1 MiB"_s);
+    QJsonParseError error{};
+    const QJsonDocument parsed = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        return malformed(
+            u"invalid JSON at offset %1 (%2)"_s.arg(error.offset).arg(error.errorString()));
+    if (!parsed.isObject())
+        return malformed(u"not a JSON object"_s);
+    const QJsonObject object = parsed.object();
+    if (object.value(u"format"_s).toString() != kFormat)
+        return malformed(u"no \"format\": \"corvane-rules\""_s);
+    const QJsonValue version = object.value(u"version"_s);
+    if (!version.isDouble() || version.toDouble() != double(version.toInt()))
+        return malformed(u"no whole \"version\""_s);
+    if (version.toInt() != kVersion)
+        return Result<RulesDocument>::failure(
+            u"the rules file has version %1; this Corvane reads version %2"_s.arg(version.toInt())
+                .arg(kVersion));
+
+    RulesDocument document;
+    const QJsonValue defaultBrowser = object.value(u"defaultBrowser"_s);
+    if (!defaultBrowser.isNull() && !defaultBrowser.isUndefined()) {
+        const std::optional<QString> choice = text(defaultBrowser, false);
+        if (!choice)
+            return malformed(u"\"defaultBrowser\" is neither null nor a browser ID"_s);
+        const BrowserChoice parsed = BrowserChoice::fromString(*choice);
+        document.defaultBrowserId = parsed.browserId;
+        document.defaultBrowserProfile = parsed.profile;
+    }
+
+    const std::optional<QJsonArray> sites = list(object, u"siteRules"_s);
+    if (!sites)
+        return malformed(u"\"siteRules\" is not a list of at most 10000 rules"_s);
+    for (qsizetype i = 0; i < sites->size(); ++i) {
+        const QJsonObject rule = sites->at(i).toObject();
+        const std::optional<QString> domain = text(rule.value(u"domain"_s), false);
+        const std::optional<QString> normalized =
+            domain ? SiteRule::normalize(*domain) : std::nullopt;
+        const std::optional<QString> browser = text(rule.value(u"browser"_s), false);
+        if (!normalized || !browser)
+            return malformed(
+                u"site rule %1 needs a \"domain\" that is a site and a \"browser\""_s.arg(i + 1));
+        const BrowserChoice choice = BrowserChoice::fromString(*browser);
+        document.siteRules.append(SiteRule(*normalized, choice.browserId, choice.profile));
+    }
+
+    const std::optional<QJsonArray> apps = list(object, u"appRules"_s);
+    if (!apps)
+        return malformed(u"\"appRules\" is not a list of at most 10000 rules"_s);
+    for (qsizetype i = 0; i < apps->size(); ++i) {
+        const QJsonObject rule = apps->at(i).toObject();
+        const std::optional<QString> application = text(rule.value(u"application"_s), false);
+        const std::optional<QString> name = text(rule.value(u"name"_s), true);
+        const std::optional<QString> browser = text(rule.value(u"browser"_s), true);
+        if (!application || !name || !browser)
+            return malformed(
+                u"app rule %1 needs an \"application\", a \"name\" and a \"browser\""_s.arg(i + 1));
+        const BrowserChoice choice = BrowserChoice::fromString(*browser);
+        document.appRules.append(
+            AppRule(*application, *name, QString(), choice.browserId, choice.profile));
+    }
+    return document;
+}
+
+QList<SiteRule> RulesDocument::siteRulesOver(const QList<SiteRule>& current, bool replace) const
+{
+    return over(replace ? QList<SiteRule>() : current, siteRules, &SiteRule::domain,
+                [](const SiteRule& imported) { return imported; });
+}
+
+QList<AppRule> RulesDocument::appRulesOver(const QList<AppRule>& current,
+                                           const QHash<QString, QString>& desktopEntries,
+                                           bool replace) const
+{
+    return over(replace ? QList<AppRule>() : current, appRules, &AppRule::applicationId,
+                [&](const AppRule& imported) {
+                    return AppRule(imported.applicationId(), imported.name(),
+                                   desktopEntries.value(imported.applicationId()),
+                                   imported.browserId(), imported.profile());
+                });
+}
