@@ -6,10 +6,33 @@ bash scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCORVANE_FUZZ=ON
 cmake --build build-fuzz --parallel
 seconds=${FUZZ_SECONDS:-30}
-for name in rules_json normalize linktext profile_lists links rules_file; do
-    corpus=$(mktemp -d)
+# The targets run side by side, as many at once as there are processors; the last lines of each
+# run are printed once all have ended, and any failing one fails the script.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+run_target() {
+    local name=$1 corpus="$work/$1" status=0
+    mkdir "$corpus"
     cp fuzz/corpus/"$name"/* "$corpus"/
     ./build-fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
-        "$corpus" 2>&1 | tail -n 4
-    rm -rf "$corpus"
+        "$corpus" >"$work/$name.log" 2>&1 || status=$?
+    echo "$status" >"$work/$name.status"
+}
+names=(rules_json normalize linktext profile_lists links rules_file)
+for name in "${names[@]}"; do
+    while (($(jobs -rp | wc -l) >= $(nproc))); do
+        wait -n || true
+    done
+    run_target "$name" &
 done
+wait
+failed=0
+for name in "${names[@]}"; do
+    echo "== fuzz_$name"
+    tail -n 4 "$work/$name.log"
+    if [[ $(cat "$work/$name.status" 2>/dev/null) != 0 ]]; then
+        cat "$work/$name.log"
+        failed=1
+    fi
+done
+exit "$failed"

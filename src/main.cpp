@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QAtomicInt>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QFile>
 #include <QLoggingCategory>
@@ -141,7 +142,11 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
     LinkService links(workspace, stores);
     DesktopChangeMonitor changes;
     QObject::connect(&changes, &DesktopChangeMonitor::changed, &links, &LinkService::refreshStore);
-    QObject::connect(&links, &LinkService::linksReceived, &host, &TrayHost::noteLinksReceived);
+    // Links arriving make the shell take the choices that rules ask for. Without a display no
+    // chooser could be seen, and the link would wait for ever: it opens in the browser the rule
+    // would fall back to.
+    if (!headless)
+        QObject::connect(&links, &LinkService::linksReceived, &host, &TrayHost::noteLinksReceived);
     if (headless) {
         QObject::connect(&links, &LinkService::activationRequested, &app, [](qint64 caller) {
             const QProcessEnvironment display = displayOf(caller);
@@ -240,6 +245,10 @@ int runCommand(int& argc, char** argv, const QStringList& arguments, bool throug
 
 int main(int argc, char* argv[])
 {
+    // Qt's bus thread may still take in a connection's last messages while the program exits,
+    // and reads the registry of dynamic types to do so (else glibc aborts on a corrupted heap).
+    // Made before the first connection, the registry is torn down after that thread has stopped.
+    QMetaType::fromType<QDBusMessage>().id();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

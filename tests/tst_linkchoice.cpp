@@ -75,6 +75,7 @@ private Q_SLOTS:
     void chooserKeys_data();
     void chooserKeys();
     void chooserTellsOnce();
+    void chooserShortensLongNames();
     void focusLeavingCancels();
     void askedLinkOpensInTheChosenBrowser();
     void cancelledLinkIsLogged();
@@ -144,6 +145,28 @@ void TestLinkChoice::chooserTellsOnce()
     QCOMPARE(picked.size(), 1);
     QCOMPARE(picked.first().first().toString(), u"b"_s);
     QCOMPARE(cancelled.size(), 0);
+}
+
+void TestLinkChoice::chooserShortensLongNames()
+{
+    Fixture fixture;
+    const QString name = u"Extraordinarily Verbose Browser "_s.repeated(8).trimmed();
+    fixture.base.workspace.addBrowser(u"d"_s, name);
+    fixture.store().refresh();
+    const QString host = u"a-rather-long-subdomain-label."_s.repeated(6) + u"example.co.uk"_s;
+    BrowserChooser chooser(fixture.store(), host);
+    QCOMPARE(chooser.choices().size(), 4);
+    QCOMPARE(chooser.rows().at(1)->text(), u"2  Beta"_s); // short names stay whole
+    QCOMPARE(chooser.rows().at(1)->toolTip(), QString());
+    const QPushButton* longRow = chooser.rows().at(2); // by name: Alpha, Beta, Extraordinarily
+    QVERIFY2(longRow->text().startsWith(u"3  Extraordinarily Verbose"_s) &&
+                 longRow->text().endsWith(u'…'),
+             qPrintable(longRow->text()));
+    QCOMPARE(longRow->toolTip(), name);
+    chooser.adjustSize();
+    // The text's width, the icon and the margins, with room to spare: far less than the names.
+    QVERIFY2(chooser.width() < BrowserChooser::kMaximumTextWidth + 150,
+             qPrintable(QString::number(chooser.width())));
 }
 
 void TestLinkChoice::focusLeavingCancels()

@@ -395,6 +395,12 @@ void TestLinkFaults::routesWithoutADisplay()
     QTRY_COMPARE_WITH_TIMEOUT(m_session.receivers(url), QStringList{u"firefox"_s}, 20000);
     const qint64 headless = m_session.instance();
     QVERIFY(headless != 0);
+    // No chooser could be seen: a site that asks opens in the browser the rule falls back to.
+    const QString asked = u"https://asks.example.org/"_s;
+    QCOMPARE(m_session.corvane({u"site"_s, u"add"_s, u"asks.example.org"_s, u"ask"_s}).status, 0);
+    QCOMPARE(open({asked}, {}).type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.receivers(asked), QStringList{u"firefox"_s}, 20000);
+    QCOMPARE(m_session.corvane({u"site"_s, u"remove"_s, u"asks.example.org"_s}).status, 0);
 
     // Asked for the window by a process with a display, it hands over to an instance there.
     QCOMPARE(m_session.corvane({}).status, 0);

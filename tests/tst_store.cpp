@@ -41,6 +41,8 @@ private Q_SLOTS:
     void makeDefaultBrowser();
     void makeDefaultBrowserWhenHttpFails();
     void makeDefaultBrowserOutlivedByRequest();
+    void makeDefaultBrowserKeepsTheDefault_data();
+    void makeDefaultBrowserKeepsTheDefault();
 };
 
 void TestStore::firstStart()
@@ -469,6 +471,38 @@ void TestStore::makeDefaultBrowserOutlivedByRequest()
     };
     QTRY_COMPARE(requests(), 2);
     QTest::qWait(50); // lets the queued refresh find no Store
+}
+
+void TestStore::makeDefaultBrowserKeepsTheDefault_data()
+{
+    QTest::addColumn<QString>("stored"); // empty: none
+    QTest::addColumn<QString>("expected");
+    // Once Corvane is the system's default, the initial choice would fall to Chrome.
+    QTest::newRow("initial choice, the system's default") << QString() << u"firefox"_s;
+    QTest::newRow("stored choice stays") << u"org.gnome.Epiphany"_s << u"org.gnome.Epiphany"_s;
+}
+
+void TestStore::makeDefaultBrowserKeepsTheDefault()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    StoreFixture fixture;
+    FakeWorkspace& ws = fixture.workspace;
+    ws.addBrowser(u"google-chrome"_s, u"Google Chrome"_s);
+    ws.addBrowser(u"org.gnome.Epiphany"_s, u"Web"_s);
+    ws.defaultHandler = ws.addBrowser(u"firefox"_s, u"Firefox"_s);
+    ws.handlers.append(ws.ownURL);
+    if (!stored.isEmpty())
+        fixture.settings->setValue(u"defaultBrowserID"_s, stored);
+    Store& store = fixture.open();
+    QSignalSpy finished(&store, &Store::makeDefaultBrowserFinished);
+    store.makeDefaultBrowser();
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(store.isDefaultBrowser());
+    QCOMPARE(store.defaultBrowserId(), std::optional(expected));
+    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).toString(), expected);
+    // The next start, with Corvane the system's default.
+    QCOMPARE(fixture.open().defaultBrowserId(), std::optional(expected));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

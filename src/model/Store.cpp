@@ -284,6 +284,13 @@ std::optional<QString> Store::initialDefaultBrowser() const
 
 void Store::makeDefaultBrowser()
 {
+    // An initial choice taken from the system's default could not be made again once Corvane is
+    // the default: it is saved first, so links keep going to the browser the user had.
+    if (!m_defaultStored && m_defaultBrowserId) {
+        const std::optional<QString> initial = m_defaultBrowserId;
+        const QString profile = m_defaultBrowserProfile;
+        setDefaultBrowser(initial, profile);
+    }
     Workspace& workspace = m_workspace;
     const QUrl own = m_workspace.ownDesktopEntry();
     // The chain holds the Store only weakly and touches it only on the main thread.

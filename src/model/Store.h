@@ -31,7 +31,8 @@ class Workspace;
 // options, the recent links).
 //
 // Reading never writes: creating the Store, listing, routing and showing the window leave the
-// settings file as it is (an initial default browser picked at start is kept in memory only).
+// settings file as it is (an initial default browser picked at start is kept in memory only,
+// until Corvane is made the default browser).
 // Every edit is a read-modify-write of the settings file as it is at that moment, under the
 // file's lock (SettingsFile), so edits made at the same time by other programs are kept: the
 // Store first takes in what others wrote, then makes its change, publishes it and saves it at
@@ -89,7 +90,8 @@ public:
     // The same from answers read before.
     void apply(const BrowserScan& scan);
     // Asks the system to make Corvane the handler of http, then https, then refreshes on the main
-    // thread and emits makeDefaultBrowserFinished(). Returns at once.
+    // thread and emits makeDefaultBrowserFinished(). Returns at once. An initial default browser
+    // held in memory is saved first.
     void makeDefaultBrowser();
 
     // Rule edits. Each change is published and saved at once; a rule is named by all its fields,

@@ -10,6 +10,7 @@
 #include "model/Store.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -44,14 +45,23 @@ BrowserChooser::BrowserChooser(Store& store, const QString& host, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(2);
+    const QFont headingFont = Fonts::ui(11, QFont::DemiBold);
+    // A host keeps both its ends: where it starts and the domain it belongs to.
+    const QString shownHost =
+        QFontMetrics(headingFont).elidedText(host, Qt::ElideMiddle, kMaximumTextWidth);
     layout->addWidget(
-        new TextLabel(host.isEmpty() ? tr("Open the link in") : tr("Open %1 in").arg(host),
-                      Fonts::ui(11, QFont::DemiBold), Palette::muted(), this));
+        new TextLabel(host.isEmpty() ? tr("Open the link in") : tr("Open %1 in").arg(shownHost),
+                      headingFont, Palette::muted(), this));
     const qreal ratio = devicePixelRatioF();
+    const QFontMetrics metrics(font());
     const auto addRow = [&](const QIcon& icon, const QString& name, const QString& choice) {
         const qsizetype index = m_rows.size();
         const QString number = index < kNumberedRows ? QString::number(index + 1) : QString();
-        auto* row = new QPushButton(icon, number + u"  "_s + literal(name), this);
+        const QString text = number + u"  "_s + name;
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, kMaximumTextWidth);
+        auto* row = new QPushButton(icon, literal(shown), this);
+        if (shown != text)
+            row->setToolTip(name);
         row->setIconSize(QSize(kIconSize, kIconSize));
         row->setFlat(true);
         row->setAutoDefault(false);

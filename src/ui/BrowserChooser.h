@@ -12,6 +12,7 @@ class Store;
 // numbered. 1 to 9 choose a browser, Return the first, a
 // click any; Escape cancels, and so does focus leaving the window. It shows near the pointer, or
 // centred on the screen where the pointer's position cannot be read (Wayland), and takes focus.
+// Long names are shortened with an ellipsis.
 // It tells of one outcome, once, and then closes.
 class BrowserChooser final : public QWidget {
     Q_OBJECT
@@ -28,6 +29,9 @@ public:
     const QStringList& choices() const { return m_choices; }
 
     static constexpr int kIconSize = 20;
+    // The widest a heading or a row's text gets, in pixels: longer names are shortened (a row's
+    // whole name is its tooltip), so the chooser stays on the screen.
+    static constexpr int kMaximumTextWidth = 420;
 
 Q_SIGNALS:
     void chosen(const QString& choice);
