@@ -36,6 +36,7 @@ echo "== file list"
 expected=(
   ./usr/bin/corvane
   ./usr/libexec/corvane/corvane-app
+  ./usr/libexec/corvane/corvane-update.so
   ./usr/share/applications/org.corvane.Corvane.desktop
   ./usr/share/bash-completion/completions/corvane
   ./usr/share/dbus-1/services/org.corvane.Corvane.service

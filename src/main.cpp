@@ -188,7 +188,8 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
         busCheck.start(1000);
     }
     installQuitSignals(&app);
-    host.start(checkForWindow && !headless);
+    // The offscreen platform (no display, or one asked for) has no tray to show an icon in.
+    host.start(checkForWindow && !headless, QGuiApplication::platformName() != u"offscreen"_s);
     return app.exec();
 }
 

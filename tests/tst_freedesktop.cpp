@@ -248,6 +248,16 @@ void TestFreedesktop::noticesChanges()
     m_xdg.updateDatabase();
     QTRY_VERIFY_WITH_TIMEOUT(listed(), 10000);
 
+    // Rewritten in place, to a name of the same length: read again once GIO has seen it.
+    const auto name = [&] {
+        store->refresh();
+        const std::optional<Browser> opera = store->browser(u"opera"_s);
+        return opera ? opera->name() : QString();
+    };
+    QCOMPARE(name(), u"Opera"_s);
+    m_xdg.addBrowser(u"opera"_s, u"Opra2"_s, XdgFixture::Location::User);
+    QTRY_COMPARE_WITH_TIMEOUT(name(), u"Opra2"_s, 10000);
+
     QVERIFY(QFile::remove(entry));
     m_xdg.updateDatabase();
     QTRY_VERIFY_WITH_TIMEOUT(!listed(), 10000);

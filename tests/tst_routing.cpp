@@ -143,7 +143,7 @@ void TestRouting::decision()
         appRules.append(AppRule(applicationId, applicationId, QString(), browserId));
     const Routing routing(kAlphaBeta, defaultID, appRules, siteRules);
 
-    const std::optional<Browser> chosen = routing.route(LinkText::read(url), source).browser;
+    const Browser* chosen = routing.route(LinkText::read(url), source).browser;
     QVERIFY(chosen);
     QCOMPARE(chosen->id(), expected);
 }
@@ -153,9 +153,9 @@ void TestRouting::noBrowsers()
     const Routing routing({}, u"a"_s, {}, {SiteRule(u"example.com"_s, u"a"_s)});
     const RouteDecision decision =
         routing.route(LinkText::read(u"https://example.com"_s), u"com.example.chat"_s);
-    QCOMPARE(decision.browser, std::nullopt);
+    QVERIFY(!decision.browser);
     QCOMPARE(decision.reason, RouteDecision::Reason::NoBrowser);
-    QCOMPARE(routing.route(std::nullopt).browser, std::nullopt);
+    QVERIFY(!routing.route(std::nullopt).browser);
 }
 
 void TestRouting::browserByID_data()

@@ -2,6 +2,7 @@
 #include "shell/TrayHost.h"
 #include "shell/TrayMenu.h"
 #include "StoreFixture.h"
+#include "ui/Palette.h"
 #include "ui/SettingsWindow.h"
 #include "update/Updater.h"
 
@@ -20,6 +21,37 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Whether every opaque pixel of `icon`, drawn at each size a tray uses, is `colour`, and it fills
+// the size it is drawn at.
+bool drawsIn(const QIcon& icon, const QColor& colour)
+{
+    for (const int size : {16, 22, 24, 32, 44, 48}) {
+        const QImage image = icon.pixmap(QSize(size, size)).toImage();
+        if (image.size() != QSize(size, size))
+            return false;
+        int opaque = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() < 255)
+                    continue;
+                if (pixel.rgb() != colour.rgb())
+                    return false;
+                ++opaque;
+            }
+        }
+        if (opaque < size)
+            return false;
+    }
+    return true;
+}
+
+bool loaded(const QByteArray& library)
+{
+    QFile maps(u"/proc/self/maps"_s);
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
 // One instance's shell over a fake workspace with browser "a" and a build with no update feed.
 struct HostFixture {
     HostFixture() { base.workspace.addBrowser(u"a"_s, u"Alpha"_s); }
@@ -37,13 +69,15 @@ class TestTrayHost final : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
+    // First: it checks what the process has loaded before any window is drawn.
+    void trayIconByThemeName();
     void plainLaunchShowsTheWindow();
     void linkBeforeTheCheckKeepsTheWindowClosed();
     void launchedByActivationWaitsForAsking();
+    void withoutATrayOnlyTheIconIsLeftOut();
     void windowIsCreatedOnceAndRefreshedOnEveryShowing();
     void trayMenu();
     void startAtLogin();
-    void trayIconByThemeName();
 
 private:
     QTemporaryDir m_home;
@@ -82,6 +116,15 @@ void TestTrayHost::launchedByActivationWaitsForAsking()
     delegate.start(false);
     QTest::qWait(TrayHost::kWindowCheckDelayMs * 2);
     QVERIFY(!delegate.window());
+}
+
+void TestTrayHost::withoutATrayOnlyTheIconIsLeftOut()
+{
+    HostFixture fixture;
+    TrayHost& delegate = fixture.host;
+    delegate.start(true, false);
+    QVERIFY(!delegate.trayIcon());
+    QTRY_VERIFY(delegate.window() && delegate.window()->isVisible());
 }
 
 void TestTrayHost::windowIsCreatedOnceAndRefreshedOnEveryShowing()
@@ -175,7 +218,7 @@ void TestTrayHost::startAtLogin()
 
 void TestTrayHost::trayIconByThemeName()
 {
-    // Without the installed icon: the bundled symbol.
+    // Without the installed icon: the bundled symbol, in the program's blue.
     const QStringList paths = QIcon::themeSearchPaths();
     const QString theme = QIcon::themeName();
     QTemporaryDir icons;
@@ -184,8 +227,10 @@ void TestTrayHost::trayIconByThemeName()
     QIcon bundled = TrayMenu::icon();
     QVERIFY(!bundled.isNull());
     QVERIFY(bundled.name().isEmpty());
+    QVERIFY(drawsIn(bundled, Palette::accent()));
 
-    // Installed in hicolor: the theme's icon by name, which a panel can recolour.
+    // Installed in hicolor: the theme's icon by name, which a panel can recolour; drawn as the
+    // installed file looks, not from the file.
     QDir root(icons.path());
     QVERIFY(root.mkpath(u"hicolor/symbolic/apps"_s));
     QFile index(root.filePath(u"hicolor/index.theme"_s));
@@ -199,7 +244,12 @@ void TestTrayHost::trayIconByThemeName()
               R"(<rect width="16" height="16"/></svg>)");
     svg.close();
     QIcon::setThemeSearchPaths({icons.path()}); // looked up afresh
-    QCOMPARE(TrayMenu::icon().name(), TrayMenu::iconName());
+    const QIcon named = TrayMenu::icon();
+    QCOMPARE(named.name(), TrayMenu::iconName());
+    QVERIFY(drawsIn(named, QColor(0x23, 0x26, 0x29))); // the symbolic icon's own colour
+
+    // Neither loads an SVG renderer: that waits for the window.
+    QVERIFY(!loaded("libQt6Svg"));
 
     QIcon::setThemeSearchPaths(paths);
     QIcon::setThemeName(theme);

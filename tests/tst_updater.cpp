@@ -6,6 +6,7 @@
 #include "update/UpdateController.h"
 #include "update/UpdateFeed.h"
 #include "update/Updater.h"
+#include "update/UpdateService.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -126,7 +127,8 @@ private Q_SLOTS:
     void isConfigured_data();
     void isConfigured();
     void defaultBuildIsNotConfigured();
-    void startTwiceMakesOneController();
+    void startTwiceMakesOneService();
+    void missingModuleFailsAManualCheck();
     void checkForUpdatesActivatesFirstAndPresents();
 
     // Feeds.
@@ -206,27 +208,46 @@ void TestUpdater::defaultBuildIsNotConfigured()
     QVERIFY(!updater.isConfigured());
     QSignalSpy activations(&updater, &Updater::activationRequested);
     updater.start();
-    QVERIFY(!updater.controller());
+    QVERIFY(!updater.isStarted());
     // Only brings Corvane to the front.
     updater.checkForUpdates();
     QCOMPARE(activations.size(), 1);
-    QVERIFY(!updater.controller());
+    QVERIFY(!updater.service());
 }
 
-void TestUpdater::startTwiceMakesOneController()
+void TestUpdater::startTwiceMakesOneService()
 {
     LocalHttpServer server;
     Updater updater(server.url(u"/feed.json"_s).toString(), TestSigningKey().publicKeyBase64());
-    QVERIFY(!updater.controller());
+    updater.setModulePath(QStringLiteral(CORVANE_UPDATE_MODULE));
     updater.start();
-    UpdateController* first = updater.controller();
+    QVERIFY(updater.isStarted());
+    // Nothing is loaded before the first check, which waits for the delay.
+    QVERIFY(!updater.service());
+    QCOMPARE(updater.firstCheckDelay(), 1min);
+    updater.checkForUpdates();
+    UpdateService* first = updater.service();
     QVERIFY(first);
+    QVERIFY(first->isChecking());
     updater.start();
-    QCOMPARE(updater.controller(), first);
-    // The background schedule is running; its first check waits for the delay.
-    QCOMPARE(first->transferTimeout(), 15s);
-    QCOMPARE(first->checkInterval(), 24h);
-    QVERIFY(!first->isChecking());
+    updater.checkForUpdates();
+    QCOMPARE(updater.service(), first);
+}
+
+void TestUpdater::missingModuleFailsAManualCheck()
+{
+    QTemporaryDir empty;
+    Updater updater(u"https://updates.corvane.org/feed.json"_s, TestSigningKey().publicKeyBase64());
+    updater.setModulePath(empty.filePath(u"corvane-update.so"_s));
+    updater.start();
+    QList<UpdateCheckResult> presented;
+    QObject::connect(&updater, &Updater::presentationRequested, &updater,
+                     [&](const UpdateCheckResult& result) { presented.append(result); });
+    updater.checkForUpdates();
+    QCOMPARE(presented.size(), 1);
+    QCOMPARE(presented.first().status, UpdateCheckResult::Status::Failed);
+    QVERIFY(presented.first().reason.startsWith(u"The update service could not be loaded"_s));
+    QVERIFY(!updater.service());
 }
 
 void TestUpdater::checkForUpdatesActivatesFirstAndPresents()
@@ -237,12 +258,14 @@ void TestUpdater::checkForUpdatesActivatesFirstAndPresents()
     server.setResponse(u"/feed.json"_s, LocalHttpServer::ok(document));
     server.setResponse(u"/feed.json.sig"_s, LocalHttpServer::ok(key.sign(document)));
     Updater updater(server.url(u"/feed.json"_s).toString(), key.publicKeyBase64());
+    updater.setModulePath(QStringLiteral(CORVANE_UPDATE_MODULE));
     updater.start();
 
     QStringList events;
     QObject::connect(&updater, &Updater::activationRequested, &updater, [&] {
-        events.append(updater.controller()->isChecking() ? u"activate while checking"_s
-                                                         : u"activate"_s);
+        const UpdateService* service = updater.service();
+        events.append(service && service->isChecking() ? u"activate while checking"_s
+                                                       : u"activate"_s);
     });
     // What the shell does with an outcome to show.
     QList<QUrl> opened;
@@ -255,7 +278,7 @@ void TestUpdater::checkForUpdatesActivatesFirstAndPresents()
                          shown->show();
                      });
     updater.checkForUpdates();
-    QVERIFY(updater.controller()->isChecking());
+    QVERIFY(updater.service()->isChecking());
     QCOMPARE(events, QStringList{u"activate"_s});
 
     UpdateDialog* dialog = nullptr;

@@ -20,8 +20,11 @@ BrowserScan BrowserScan::of(const Workspace& workspace)
     const QUrl probe = probeUrl();
 
     BrowserScan scan;
+    const QList<QUrl> locations = workspace.applicationsToOpen(probe);
     QSet<QString> seen;
-    for (const QUrl& location : workspace.applicationsToOpen(probe)) {
+    seen.reserve(locations.size());
+    scan.browsers.reserve(locations.size());
+    for (const QUrl& location : locations) {
         const std::optional<ApplicationInfo> info = workspace.applicationInfo(location);
         if (!info || info->applicationId.isEmpty())
             continue;

@@ -4,9 +4,8 @@
 
 #include <QString>
 
-#include <optional>
-
-// What the routing decided for one link, and why.
+// What the routing decided for one link, and why. It points into the Routing that made it and
+// is read while that lives (the Store's until its next change).
 struct RouteDecision {
     enum class Reason {
         SiteRule,       // the longest matching site rule; `matched` is its domain
@@ -16,7 +15,8 @@ struct RouteDecision {
         NoBrowser,      // nothing is installed; `browser` is empty
     };
 
-    std::optional<Browser> browser;
+    // Null when no browser is installed.
+    const Browser* browser = nullptr;
     Reason reason = Reason::NoBrowser;
     QString matched;
     // The profile of `browser` the winning rule or the default browser names; empty for none.

@@ -40,13 +40,20 @@ QString Routing::askId()
 
 std::optional<Browser> Routing::browser(const std::optional<QString>& id) const
 {
+    if (const Browser* found = find(id))
+        return *found;
+    return std::nullopt;
+}
+
+const Browser* Routing::find(const std::optional<QString>& id) const
+{
     if (!id)
-        return std::nullopt;
+        return nullptr;
     for (const Browser& candidate : m_browsers) {
         if (candidate.id() == *id)
-            return candidate;
+            return &candidate;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 RouteDecision Routing::route(const LinkText& link,
@@ -65,9 +72,8 @@ RouteDecision Routing::route(const LinkText& link,
             if (winner.browserId() == askId())
                 return asking(route(applicationId), RouteDecision::Reason::SiteRule,
                               winner.domain());
-            if (std::optional<Browser> chosen = browser(winner.browserId()))
-                return {std::move(chosen), RouteDecision::Reason::SiteRule, winner.domain(),
-                        winner.profile()};
+            if (const Browser* chosen = find(winner.browserId()))
+                return {chosen, RouteDecision::Reason::SiteRule, winner.domain(), winner.profile()};
             break;
         }
         const qsizetype dot = host.indexOf(u'.', start);
@@ -97,8 +103,8 @@ RouteDecision Routing::route(const std::optional<QString>& applicationId) const
             if (rule.browserId() == askId())
                 return asking(routeToDefault(), RouteDecision::Reason::AppRule,
                               rule.applicationId());
-            if (std::optional<Browser> chosen = browser(rule.browserId()))
-                return {std::move(chosen), RouteDecision::Reason::AppRule, rule.applicationId(),
+            if (const Browser* chosen = find(rule.browserId()))
+                return {chosen, RouteDecision::Reason::AppRule, rule.applicationId(),
                         rule.profile()};
         }
     }
@@ -107,12 +113,12 @@ RouteDecision Routing::route(const std::optional<QString>& applicationId) const
 
 RouteDecision Routing::routeToDefault() const
 {
-    if (std::optional<Browser> fallback = browser(m_defaultBrowserId))
-        return {std::move(fallback), RouteDecision::Reason::DefaultBrowser, QString(),
+    if (const Browser* fallback = find(m_defaultBrowserId))
+        return {fallback, RouteDecision::Reason::DefaultBrowser, QString(),
                 m_defaultBrowserProfile};
     RouteDecision first;
     if (!m_browsers.isEmpty())
-        first = {m_browsers.first(), RouteDecision::Reason::FirstBrowser, QString(), QString()};
+        first = {&m_browsers.first(), RouteDecision::Reason::FirstBrowser, QString(), QString()};
     if (m_defaultBrowserId == askId())
         return asking(std::move(first), RouteDecision::Reason::DefaultBrowser, QString());
     return first;

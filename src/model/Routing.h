@@ -32,7 +32,8 @@ public:
             QList<AppRule> appRules, QList<SiteRule> siteRules,
             QString defaultBrowserProfile = QString());
 
-    // The decision for `link` clicked in the application `applicationId`, and which stage made it.
+    // The decision for `link` clicked in the application `applicationId`, and which stage made it;
+    // it points into this value.
     RouteDecision route(const LinkText& link, const std::optional<QString>& applicationId) const;
     // The same without a site: app rules, the default browser, the first browser.
     RouteDecision route(const std::optional<QString>& applicationId) const;
@@ -41,6 +42,7 @@ public:
 
 private:
     RouteDecision routeToDefault() const;
+    const Browser* find(const std::optional<QString>& id) const;
 
     QList<Browser> m_browsers;
     std::optional<QString> m_defaultBrowserId;

@@ -242,13 +242,13 @@ RouteDecision Store::route(const LinkText& link, const std::optional<QString>& a
     return m_routing.route(link, applicationId);
 }
 
-std::optional<Browser> Store::browserFor(const LinkText& link,
-                                         const std::optional<QString>& applicationId) const
+const Browser* Store::browserFor(const LinkText& link,
+                                 const std::optional<QString>& applicationId) const
 {
     return m_routing.route(link, applicationId).browser;
 }
 
-std::optional<Browser> Store::browserFor(const std::optional<QString>& applicationId) const
+const Browser* Store::browserFor(const std::optional<QString>& applicationId) const
 {
     return m_routing.route(applicationId).browser;
 }

@@ -70,12 +70,13 @@ public:
     Result<> setDefaultBrowser(const std::optional<QString>& browserId, const QString& profile);
 
     // The routing of the current browsers, default and rules (see Routing). route() also says
-    // which stage decided; browserFor() gives only the browser.
+    // which stage decided; browserFor() gives only the browser. Both point into the routing and
+    // are read before the Store changes.
     const Routing& routing() const { return m_routing; }
     RouteDecision route(const LinkText& link, const std::optional<QString>& applicationId) const;
-    std::optional<Browser> browserFor(const LinkText& link,
-                                      const std::optional<QString>& applicationId) const;
-    std::optional<Browser> browserFor(const std::optional<QString>& applicationId) const;
+    const Browser* browserFor(const LinkText& link,
+                              const std::optional<QString>& applicationId) const;
+    const Browser* browserFor(const std::optional<QString>& applicationId) const;
     // The installed browser with exactly this id.
     std::optional<Browser> browser(const std::optional<QString>& id) const;
     // The profiles to offer for `browser`, read afresh: none unless it has more than one (a

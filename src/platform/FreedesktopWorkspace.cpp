@@ -20,6 +20,7 @@
 #include <gio/gdesktopappinfo.h>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -156,10 +157,7 @@ QUrl FreedesktopWorkspace::ownDesktopEntry() const
 
 QList<QUrl> FreedesktopWorkspace::applicationsToOpen(const QUrl& url) const
 {
-    QList<QUrl> locations;
-    for (const DesktopEntry& entry : m_handlers->forType(contentTypeFor(url.scheme())))
-        locations.append(locationOf(entry));
-    return locations;
+    return m_handlers->locationsForType(contentTypeFor(url.scheme()));
 }
 
 std::optional<QUrl> FreedesktopWorkspace::defaultApplicationToOpen(const QUrl& url) const
@@ -187,15 +185,31 @@ FreedesktopWorkspace::factsAt(const QUrl& location) const
     if (!location.isLocalFile())
         return std::nullopt;
     const QString path = location.toLocalFile();
-    const QFileInfo file(path);
-    if (!file.isFile())
+    // An entry GIO named is read again only once GIO has seen a change; GIO watches the
+    // applications folders themselves, not the folders within them.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const bool watched = slash > 0 && QStringView(path).first(slash).endsWith(u"/applications");
+    const std::optional<quint64> named =
+        watched ? m_handlers->generationNaming(path) : std::nullopt;
+    if (named) {
+        const QMutexLocker lock(&m_mutex);
+        if (const auto known = m_entries.constFind(path);
+            known != m_entries.cend() && known->generation == named)
+            return *known;
+    }
+    const quint64 generation = named.value_or(m_handlers->generation());
+    // One stat(2), the file's own times as they are: no time zone, no QDateTime.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    const QDateTime modified = file.lastModified();
+    const FileStamp stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
+                          status.st_mtim.tv_nsec};
     const QMutexLocker lock(&m_mutex);
-    if (const auto known = m_entries.constFind(path);
-        known != m_entries.cend() && known->modified == modified && known->size == file.size())
+    if (auto known = m_entries.find(path); known != m_entries.end() && known->stamp == stamp) {
+        known->generation = generation;
         return *known;
-    EntryFacts facts{modified, file.size(), std::nullopt, QString()};
+    }
+    EntryFacts facts{stamp, generation, std::nullopt, QString()};
     if (const std::optional<DesktopEntry> entry = DesktopEntry::atPath(path)) {
         facts.info = ApplicationInfo{entry->id(), entry->displayName()};
         facts.icon = entry->icon();
@@ -312,7 +326,7 @@ struct CapturedSource final : SourceEvidence {
 
 void FreedesktopWorkspace::prepare() const
 {
-    m_handlers->forType(contentTypeFor(u"https"_s));
+    m_handlers->locationsForType(contentTypeFor(u"https"_s));
     m_handlers->defaultForScheme(u"https"_s);
     runningApplication(::getpid());
     if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))

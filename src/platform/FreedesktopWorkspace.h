@@ -6,7 +6,6 @@
 #include "platform/SourceCapture.h"
 #include "workspace/Workspace.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 
@@ -71,11 +70,21 @@ public:
     std::optional<RunningApplication> resolveSource(const SourceEvidence& evidence) const override;
 
 private:
-    // What applicationInfo() and iconName() read of an entry file, kept while the file's size
-    // and modification time stay the same.
-    struct EntryFacts {
-        QDateTime modified;
+    // Which file a path named, and how it was when read.
+    struct FileStamp {
+        quint64 device = 0;
+        quint64 inode = 0;
         qint64 size = 0;
+        qint64 modifiedSeconds = 0;
+        qint64 modifiedNanoseconds = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    // What applicationInfo() and iconName() read of an entry file, kept while the path names the
+    // same file with the same size and modification time. For an entry GIO names, the stamp is
+    // looked at again only in a new generation of the handler cache.
+    struct EntryFacts {
+        FileStamp stamp;
+        quint64 generation = 0;
         std::optional<ApplicationInfo> info;
         QString icon;
     };

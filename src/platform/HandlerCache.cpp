@@ -12,44 +12,82 @@ HandlerCache::HandlerCache() : m_context(g_main_context_new())
     m_monitor = g_app_info_monitor_get();
     g_main_context_pop_thread_default(m_context);
     g_signal_connect(m_monitor, "changed", G_CALLBACK(&HandlerCache::changed), this);
+    m_loop = g_main_loop_new(m_context, FALSE);
+    m_thread = g_thread_try_new("corvane-handlers", &HandlerCache::run, this, nullptr);
 }
 
 HandlerCache::~HandlerCache()
 {
+    if (m_thread) {
+        // Quit from within the loop, so that a quit before it began running is not lost.
+        GSource* quit = g_idle_source_new();
+        g_source_set_callback(
+            quit,
+            [](void* loop) {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            m_loop, nullptr);
+        g_source_attach(quit, m_context);
+        g_source_unref(quit);
+        g_thread_join(m_thread);
+    }
     g_signal_handlers_disconnect_by_data(m_monitor, this);
     g_object_unref(m_monitor);
+    g_main_loop_unref(m_loop);
     g_main_context_unref(m_context);
+}
+
+void* HandlerCache::run(void* self)
+{
+    g_main_loop_run(static_cast<HandlerCache*>(self)->m_loop);
+    return nullptr;
 }
 
 void HandlerCache::changed(GAppInfoMonitor*, void* self)
 {
     auto* cache = static_cast<HandlerCache*>(self);
+    const QMutexLocker lock(&cache->m_mutex);
+    const QList<QString> types = cache->m_handlers.keys();
+    const QList<QString> schemes = cache->m_settings.keys();
     cache->m_handlers.clear();
+    cache->m_named.clear();
     cache->m_settings.clear();
     ++cache->m_generation;
+    if (!cache->m_thread)
+        return;
+    // On the cache's thread: what was asked before is asked again now, not by the next query.
+    for (const QString& type : types)
+        cache->locationsLocked(type);
+    for (const QString& scheme : schemes)
+        cache->defaultLocked(scheme);
 }
 
 void HandlerCache::dropIfChanged()
 {
+    if (m_thread)
+        return;
     while (g_main_context_iteration(m_context, FALSE)) {
     }
 }
 
-QList<DesktopEntry> HandlerCache::forType(const QString& contentType)
+QList<QUrl> HandlerCache::locationsLocked(const QString& contentType)
 {
-    const QMutexLocker lock(&m_mutex);
-    dropIfChanged();
     if (const auto known = m_handlers.constFind(contentType); known != m_handlers.cend())
         return *known;
-    const QList<DesktopEntry> entries = DesktopEntry::forType(contentType);
-    m_handlers.insert(contentType, entries);
-    return entries;
+    // Only the files are kept, not GIO's objects.
+    QList<QUrl> locations;
+    for (const DesktopEntry& entry : DesktopEntry::forType(contentType)) {
+        const QString path = entry.path();
+        locations.append(QUrl::fromLocalFile(path));
+        m_named.insert(path);
+    }
+    m_handlers.insert(contentType, locations);
+    return locations;
 }
 
-std::optional<DesktopEntry> HandlerCache::defaultForScheme(const QString& scheme)
+std::optional<DesktopEntry> HandlerCache::defaultLocked(const QString& scheme)
 {
-    const QMutexLocker lock(&m_mutex);
-    dropIfChanged();
     if (const auto known = m_settings.constFind(scheme); known != m_settings.cend())
         return *known;
     const std::optional<DesktopEntry> entry = DesktopEntry::defaultForScheme(scheme);
@@ -57,17 +95,41 @@ std::optional<DesktopEntry> HandlerCache::defaultForScheme(const QString& scheme
     return entry;
 }
 
+QList<QUrl> HandlerCache::locationsForType(const QString& contentType)
+{
+    dropIfChanged();
+    const QMutexLocker lock(&m_mutex);
+    return locationsLocked(contentType);
+}
+
+std::optional<DesktopEntry> HandlerCache::defaultForScheme(const QString& scheme)
+{
+    dropIfChanged();
+    const QMutexLocker lock(&m_mutex);
+    return defaultLocked(scheme);
+}
+
 void HandlerCache::invalidate()
 {
     const QMutexLocker lock(&m_mutex);
     m_handlers.clear();
+    m_named.clear();
     m_settings.clear();
     ++m_generation;
 }
 
 quint64 HandlerCache::generation()
 {
-    const QMutexLocker lock(&m_mutex);
     dropIfChanged();
+    const QMutexLocker lock(&m_mutex);
+    return m_generation;
+}
+
+std::optional<quint64> HandlerCache::generationNaming(const QString& path)
+{
+    dropIfChanged();
+    const QMutexLocker lock(&m_mutex);
+    if (!m_named.contains(path))
+        return std::nullopt;
     return m_generation;
 }

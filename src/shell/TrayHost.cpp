@@ -30,11 +30,23 @@ TrayHost::~TrayHost()
     delete m_window;
 }
 
-void TrayHost::start(bool checkForWindow)
+void TrayHost::start(bool checkForWindow, bool withTrayIcon)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_updater.start();
 
+    if (withTrayIcon)
+        showTrayIcon();
+    if (checkForWindow) {
+        QTimer::singleShot(kWindowCheckDelayMs, this, [this] {
+            if (!m_launchedForLink)
+                showWindow();
+        });
+    }
+}
+
+void TrayHost::showTrayIcon()
+{
     m_trayIcon = new QSystemTrayIcon(this);
     m_trayIcon->setIcon(TrayMenu::icon());
     m_trayIcon->setToolTip(tr("Corvane"));
@@ -45,13 +57,6 @@ void TrayHost::start(bool checkForWindow)
                     showWindow();
             });
     m_trayIcon->show();
-
-    if (checkForWindow) {
-        QTimer::singleShot(kWindowCheckDelayMs, this, [this] {
-            if (!m_launchedForLink)
-                showWindow();
-        });
-    }
 }
 
 void TrayHost::noteLinksReceived()

@@ -25,9 +25,10 @@ public:
     TrayHost(StoreOwner& stores, Updater& updater, QObject* parent = nullptr);
     ~TrayHost() override;
 
-    // Builds the tray icon and its menu and starts the update service. With `checkForWindow`,
-    // the settings window opens after the delay unless a link has arrived by then.
-    void start(bool checkForWindow);
+    // Builds the tray icon and its menu (not without `withTrayIcon`: a platform that has no tray)
+    // and starts the update service. With `checkForWindow`, the settings window opens after the
+    // delay unless a link has arrived by then.
+    void start(bool checkForWindow, bool withTrayIcon = true);
 
     // Creates the settings window on first use, refreshes the Store and brings the window forward.
     void showWindow();
@@ -43,6 +44,7 @@ public:
     StoreOwner& stores() const { return m_stores; }
 
 private:
+    void showTrayIcon();
     void showUpdateOutcome(const UpdateCheckResult& result);
     // The Store, with this host taking the choices it asks for.
     Store& store();

@@ -2,19 +2,57 @@
 
 #include "model/SystemLog.h"
 #include "platform/AutostartEntry.h"
+#include "shell/NamedIconEngine.h"
 #include "shell/RecentLinksMenu.h"
 #include "shell/TrayHost.h"
-#include "ui/Palette.h"
-#include "ui/Symbol.h"
 #include "update/Updater.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QMenu>
 #include <QSignalBlocker>
 
 using namespace Qt::StringLiterals;
 
 namespace TrayMenu {
+
+namespace {
+
+// One set of the images drawn at build time ("accent", "symbolic"), at every size drawn.
+QIcon images(const QString& set)
+{
+    QIcon result;
+    const QDir folder(u":/corvane/tray"_s);
+    // Chosen by prefix: a name filter would compile a regular expression.
+    const QString prefix = set + u'-';
+    for (const QString& file : folder.entryList(QDir::Files)) {
+        if (!file.startsWith(prefix))
+            continue;
+        // Read as PNG, which Qt itself reads: a reader left to find the format asks every image
+        // plugin first, and so loads them all (the SVG one with its renderer).
+        QImageReader reader(folder.filePath(file), "png");
+        reader.setAutoDetectImageFormat(false);
+        result.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return result;
+}
+
+// Whether the symbolic icon is installed where Corvane installs it: in the hicolor theme, which
+// every theme falls back to. Looked for as a file: asking the icon themes would read their
+// indexes, which only the window needs.
+bool symbolicInstalled()
+{
+    const QString file = u"hicolor/symbolic/apps/"_s + iconName() + u".svg"_s;
+    for (const QString& path : QIcon::themeSearchPaths()) {
+        if (QFileInfo::exists(QDir(path).filePath(file)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QMenu* build(TrayHost& host, Updater& updater, QObject* parent)
 {
@@ -69,9 +107,11 @@ QIcon icon()
 {
     // The theme's monochrome icon, by name, so the panel can recolour it to its own text colour;
     // without one installed, the bundled symbol in the program's blue, which reads on light and
-    // dark panels alike.
-    return QIcon::fromTheme(iconName(),
-                            Symbol::icon(u"arrow.triangle.branch"_s, Palette::accent()));
+    // dark panels alike. Both are drawn from images made when Corvane was built, which look as
+    // the SVG files do, so that no SVG renderer is loaded for them.
+    if (symbolicInstalled())
+        return QIcon(new NamedIconEngine(iconName(), images(u"symbolic"_s)));
+    return images(u"accent"_s);
 }
 
 } // namespace TrayMenu

@@ -14,7 +14,8 @@ class Updater;
 namespace TrayMenu {
 
 QMenu* build(TrayHost& host, Updater& updater, QObject* parent);
-// The tray icon's image: the installed symbolic icon, else the bundled symbol.
+// The tray icon: the installed symbolic icon by name, else the bundled symbol; drawn from images
+// made at build time.
 QIcon icon();
 // The name the symbolic icon is installed under in the hicolor theme.
 QString iconName();

@@ -1,9 +1,10 @@
 #include "ui/Symbol.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -54,13 +55,17 @@ void paint(QPainter& painter, const QRectF& box, const QString& name, QFont::Wei
     const int side = static_cast<int>(std::ceil(std::max(box.width(), box.height()) * ratio));
     if (side <= 0)
         return;
-    QImage mask(side, side, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
+    // Through Qt's SVG image plugin: the SVG renderer is loaded with the first symbol drawn, not
+    // with the program.
+    QByteArray svg = source(name, weight);
+    QBuffer buffer(&svg);
+    QImageReader reader(&buffer, "svg");
+    reader.setScaledSize(QSize(side, side));
+    QImage mask = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (mask.size() != QSize(side, side))
+        return;
     {
-        QSvgRenderer renderer(source(name, weight));
         QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p, QRectF(0, 0, side, side));
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(mask.rect(), colour);
     }

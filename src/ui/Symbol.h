@@ -12,7 +12,8 @@ class QPainter;
 // The program's own monochrome symbols ("globe", "plus", "xmark.circle.fill",
 // "exclamationmark.circle.fill", "square.stack.3d.up", "arrow.triangle.branch"), drawn from small
 // SVG files and tinted when drawn. A symbol set at a text size fills a square of that many pixels;
-// the weight thickens its strokes like a font's. Nothing is cached: each call draws afresh.
+// the weight thickens its strokes like a font's. Nothing is cached: each call draws afresh. Qt's
+// SVG image plugin draws them, so the SVG renderer loads with the first symbol, not the program.
 namespace Symbol {
 
 // Whether `name` is one of the symbols.

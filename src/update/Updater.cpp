@@ -1,14 +1,25 @@
 #include "update/Updater.h"
 
 #include "update/UpdateCheckResult.h"
-#include "update/UpdateController.h"
+#include "update/UpdateService.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
 
 using namespace Qt::StringLiterals;
 
 Updater::Updater(const std::optional<QString>& feedURL, const std::optional<QString>& publicKey,
                  QObject* parent)
-    : QObject(parent), m_feedURL(feedURL), m_publicKey(publicKey)
-{}
+    : QObject(parent), m_feedURL(feedURL), m_publicKey(publicKey),
+      m_modulePath(QCoreApplication::applicationDirPath() + u"/corvane-update.so"_s)
+{
+    m_firstCheck.setSingleShot(true);
+    m_firstCheck.setInterval(std::chrono::minutes(1));
+    connect(&m_firstCheck, &QTimer::timeout, this, [this] {
+        if (load(false))
+            m_service->startBackgroundChecks();
+    });
+}
 
 Updater::~Updater() = default;
 
@@ -37,21 +48,40 @@ bool Updater::isConfigured() const
 
 void Updater::start()
 {
-    if (!isConfigured() || m_controller)
+    if (!isConfigured() || m_started)
         return;
-    m_controller =
-        std::make_unique<UpdateController>(QUrl(*m_feedURL, QUrl::StrictMode), *m_publicKey);
-    connect(m_controller.get(), &UpdateController::checkFinished, this,
-            [this](const UpdateCheckResult& result, bool shouldPresent) {
-                if (shouldPresent)
-                    Q_EMIT presentationRequested(result);
-            });
-    m_controller->startBackgroundChecks();
+    m_started = true;
+    m_firstCheck.start();
 }
 
 void Updater::checkForUpdates()
 {
     Q_EMIT activationRequested();
-    if (m_controller)
-        m_controller->checkForUpdates();
+    if (m_started && load(true))
+        m_service->checkForUpdates();
+}
+
+bool Updater::load(bool manual)
+{
+    if (m_service)
+        return true;
+    // Never unloaded: the service's code stays for the life of the process.
+    QLibrary module(m_modulePath);
+    const auto create =
+        reinterpret_cast<CreateUpdateService>(module.resolve(kCreateUpdateServiceSymbol));
+    if (!create) {
+        if (manual) {
+            UpdateCheckResult failed;
+            failed.currentVersion = QVersionNumber::fromString(QStringLiteral(CORVANE_VERSION));
+            failed.reason = u"The update service could not be loaded: "_s + module.errorString();
+            Q_EMIT presentationRequested(failed);
+        }
+        return false;
+    }
+    m_service.reset(create(QUrl(*m_feedURL, QUrl::StrictMode), *m_publicKey,
+                           [this](const UpdateCheckResult& result, bool shouldPresent) {
+                               if (shouldPresent)
+                                   Q_EMIT presentationRequested(result);
+                           }));
+    return true;
 }
