@@ -93,6 +93,11 @@ void LinkDispatcher::submit(const QStringList& links,
     });
 }
 
+bool LinkDispatcher::decidesBySource() const
+{
+    return !m_stores.hasStore() || !m_stores.store().appRules().isEmpty();
+}
+
 void LinkDispatcher::refreshStore()
 {
     post([this] {

@@ -52,6 +52,9 @@ public:
     void refreshStore();
     // Links accepted and not yet handed to the workspace.
     qsizetype pendingLinks() const { return m_pendingLinks; }
+    // Whether the decision on links that come now may turn on the application they came from:
+    // until the Store is made, or while it holds an app rule.
+    bool decidesBySource() const;
 
 private:
     struct Request {
