@@ -44,6 +44,9 @@ namespace {
 
 // A local launch that has not reported back by then is left to finish on its own.
 constexpr int kLocalLaunchTimeoutMs = 10000;
+// An instance the bus started for a request builds its tray once that request is answered and
+// routed, or after this long without one.
+constexpr int kShellDelayMs = 250;
 
 LinkForwarder::Request requestFor(const QStringList& uris)
 {
@@ -128,6 +131,8 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Corvane"_s);
     QApplication::setDesktopFileName(u"org.corvane.Corvane"_s);
+    // A chooser or window shown before the tray is no reason to quit when it closes.
+    QApplication::setQuitOnLastWindowClosed(false);
     LightAppearance::install(app);
     Translations::install(app);
     FreedesktopWorkspace workspace;
@@ -138,6 +143,18 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
 
     TrayHost host(stores, Updater::shared());
     LinkService links(workspace, stores);
+    // The tray (X11 or Wayland objects, its menu, the update service) waits until the first
+    // request is served: the caller is not kept waiting for it.
+    QTimer shell;
+    shell.setSingleShot(true);
+    QObject::connect(&shell, &QTimer::timeout, &host,
+                     [&host, show = checkForWindow && !headless] { host.start(show); });
+    const auto shellSoon = [&shell] {
+        if (shell.isActive())
+            shell.start(0);
+    };
+    QObject::connect(&links, &LinkService::linksRouted, &shell, shellSoon);
+    QObject::connect(&links, &LinkService::activationRequested, &shell, shellSoon);
     DesktopChangeMonitor changes;
     QObject::connect(&changes, &DesktopChangeMonitor::changed, &links, &LinkService::refreshStore);
     QObject::connect(&links, &LinkService::linksReceived, &host, &TrayHost::noteLinksReceived);
@@ -182,7 +199,7 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
         busCheck.start(1000);
     }
     installQuitSignals(&app);
-    host.start(checkForWindow && !headless);
+    shell.start(checkForWindow ? 0 : kShellDelayMs);
     return app.exec();
 }
 

@@ -119,6 +119,7 @@ void LinkDispatcher::accept(Request request, const std::optional<BrowserScan>& s
     m_storeMade.store(true);
     m_requests.push_back(std::move(request));
     pump();
+    Q_EMIT requestRouted();
 }
 
 void LinkDispatcher::pump()

@@ -56,6 +56,10 @@ public:
     // until the Store is made, or while it holds an app rule.
     bool decidesBySource() const;
 
+Q_SIGNALS:
+    // A request's links were routed: handed to the workspace, or waiting their turn.
+    void requestRouted();
+
 private:
     struct Request {
         QStringList links;

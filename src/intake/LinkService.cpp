@@ -51,7 +51,9 @@ QString checkedToken(const QString& token)
 
 LinkService::LinkService(Workspace& workspace, StoreOwner& stores, QObject* parent)
     : QObject(parent), m_workspace(workspace), m_dispatcher(workspace, stores)
-{}
+{
+    connect(&m_dispatcher, &LinkDispatcher::requestRouted, this, &LinkService::linksRouted);
+}
 
 bool LinkService::registerOnSessionBus(bool replaceable)
 {

@@ -68,6 +68,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // Links arrived (before they are routed).
     void linksReceived();
+    // The links of a request were routed: handed on to their browsers, or waiting their turn.
+    void linksRouted();
     // A caller, the process `callerPid` (0 when unknown), asked for the settings window.
     void activationRequested(qint64 callerPid);
 

@@ -26,7 +26,7 @@ public:
     ~TrayHost() override;
 
     // Builds the tray icon and its menu and starts the update service. With `checkForWindow`,
-    // the settings window opens after the delay unless a link has arrived by then.
+    // the settings window opens after the delay unless a link has arrived by then. Once only.
     void start(bool checkForWindow);
 
     // Creates the settings window on first use, refreshes the Store and brings the window forward.
