@@ -14,6 +14,7 @@
 #include "intake/LinkForwarder.h"
 #include "intake/LinkService.h"
 #include "intake/Router.h"
+#include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "platform/DesktopChangeMonitor.h"
 #include "platform/FreedesktopWorkspace.h"
@@ -41,6 +42,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The source of the links routed here, and what named it.
+Q_LOGGING_CATEGORY(lcSource, "corvane.source", QtWarningMsg)
 
 // A local launch that has not reported back by then is left to finish on its own.
 constexpr int kLocalLaunchTimeoutMs = 10000;
@@ -209,7 +213,12 @@ int routeHere(int& argc, char** argv, const QStringList& uris)
     QCoreApplication app(argc, argv);
     FreedesktopWorkspace workspace;
     StoreOwner stores(workspace);
-    const std::optional<RunningApplication> source = workspace.runningApplication(::getpid());
+    // The application the links came from (above this process) decides only for an app rule;
+    // the source log (--verbose) shows it too.
+    const bool decidesBySource =
+        !stores.store().appRules().isEmpty() || lcSource().isDebugEnabled();
+    const std::optional<RunningApplication> source =
+        decidesBySource ? workspace.runningApplication(::getpid()) : std::nullopt;
     const QString token =
         qEnvironmentVariable("XDG_ACTIVATION_TOKEN", qEnvironmentVariable("DESKTOP_STARTUP_ID"));
     auto pending = std::make_shared<QAtomicInt>(0);
