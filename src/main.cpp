@@ -49,7 +49,7 @@ Q_LOGGING_CATEGORY(lcSource, "corvane.source", QtWarningMsg)
 // A local launch that has not reported back by then is left to finish on its own.
 constexpr int kLocalLaunchTimeoutMs = 10000;
 // An instance the bus started for a request builds its tray once that request is answered and
-// routed, or after this long without one.
+// its links are routed, or after this long without one.
 constexpr int kShellDelayMs = 250;
 
 LinkForwarder::Request requestFor(const QStringList& uris)
@@ -157,11 +157,13 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
         if (shell.isActive())
             shell.start(0);
     };
-    QObject::connect(&links, &LinkService::linksRouted, &shell, shellSoon);
+    QObject::connect(&links, &LinkService::linksRouting, &shell, shellSoon);
     QObject::connect(&links, &LinkService::activationRequested, &shell, shellSoon);
     DesktopChangeMonitor changes;
     QObject::connect(&changes, &DesktopChangeMonitor::changed, &links, &LinkService::refreshStore);
-    QObject::connect(&links, &LinkService::linksReceived, &host, &TrayHost::noteLinksReceived);
+    // Not as they arrive: made then, the Store would read the browsers on this thread while the
+    // dispatcher reads them on its own.
+    QObject::connect(&links, &LinkService::linksRouting, &host, &TrayHost::noteLinksReceived);
     if (headless) {
         QObject::connect(&links, &LinkService::activationRequested, &app, [](qint64 caller) {
             const QProcessEnvironment display = displayOf(caller);

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void senderIsTheSourceOfADirectCall();
     void sourceReadOnlyWhereItDecides_data();
     void sourceReadOnlyWhereItDecides();
+    void routingAnnouncedWithTheStoreMade();
     void activateAsksForTheWindow();
     void hungInstanceIsNoAnswer();
 
@@ -186,6 +187,26 @@ void TestLinkService::sourceReadOnlyWhereItDecides()
              browser(rules == ServiceFixture::Rules::AppRule ? u"b"_s : u"a"_s));
     const QMutexLocker lock(&fixture.base.workspace.mutex);
     QCOMPARE(fixture.base.workspace.captured, read ? QList<qint64>{::getpid()} : QList<qint64>{});
+}
+
+void TestLinkService::routingAnnouncedWithTheStoreMade()
+{
+    // The shell takes the choices a link asks for once the Store exists, before the link routes.
+    ServiceFixture fixture(ServiceFixture::Rules::NoStoreYet);
+    QList<std::pair<bool, qsizetype>> seen;
+    connect(&fixture.service, &LinkService::linksRouting, this, [&] {
+        seen.append({fixture.owner.hasStore(), fixture.opened().size()});
+    });
+    QVERIFY(fixture.service.registerOnSessionBus());
+    for (const char* link : {"https://five.org/", "https://six.org/"}) {
+        const qsizetype before = fixture.opened().size();
+        const Delivery result = forwardFromThread([link] {
+            return LinkForwarder::open({{link}, {}, {}});
+        });
+        QCOMPARE(result, Delivery::Delivered);
+        QTRY_COMPARE(fixture.opened().size(), before + 1);
+    }
+    QCOMPARE(seen, (QList<std::pair<bool, qsizetype>>{{true, 0}, {true, 1}}));
 }
 
 void TestLinkService::activateAsksForTheWindow()

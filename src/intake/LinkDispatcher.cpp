@@ -118,8 +118,8 @@ void LinkDispatcher::accept(Request request, const std::optional<BrowserScan>& s
         m_stores.store(*scan);
     m_storeMade.store(true);
     m_requests.push_back(std::move(request));
+    Q_EMIT requestRouting();
     pump();
-    Q_EMIT requestRouted();
 }
 
 void LinkDispatcher::pump()

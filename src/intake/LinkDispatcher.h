@@ -57,8 +57,9 @@ public:
     bool decidesBySource() const;
 
 Q_SIGNALS:
-    // A request's links were routed: handed to the workspace, or waiting their turn.
-    void requestRouted();
+    // The Store is made and a request's links are routed next: a choice one of them asks for is
+    // requested meanwhile (LinkHandling::choiceRequested).
+    void requestRouting();
 
 private:
     struct Request {

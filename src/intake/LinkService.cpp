@@ -52,7 +52,7 @@ QString checkedToken(const QString& token)
 LinkService::LinkService(Workspace& workspace, StoreOwner& stores, QObject* parent)
     : QObject(parent), m_workspace(workspace), m_dispatcher(workspace, stores)
 {
-    connect(&m_dispatcher, &LinkDispatcher::requestRouted, this, &LinkService::linksRouted);
+    connect(&m_dispatcher, &LinkDispatcher::requestRouting, this, &LinkService::linksRouting);
 }
 
 bool LinkService::registerOnSessionBus(bool replaceable)
