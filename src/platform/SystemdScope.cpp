@@ -22,9 +22,8 @@ void place(const QString& applicationId, qint64 pid)
     const std::optional<QString> unit = AppIdentity::launchScopeName(applicationId, pid);
     if (!unit)
         return;
-    const std::optional<ProcessInfo> launched = ProcessInfo::read(pid);
-    const std::optional<ProcessInfo> own = ProcessInfo::read(::getpid());
-    if (!launched || !own || launched->cgroup.isEmpty() || launched->cgroup != own->cgroup)
+    const QByteArray cgroup = ProcessInfo::cgroupOf(pid);
+    if (cgroup.isEmpty() || cgroup != ProcessInfo::cgroupOf(::getpid()))
         return;
     // The connection GIO launched the process over.
     GDBusConnection* bus = GioSessionBus::connection();
