@@ -14,6 +14,7 @@
 #include "intake/LinkForwarder.h"
 #include "intake/LinkService.h"
 #include "intake/Router.h"
+#include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "platform/DesktopChangeMonitor.h"
 #include "platform/FreedesktopWorkspace.h"
@@ -44,8 +45,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The source of the links routed here, and what named it.
+Q_LOGGING_CATEGORY(lcSource, "corvane.source", QtWarningMsg)
+
 // A local launch that has not reported back by then is left to finish on its own.
 constexpr int kLocalLaunchTimeoutMs = 10000;
+// An instance the bus started for a request builds its tray once that request is answered and
+// its links are routed, or after this long without one.
+constexpr int kShellDelayMs = 250;
 
 LinkForwarder::Request requestFor(const QStringList& uris)
 {
@@ -130,6 +137,8 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Corvane"_s);
     QApplication::setDesktopFileName(u"org.corvane.Corvane"_s);
+    // A chooser or window shown before the tray is no reason to quit when it closes.
+    QApplication::setQuitOnLastWindowClosed(false);
     LightAppearance::install(app);
     Translations::install(app);
     FreedesktopWorkspace workspace;
@@ -140,13 +149,28 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
 
     TrayHost host(stores, Updater::shared());
     LinkService links(workspace, stores);
+    // The tray (X11 or Wayland objects, its menu, the update service) waits until the first
+    // request is served: the caller is not kept waiting for it.
+    QTimer shell;
+    shell.setSingleShot(true);
+    // The offscreen platform (no display, or one asked for) has no tray to show an icon in.
+    QObject::connect(&shell, &QTimer::timeout, &host, [&host, show = checkForWindow && !headless] {
+        host.start(show, QGuiApplication::platformName() != u"offscreen"_s);
+    });
+    const auto shellSoon = [&shell] {
+        if (shell.isActive())
+            shell.start(0);
+    };
+    QObject::connect(&links, &LinkService::linksRouting, &shell, shellSoon);
+    QObject::connect(&links, &LinkService::activationRequested, &shell, shellSoon);
     DesktopChangeMonitor changes;
     QObject::connect(&changes, &DesktopChangeMonitor::changed, &links, &LinkService::refreshStore);
-    // Links arriving make the shell take the choices that rules ask for. Without a display no
-    // chooser could be seen, and the link would wait for ever: it opens in the browser the rule
-    // would fall back to.
+    // Links being routed make the shell take the choices that rules ask for; not as they arrive:
+    // made then, the Store would read the browsers on this thread while the dispatcher reads them
+    // on its own. Without a display no chooser could be seen, and the link would wait for ever:
+    // it opens in the browser the rule would fall back to.
     if (!headless)
-        QObject::connect(&links, &LinkService::linksReceived, &host, &TrayHost::noteLinksReceived);
+        QObject::connect(&links, &LinkService::linksRouting, &host, &TrayHost::noteLinksReceived);
     if (headless) {
         QObject::connect(&links, &LinkService::activationRequested, &app, [](qint64 caller) {
             const QProcessEnvironment display = displayOf(caller);
@@ -188,8 +212,7 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
         busCheck.start(1000);
     }
     installQuitSignals(&app);
-    // The offscreen platform (no display, or one asked for) has no tray to show an icon in.
-    host.start(checkForWindow && !headless, QGuiApplication::platformName() != u"offscreen"_s);
+    shell.start(checkForWindow ? 0 : kShellDelayMs);
     return app.exec();
 }
 
@@ -199,7 +222,12 @@ int routeHere(int& argc, char** argv, const QStringList& uris)
     QCoreApplication app(argc, argv);
     FreedesktopWorkspace workspace;
     StoreOwner stores(workspace);
-    const std::optional<RunningApplication> source = workspace.runningApplication(::getpid());
+    // The application the links came from (above this process) decides only for an app rule;
+    // the source log (--verbose) shows it too.
+    const bool decidesBySource =
+        !stores.store().appRules().isEmpty() || lcSource().isDebugEnabled();
+    const std::optional<RunningApplication> source =
+        decidesBySource ? workspace.runningApplication(::getpid()) : std::nullopt;
     const QString token =
         qEnvironmentVariable("XDG_ACTIVATION_TOKEN", qEnvironmentVariable("DESKTOP_STARTUP_ID"));
     auto pending = std::make_shared<QAtomicInt>(0);

@@ -44,15 +44,21 @@ Delivery forwardFromThread(const std::function<Delivery()>& call)
 
 // A fresh instance for one test: the workspace, its Store and the service, not yet on the bus.
 struct ServiceFixture {
-    ServiceFixture()
+    enum class Rules { AppRule, NoAppRule, NoStoreYet };
+
+    explicit ServiceFixture(Rules rules = Rules::AppRule)
     {
         base.workspace.addBrowser(u"a"_s, u"Alpha"_s);
         base.workspace.addBrowser(u"b"_s, u"Beta"_s);
         base.workspace.running = {RunningApplication{
             ::getpid(), u"com.example.chat"_s, FakeWorkspace::locationFor(u"com.example.chat"_s),
             u"Chat"_s, RunningApplication::EntryKind::Visible}};
+        if (rules == Rules::NoStoreYet)
+            return;
         Store& store = owner.store();
         store.setDefaultBrowserId(u"a"_s);
+        if (rules == Rules::NoAppRule)
+            return;
         store.addAppRule(base.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s));
         store.setBrowser(u"b"_s, store.appRules().first());
     }
@@ -81,6 +87,8 @@ QUrl browser(const QString& id)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ServiceFixture::Rules)
+
 // Runs on a private session bus (dbus-run-session). Installed: "a" (Alpha, the default) and "b";
 // app rule com.example.chat -> b. The fake workspace knows this process as com.example.chat.
 class TestLinkService final : public QObject {
@@ -91,6 +99,9 @@ private Q_SLOTS:
     void noInstance();
     void forwardedLinkComesFromTheForwarder();
     void senderIsTheSourceOfADirectCall();
+    void sourceReadOnlyWhereItDecides_data();
+    void sourceReadOnlyWhereItDecides();
+    void routingAnnouncedWithTheStoreMade();
     void activateAsksForTheWindow();
     void hungInstanceIsNoAnswer();
 
@@ -149,6 +160,53 @@ void TestLinkService::senderIsTheSourceOfADirectCall()
     QTRY_COMPARE(fixture.opened().size(), 1);
     QCOMPARE(fixture.opened().at(0).second, browser(u"b"_s)); // this process is the chat app
     QDBusConnection::disconnectFromBus(u"o"_s);
+}
+
+void TestLinkService::sourceReadOnlyWhereItDecides_data()
+{
+    QTest::addColumn<ServiceFixture::Rules>("rules");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("app rule") << ServiceFixture::Rules::AppRule << true;
+    // The first link of an instance: the rules are not read yet.
+    QTest::newRow("no store yet") << ServiceFixture::Rules::NoStoreYet << true;
+    QTest::newRow("no app rule") << ServiceFixture::Rules::NoAppRule << false;
+}
+
+void TestLinkService::sourceReadOnlyWhereItDecides()
+{
+    QFETCH(ServiceFixture::Rules, rules);
+    QFETCH(bool, read);
+    ServiceFixture fixture(rules);
+    QVERIFY(fixture.service.registerOnSessionBus());
+    const Delivery result = forwardFromThread([] {
+        return LinkForwarder::open({{"https://four.org/"}, {}, {}});
+    });
+    QCOMPARE(result, Delivery::Delivered);
+    QTRY_COMPARE(fixture.opened().size(), 1);
+    QCOMPARE(fixture.opened().first().second,
+             browser(rules == ServiceFixture::Rules::AppRule ? u"b"_s : u"a"_s));
+    const QMutexLocker lock(&fixture.base.workspace.mutex);
+    QCOMPARE(fixture.base.workspace.captured, read ? QList<qint64>{::getpid()} : QList<qint64>{});
+}
+
+void TestLinkService::routingAnnouncedWithTheStoreMade()
+{
+    // The shell takes the choices a link asks for once the Store exists, before the link routes.
+    ServiceFixture fixture(ServiceFixture::Rules::NoStoreYet);
+    QList<std::pair<bool, qsizetype>> seen;
+    connect(&fixture.service, &LinkService::linksRouting, this, [&] {
+        seen.append({fixture.owner.hasStore(), fixture.opened().size()});
+    });
+    QVERIFY(fixture.service.registerOnSessionBus());
+    for (const char* link : {"https://five.org/", "https://six.org/"}) {
+        const qsizetype before = fixture.opened().size();
+        const Delivery result = forwardFromThread([link] {
+            return LinkForwarder::open({{link}, {}, {}});
+        });
+        QCOMPARE(result, Delivery::Delivered);
+        QTRY_COMPARE(fixture.opened().size(), before + 1);
+    }
+    QCOMPARE(seen, (QList<std::pair<bool, qsizetype>>{{true, 0}, {true, 1}}));
 }
 
 void TestLinkService::activateAsksForTheWindow()

@@ -2,6 +2,8 @@
 #include "XdgFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -35,6 +37,7 @@ private Q_SLOTS:
     void identify();
     void source_data();
     void source();
+    void processRecord();
 
 private:
     ProcessInfo process(const QString& program, const QStringList& arguments = {}) const;
@@ -230,6 +233,46 @@ void TestSourceEvidence::source()
         return;
     QCOMPARE(found->pid, pid);
     QCOMPARE(found->origin, origin);
+}
+
+// What /proc gives for a live process: a helper's identity alone, or everything, past an
+// environment larger than one read.
+void TestSourceEvidence::processRecord()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (int filler = 0; filler < 4; ++filler)
+        environment.insert(u"CORVANE_TEST_FILLER_%1"_s.arg(filler), QString(50000, u'x'));
+    environment.insert(u"DESKTOP_STARTUP_ID"_s, u"test-startup_TIME42"_s);
+    environment.insert(u"GIO_LAUNCHED_DESKTOP_FILE"_s, u"/tmp/chat.desktop"_s);
+    child.setProcessEnvironment(environment);
+    child.start(u"/bin/sleep"_s, {u"30"_s});
+    QVERIFY(child.waitForStarted());
+    const qint64 pid = child.processId();
+    // Started may mean forked: the program is there once the child has run it.
+    QTRY_VERIFY(QFileInfo(u"/proc/%1/exe"_s.arg(pid)).symLinkTarget().endsWith(u"sleep"_s));
+
+    const std::optional<ProcessInfo> identity =
+        ProcessInfo::read(pid, ProcessInfo::Detail::Identity);
+    QVERIFY(identity);
+    QCOMPARE(identity->parentPid, QCoreApplication::applicationPid());
+    QCOMPARE(identity->arguments, (QStringList{u"/bin/sleep"_s, u"30"_s}));
+    QVERIFY(identity->executable.endsWith(u"sleep"_s));
+    QVERIFY(!identity->evidenceRead);
+    QVERIFY(identity->cgroup.isEmpty() && identity->startupId.isEmpty());
+
+    std::optional<ProcessInfo> full = ProcessInfo::read(pid);
+    QVERIFY(full && full->evidenceRead);
+    QCOMPARE(full->startupId, u"test-startup_TIME42"_s);
+    QCOMPARE(full->launchedDesktopFile, u"/tmp/chat.desktop"_s);
+    QVERIFY(!full->cgroup.isEmpty());
+    QCOMPARE(full->cgroup, ProcessInfo::cgroupOf(pid));
+    ProcessInfo completed = *identity;
+    completed.readEvidence();
+    QCOMPARE(completed.startupId, full->startupId);
+    QCOMPARE(completed.cgroup, full->cgroup);
+    child.kill();
+    child.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestSourceEvidence)

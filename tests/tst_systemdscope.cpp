@@ -27,6 +27,8 @@ public:
     struct Call {
         QString unit;
         QString mode;
+        // The unique name of the connection that asked.
+        QString sender;
         QVariantMap properties;
         QList<uint> pids;
     };
@@ -40,6 +42,7 @@ public:
         Call call;
         call.unit = message.arguments().at(0).toString();
         call.mode = message.arguments().at(1).toString();
+        call.sender = message.service();
         const QDBusArgument properties = message.arguments().at(2).value<QDBusArgument>();
         properties.beginArray();
         while (!properties.atEnd()) {
@@ -76,6 +79,17 @@ public:
 
 private:
     QString m_connection;
+};
+
+// The senders of GIO's announcements of its launches.
+class LaunchAnnouncements final : public QObject {
+    Q_OBJECT
+
+public:
+    QStringList senders;
+
+public Q_SLOTS:
+    void note(const QDBusMessage& message) { senders.append(message.service()); }
 };
 
 } // namespace
@@ -167,6 +181,22 @@ void TestSystemdScope::intoScope()
     QCOMPARE(call.mode, u"fail"_s);
     QCOMPARE(call.pids, QList<uint>{uint(pid)});
     QVERIFY(!call.properties.value(u"Description"_s).toString().isEmpty());
+
+    // Every launch and every scope request go over one connection, which stays: GIO's own
+    // (it announces each launch on it), not one opened for each.
+    LaunchAnnouncements announcements;
+    QVERIFY(QDBusConnection::sessionBus().connect(QString(), u"/org/gtk/gio/DesktopAppInfo"_s,
+                                                  u"org.gtk.gio.DesktopAppInfo"_s, u"Launched"_s,
+                                                  &announcements, SLOT(note(QDBusMessage))));
+    for (int launch = 0; launch < 2; ++launch)
+        QVERIFY(openAndWait() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_systemd.calls.size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(announcements.senders.size(), 2, 10000);
+    const QString connection = m_systemd.calls.first().sender;
+    QVERIFY(!connection.isEmpty());
+    QCOMPARE(m_systemd.calls.at(1).sender, connection);
+    QCOMPARE(m_systemd.calls.at(2).sender, connection);
+    QCOMPARE(announcements.senders, QStringList(2, connection));
 }
 
 QTEST_GUILESS_MAIN(TestSystemdScope)

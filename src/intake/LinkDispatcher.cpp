@@ -93,6 +93,11 @@ void LinkDispatcher::submit(const QStringList& links,
     });
 }
 
+bool LinkDispatcher::decidesBySource() const
+{
+    return !m_stores.hasStore() || !m_stores.store().appRules().isEmpty();
+}
+
 void LinkDispatcher::refreshStore()
 {
     post([this] {
@@ -113,6 +118,7 @@ void LinkDispatcher::accept(Request request, const std::optional<BrowserScan>& s
         m_stores.store(*scan);
     m_storeMade.store(true);
     m_requests.push_back(std::move(request));
+    Q_EMIT requestRouting();
     pump();
 }
 

@@ -53,6 +53,14 @@ public:
     void refreshStore();
     // Links accepted and not yet handed to the workspace.
     qsizetype pendingLinks() const { return m_pendingLinks; }
+    // Whether the decision on links that come now may turn on the application they came from:
+    // until the Store is made, or while it holds an app rule.
+    bool decidesBySource() const;
+
+Q_SIGNALS:
+    // The Store is made and a request's links are routed next: a choice one of them asks for is
+    // requested meanwhile (LinkHandling::choiceRequested).
+    void requestRouting();
 
 private:
     struct Request {

@@ -51,7 +51,9 @@ QString checkedToken(const QString& token)
 
 LinkService::LinkService(Workspace& workspace, StoreOwner& stores, QObject* parent)
     : QObject(parent), m_workspace(workspace), m_dispatcher(workspace, stores)
-{}
+{
+    connect(&m_dispatcher, &LinkDispatcher::requestRouting, this, &LinkService::linksRouting);
+}
 
 bool LinkService::registerOnSessionBus(bool replaceable)
 {
@@ -173,9 +175,13 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
         return;
     }
     // What names the source is read while the caller, waiting for the answer, keeps it alive; a
-    // link the desktop portal passes on comes from the application that asked the portal.
-    std::shared_ptr<const SourceEvidence> evidence = portalSource(uris);
-    if (!evidence) {
+    // link the desktop portal passes on comes from the application that asked the portal. Where
+    // no rule asks for it and nobody logs it, it is not read at all.
+    std::shared_ptr<const SourceEvidence> evidence;
+    const bool wanted = m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled();
+    if (wanted)
+        evidence = portalSource(uris);
+    if (wanted && !evidence) {
         const QString startupId = platformString(platformData, u"desktop-startup-id"_s);
         evidence = m_workspace.captureSource(
             *senderPid,

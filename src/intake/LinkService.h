@@ -68,6 +68,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     // Links arrived (before they are routed).
     void linksReceived();
+    // The Store is made and the links of a request are routed next, on this thread, before
+    // control returns to the event loop.
+    void linksRouting();
     // A caller, the process `callerPid` (0 when unknown), asked for the settings window.
     void activationRequested(qint64 callerPid);
 

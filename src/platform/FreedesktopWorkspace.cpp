@@ -6,6 +6,7 @@
 #include "platform/DesktopBrowserSettings.h"
 #include "platform/DesktopEntry.h"
 #include "platform/GioPtr.h"
+#include "platform/GioSessionBus.h"
 #include "platform/MimeAppsDefaults.h"
 #include "platform/OwnDesktopEntry.h"
 #include "platform/ProcessInfo.h"
@@ -329,8 +330,8 @@ void FreedesktopWorkspace::prepare() const
     m_handlers->locationsForType(contentTypeFor(u"https"_s));
     m_handlers->defaultForScheme(u"https"_s);
     runningApplication(::getpid());
-    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))
-        g_object_unref(bus);
+    // Held from now on: every launch shares it (GioSessionBus).
+    GioSessionBus::connection();
 }
 
 std::shared_ptr<const SourceEvidence>

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +23,31 @@ QString procPath(qint64 pid, const QString& entry)
     return kProcRoot + u'/' + QString::number(pid) + u'/' + entry;
 }
 
+// Longer than any /proc file read here that a process of the user can make.
+constexpr qsizetype kMaximumFile = 1024 * 1024;
+
+// A /proc file (they report no size), at most kMaximumFile bytes of it.
 QByteArray readAll(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    return file.readAll();
+    QByteArray text;
+    qsizetype used = 0;
+    for (;;) {
+        if (used == text.size()) {
+            if (text.size() >= kMaximumFile)
+                break;
+            text.resize(std::min(std::max(text.size() * 4, qsizetype(4096)), kMaximumFile));
+        }
+        const ssize_t got = ::read(fd, text.data() + used, std::size_t(text.size() - used));
+        if (got <= 0)
+            break;
+        used += got;
+    }
+    ::close(fd);
+    text.truncate(used);
+    return text;
 }
 
 bool isOwn(qint64 pid)
@@ -84,7 +104,7 @@ bool isAncestor(qint64 ancestor, qint64 pid)
 
 } // namespace
 
-std::optional<ProcessInfo> ProcessInfo::read(qint64 pid)
+std::optional<ProcessInfo> ProcessInfo::read(qint64 pid, Detail detail)
 {
     if (pid <= 0 || !isOwn(pid))
         return std::nullopt;
@@ -104,18 +124,32 @@ std::optional<ProcessInfo> ProcessInfo::read(qint64 pid)
         info.arguments.append(QString::fromLocal8Bit(argument));
     if (!info.arguments.isEmpty() && commandLine.endsWith('\0'))
         info.arguments.removeLast();
-    info.cgroup = readAll(procPath(pid, u"cgroup"_s));
-    info.flatpakInfo = readAll(procPath(pid, u"root/.flatpak-info"_s));
-    const QByteArray environment = readAll(procPath(pid, u"environ"_s));
-    info.launchedDesktopFile =
-        QFile::decodeName(variable(environment, "GIO_LAUNCHED_DESKTOP_FILE=").toByteArray());
-    info.launchedDesktopFilePid =
-        variable(environment, "GIO_LAUNCHED_DESKTOP_FILE_PID=").toLongLong();
-    info.startupId = QString::fromUtf8(variable(environment, "DESKTOP_STARTUP_ID="));
-    info.launchedHere = info.launchedDesktopFilePid > 0 &&
-                        (info.launchedDesktopFilePid == pid ||
-                         isAncestor(info.launchedDesktopFilePid, info.parentPid));
+    if (detail == Detail::Full)
+        info.readEvidence();
     return info;
+}
+
+void ProcessInfo::readEvidence()
+{
+    if (evidenceRead)
+        return;
+    evidenceRead = true;
+    cgroup = cgroupOf(pid);
+    flatpakInfo = readAll(procPath(pid, u"root/.flatpak-info"_s));
+    const QByteArray environment = readAll(procPath(pid, u"environ"_s));
+    launchedDesktopFile =
+        QFile::decodeName(variable(environment, "GIO_LAUNCHED_DESKTOP_FILE=").toByteArray());
+    launchedDesktopFilePid = variable(environment, "GIO_LAUNCHED_DESKTOP_FILE_PID=").toLongLong();
+    startupId = QString::fromUtf8(variable(environment, "DESKTOP_STARTUP_ID="));
+    launchedHere = launchedDesktopFilePid > 0 &&
+                   (launchedDesktopFilePid == pid || isAncestor(launchedDesktopFilePid, parentPid));
+}
+
+QByteArray ProcessInfo::cgroupOf(qint64 pid)
+{
+    if (pid <= 0 || !isOwn(pid))
+        return {};
+    return readAll(procPath(pid, u"cgroup"_s));
 }
 
 qint64 ProcessInfo::parentOf(qint64 pid)

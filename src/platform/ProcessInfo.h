@@ -8,9 +8,15 @@
 #include <optional>
 
 // What /proc tells about one of the user's own processes. Every field is read when the record is
-// made, so the record stays usable after the process has exited. Processes of other users are
-// never read.
+// made (or, for one made with Detail::Identity, when readEvidence() is called), so the record
+// stays usable after the process has exited. Processes of other users are never read.
 struct ProcessInfo {
+    enum class Detail {
+        Full,
+        // The parent, the executable and the command line: enough to tell a launcher helper.
+        Identity,
+    };
+
     qint64 pid = 0;
     qint64 parentPid = 0;
     // The resolved executable (/proc/PID/exe), empty when it cannot be read.
@@ -31,8 +37,16 @@ struct ProcessInfo {
     // activation tokens name none).
     QString startupId;
 
+    // Whether the fields after `arguments` have been read.
+    bool evidenceRead = false;
+
     // Reads the process `pid`; nothing when it does not exist or belongs to another user.
-    static std::optional<ProcessInfo> read(qint64 pid);
+    static std::optional<ProcessInfo> read(qint64 pid, Detail detail = Detail::Full);
+    // Reads the cgroup, the sandbox metadata and the environment of a record made with
+    // Detail::Identity (empty when the process has gone since).
+    void readEvidence();
+    // The cgroup of `pid` alone, empty when unknown.
+    static QByteArray cgroupOf(qint64 pid);
     // The parent of `pid` without reading anything else; 0 when unknown.
     static qint64 parentOf(qint64 pid);
     // The process IDs of the user's own processes, in ascending order.

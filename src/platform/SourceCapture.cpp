@@ -41,13 +41,17 @@ QList<ProcessInfo> walk(qint64 pid, qsizetype limit, std::optional<ProcessInfo> 
 {
     QList<ProcessInfo> chain;
     for (int depth = 0; depth < kMaximumDepth && pid > 1 && chain.size() < limit; ++depth) {
+        // A helper's evidence is never looked at: it is read for the others only.
         std::optional<ProcessInfo> process =
-            depth == 0 && start ? std::move(start) : ProcessInfo::read(pid);
+            depth == 0 && start ? std::move(start)
+                                : ProcessInfo::read(pid, ProcessInfo::Detail::Identity);
         if (!process || isSessionRoot(*process))
             break;
         pid = process->parentPid;
-        if (!isHelper(*process))
+        if (!isHelper(*process)) {
+            process->readEvidence();
             chain.append(std::move(*process));
+        }
     }
     return chain;
 }

@@ -1,8 +1,10 @@
 #include "platform/SystemdScope.h"
 
 #include "platform/AppIdentity.h"
-#include "platform/GioPtr.h"
+#include "platform/GioSessionBus.h"
 #include "platform/ProcessInfo.h"
+
+#include <gio/gio.h>
 
 #include <unistd.h>
 
@@ -13,18 +15,6 @@ namespace {
 // How long systemd may take to answer; nobody waits for it but this thread.
 constexpr int kCallTimeoutMs = 5000;
 
-// A connection of its own: the shared one GIO hands out ends the process when the bus goes away.
-GObjectPtr<GDBusConnection> connectToSessionBus()
-{
-    const GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-    if (!address)
-        return nullptr;
-    const auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    return GObjectPtr<GDBusConnection>(
-        g_dbus_connection_new_for_address_sync(address.get(), flags, nullptr, nullptr, nullptr));
-}
-
 } // namespace
 
 void place(const QString& applicationId, qint64 pid)
@@ -32,11 +22,11 @@ void place(const QString& applicationId, qint64 pid)
     const std::optional<QString> unit = AppIdentity::launchScopeName(applicationId, pid);
     if (!unit)
         return;
-    const std::optional<ProcessInfo> launched = ProcessInfo::read(pid);
-    const std::optional<ProcessInfo> own = ProcessInfo::read(::getpid());
-    if (!launched || !own || launched->cgroup.isEmpty() || launched->cgroup != own->cgroup)
+    const QByteArray cgroup = ProcessInfo::cgroupOf(pid);
+    if (cgroup.isEmpty() || cgroup != ProcessInfo::cgroupOf(::getpid()))
         return;
-    const GObjectPtr<GDBusConnection> bus = connectToSessionBus();
+    // The connection GIO launched the process over.
+    GDBusConnection* bus = GioSessionBus::connection();
     if (!bus)
         return;
 
@@ -52,13 +42,12 @@ void place(const QString& applicationId, qint64 pid)
     GVariantBuilder auxiliary;
     g_variant_builder_init(&auxiliary, G_VARIANT_TYPE("a(sa(sv))"));
     GVariant* reply = g_dbus_connection_call_sync(
-        bus.get(), "org.freedesktop.systemd1", "/org/freedesktop/systemd1",
+        bus, "org.freedesktop.systemd1", "/org/freedesktop/systemd1",
         "org.freedesktop.systemd1.Manager", "StartTransientUnit",
         g_variant_new("(ssa(sv)a(sa(sv)))", name.constData(), "fail", &properties, &auxiliary),
         G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, nullptr);
     if (reply)
         g_variant_unref(reply);
-    g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
 }
 
 } // namespace SystemdScope

@@ -32,6 +32,8 @@ TrayHost::~TrayHost()
 
 void TrayHost::start(bool checkForWindow, bool withTrayIcon)
 {
+    if (m_trayIcon)
+        return;
     QApplication::setQuitOnLastWindowClosed(false);
     m_updater.start();
 

@@ -27,7 +27,7 @@ public:
 
     // Builds the tray icon and its menu (not without `withTrayIcon`: a platform that has no tray)
     // and starts the update service. With `checkForWindow`, the settings window opens after the
-    // delay unless a link has arrived by then.
+    // delay unless a link has arrived by then. Once only.
     void start(bool checkForWindow, bool withTrayIcon = true);
 
     // Creates the settings window on first use, refreshes the Store and brings the window forward.

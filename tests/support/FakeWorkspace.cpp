@@ -129,6 +129,16 @@ std::optional<RunningApplication> FakeWorkspace::runningApplication(qint64 pid) 
     return std::nullopt;
 }
 
+std::shared_ptr<const SourceEvidence> FakeWorkspace::captureSource(qint64 pid,
+                                                                   const QString& startupId) const
+{
+    {
+        const QMutexLocker lock(&mutex);
+        captured.append(pid);
+    }
+    return Workspace::captureSource(pid, startupId);
+}
+
 void FakeWorkspace::complete(Completion completion, const std::optional<QString>& error)
 {
     const Result<> outcome = error ? Result<>::failure(*error) : success();

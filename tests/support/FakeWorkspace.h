@@ -42,6 +42,8 @@ public:
               const LaunchClaim& claim = {}) override;
     QList<RunningApplication> runningApplications() const override { return running; }
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;
+    std::shared_ptr<const SourceEvidence> captureSource(qint64 pid,
+                                                        const QString& startupId) const override;
 
     // What the test sets up.
     std::optional<QString> ownId;
@@ -76,6 +78,8 @@ public:
     QList<QStringList> openArguments;
     // The texts of the open requests whose claim was gone: nothing was launched.
     QStringList declined;
+    // The processes whose source evidence was read.
+    mutable QList<qint64> captured;
 
 private:
     void complete(Completion completion, const std::optional<QString>& error);
