@@ -131,6 +131,8 @@ void TestAppIdentity::unit_data()
     QTest::newRow("dbus-broker itself") << u"dbus-broker.service"_s << none;
     QTest::newRow("dbus-broker, no id") << u"dbus-:1.2-@0.service"_s << none;
     QTest::newRow("dbus-broker, scope") << u"dbus-:1.2-org.x.Y-1.scope"_s << none;
+    QTest::newRow("dbus-broker, no dot in the bus name") << u"dbus-:12-org.x.Y@0.service"_s << none;
+    QTest::newRow("dbus-broker, not a number") << u"dbus-:1.x-org.x.Y@0.service"_s << none;
     QTest::newRow("unescaped dash in id") << u"app-gnome-google-chrome-99.scope"_s << none;
     QTest::newRow("dotted first of two") << u"app-org.example.A-b.service"_s << none;
     QTest::newRow("NUL escape") << u"app-gnome-a\\x00b-1.scope"_s << none;
@@ -245,6 +247,9 @@ void TestAppIdentity::snap_data()
     QTest::newRow("hook")
         << "0::/snap.foo.hook.configure-3b2f6a84-5a1e-4c3b-9d2e-0a1b2c3d4e5f.scope\n"_ba
         << std::optional<QString>();
+    QTest::newRow("not quite a uuid: part of the app's name")
+        << "0::/snap.firefox.firefox-3b2f6a84-5a1e-4c3b-9d2e0-a1b2c3d4e5f.scope\n"_ba
+        << id(u"firefox_firefox-3b2f6a84-5a1e-4c3b-9d2e0-a1b2c3d4e5f"_s);
     QTest::newRow("no snap") << "0::/user.slice/app-gnome-firefox-1.scope\n"_ba
                              << std::optional<QString>();
 }
@@ -385,6 +390,9 @@ void TestAppIdentity::interpreter_data()
     QTest::newRow("named like one, longer")
         << u"/usr/bin/pythonista"_s << QStringList() << false << QString();
     QTest::newRow("nodejs-tool") << u"/usr/bin/node-red"_s << QStringList() << false << QString();
+    QTest::newRow("a version, then more")
+        << u"/usr/bin/python3x"_s << QStringList() << false << QString();
+    QTest::newRow("a version alone") << u"/opt/3.11"_s << QStringList() << false << QString();
 }
 
 void TestAppIdentity::interpreter()

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -87,6 +86,56 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text)
 }
 
 // A snap's scope or service name, or nothing.
+// Whether `text` is one or more of `allowed` (a test of each character).
+template <typename Allowed> bool consistsOf(QStringView text, Allowed allowed)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), allowed);
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isHexDigit(QChar c)
+{
+    return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// dbus-broker's name for a service it activates, "dbus-:1.42-ID": the ID, which has no dash.
+std::optional<QString> brokerId(QStringView name)
+{
+    if (!name.startsWith(u"dbus-:"))
+        return std::nullopt;
+    const QStringView rest = name.sliced(6);
+    const qsizetype dot = rest.indexOf(u'.');
+    const qsizetype dash = rest.indexOf(u'-');
+    if (dot < 0 || dash < dot || !consistsOf(rest.first(dot), isDigit) ||
+        !consistsOf(rest.sliced(dot + 1, dash - dot - 1), isDigit))
+        return std::nullopt;
+    const QStringView id = rest.sliced(dash + 1);
+    if (id.isEmpty() || id.contains(u'-'))
+        return std::nullopt;
+    return id.toString();
+}
+
+// The length of a "-UUID" or ".UUID" at the end of `text` (37), or 0.
+qsizetype uuidSuffixLength(QStringView text)
+{
+    constexpr qsizetype kLength = 37;
+    if (text.size() < kLength)
+        return 0;
+    const QStringView suffix = text.last(kLength);
+    if (suffix.first() != u'-' && suffix.first() != u'.')
+        return 0;
+    for (qsizetype i = 1; i < kLength; ++i) {
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash ? suffix[i] != u'-' : !isHexDigit(suffix[i]))
+            return 0;
+    }
+    return kLength;
+}
+
 std::optional<QString> snapUnit(const QByteArray& cgroup)
 {
     for (const QByteArray& line : cgroup.split('\n')) {
@@ -174,18 +223,16 @@ std::optional<QString> applicationIdFromUnit(const QString& unit)
         name.truncate(name.indexOf(u'@'));
 
     // dbus-broker: "dbus-" and the bus's unique name (":1.42"), then the ID.
-    static const QRegularExpression broker(u"^dbus-:[0-9]+\\.[0-9]+-([^-]+)$"_s);
     if (!isScope) {
-        if (const QRegularExpressionMatch m = broker.match(name); m.hasMatch())
-            return nonEmpty(unescapeUnitName(m.captured(1)));
+        if (const std::optional<QString> id = brokerId(name))
+            return nonEmpty(unescapeUnitName(*id));
     }
     if (!name.startsWith(u"app-"_s))
         return std::nullopt;
     // Dashes inside the ID are escaped ("\x2d"), so a plain dash separates the parts:
     // [LAUNCHER-]ID[-RANDOM].
     QStringList parts = name.mid(4).split(u'-');
-    static const QRegularExpression random(u"^[0-9a-fA-F]+$"_s);
-    if (isScope && parts.size() > 1 && random.match(parts.last()).hasMatch())
+    if (isScope && parts.size() > 1 && consistsOf(parts.last(), isHexDigit))
         parts.removeLast();
     // A launcher name ("gnome", "flatpak") has no dot; more parts mean a dash left unescaped.
     if (parts.size() > 2 || (parts.size() == 2 && parts.first().contains(u'.')))
@@ -237,10 +284,7 @@ std::optional<QString> snapApplicationId(const QByteArray& cgroup)
     const QString snap = name.left(dot);
     QString app = name.mid(dot + 1);
     // "APP-UUID" (current snapd) or "APP.UUID" (older snapd).
-    static const QRegularExpression uuidSuffix(
-        u"[-.][0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"_s);
-    if (const QRegularExpressionMatch m = uuidSuffix.match(app); m.hasMatch())
-        app.truncate(m.capturedStart());
+    app.chop(uuidSuffixLength(app));
     if (app.isEmpty() || app.contains(u'.') || app.startsWith(u"hook"_s))
         return std::nullopt;
     return snap + u'_' + app;
@@ -317,10 +361,18 @@ std::optional<qint64> pidFromStartupId(const QString& startupId, const QString& 
 
 bool isInterpreter(const QString& executable)
 {
-    static const QRegularExpression interpreter(
-        u"^(python|pypy|perl|ruby|node|nodejs|lua|luajit|php|tclsh|wish|gjs|gjs-console|java|"
-        u"mono|guile|Rscript|sh|bash|dash|zsh|ksh|mksh|ash|fish|csh|tcsh|busybox)[0-9.]*$"_s);
-    return interpreter.match(baseName(executable)).hasMatch();
+    static const QSet<QString> interpreters{
+        u"python"_s,      u"pypy"_s,   u"perl"_s, u"ruby"_s,   u"node"_s,    u"nodejs"_s,
+        u"lua"_s,         u"luajit"_s, u"php"_s,  u"tclsh"_s,  u"wish"_s,    u"gjs"_s,
+        u"gjs-console"_s, u"java"_s,   u"mono"_s, u"guile"_s,  u"Rscript"_s, u"sh"_s,
+        u"bash"_s,        u"dash"_s,   u"zsh"_s,  u"ksh"_s,    u"mksh"_s,    u"ash"_s,
+        u"fish"_s,        u"csh"_s,    u"tcsh"_s, u"busybox"_s};
+    // The name, then any version ("python3.11", "perl5.36.0").
+    const QString base = baseName(executable);
+    QStringView name = base;
+    while (!name.isEmpty() && (isDigit(name.back()) || name.back() == u'.'))
+        name.chop(1);
+    return interpreters.contains(name.toString());
 }
 
 QString interpreterScript(const QStringList& arguments)
