@@ -1,4 +1,5 @@
 #include "intake/CommandLine.h"
+#include "model/BrowserChoice.h"
 #include "StoreFixture.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void cleanup() { m_fixture.reset(); }
     void route_data();
     void route();
+    void passedOverRules_data();
+    void passedOverRules();
     void noBrowser();
     void usageErrors_data();
     void usageErrors();
@@ -116,6 +119,57 @@ void TestCommandLine::route()
     QCOMPARE(result.err, QString());
     QCOMPARE(result.status, 0);
     QCOMPARE(result.out, expected);
+}
+
+// A rule whose browser is not installed does not decide, and the reason names it.
+void TestCommandLine::passedOverRules_data()
+{
+    // docs.example.com's browser as BROWSER-ID[:PROFILE], empty for no site rule.
+    QTest::addColumn<QString>("siteBrowser");
+    QTest::addColumn<QString>("appBrowser"); // org.example.Chat's
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("browser"); // BROWSER-ID<TAB>NAME
+    const QString gone = u"site rule docs.example.com names gone, which is not installed"_s;
+    QTest::newRow("site rule, then an app rule for the default browser")
+        << u"gone"_s << QString() << u"default browser ("_s + gone + u')' << u"a\tAlpha"_s;
+    QTest::newRow("site rule, then an app rule")
+        << u"gone"_s << u"b"_s << u"app rule org.example.Chat ("_s + gone + u')' << u"b\tBeta"_s;
+    QTest::newRow("app rule with a profile")
+        << QString() << u"gone:Work"_s
+        << u"default browser (app rule org.example.Chat names gone:Work, which is not installed)"_s
+        << u"a\tAlpha"_s;
+    QTest::newRow("both")
+        << u"gone"_s << u"gone:Work"_s
+        << u"default browser ("_s + gone +
+               u"; app rule org.example.Chat names gone:Work, which is not installed)"_s
+        << u"a\tAlpha"_s;
+    QTest::newRow("a site rule that asks is the reason alone")
+        << u"ask"_s << u"gone"_s << u"site rule docs.example.com"_s << u"ask\tAsk each time"_s;
+}
+
+void TestCommandLine::passedOverRules()
+{
+    QFETCH(QString, siteBrowser);
+    QFETCH(QString, appBrowser);
+    QFETCH(QString, reason);
+    QFETCH(QString, browser);
+    const BrowserChoice site = BrowserChoice::fromString(siteBrowser);
+    const BrowserChoice app = BrowserChoice::fromString(appBrowser);
+    const QString chat = u"org.example.Chat"_s;
+    if (!siteBrowser.isEmpty())
+        m_fixture->settings->setValue(
+            u"siteRules"_s,
+            SiteRule::encodeList({SiteRule(u"docs.example.com"_s, site.browserId, site.profile)}));
+    m_fixture->settings->setValue(
+        u"appRules"_s,
+        AppRule::encodeList({AppRule(chat, u"Chat"_s, QString(), app.browserId, app.profile)}));
+    m_fixture->open();
+
+    const QStringList arguments{u"route"_s, u"https://docs.example.com/x"_s, u"--from"_s, chat};
+    QCOMPARE(run(arguments).out, browser + u'\t' + reason + u'\n');
+    // The whole way names the same rule.
+    QVERIFY(
+        run(arguments + QStringList{u"--explain"_s}).out.contains(u"\nrule\t"_s + reason + u'\n'));
 }
 
 void TestCommandLine::noBrowser()

@@ -297,6 +297,32 @@ void TestLinkChoice::labelsAreShortened_data()
     QTest::newRow("short") << u"https://docs.example.com/a?q=1#top"_s << u"docs.example.com/a"_s;
     QTest::newRow("long") << u"https://docs.example.com/"_s + QString(60, u'x') + u"/end.html"_s
                           << u"docs.example.com/xxxxxxxxxxxxxx…xxxxxxx/end.html"_s;
+    QTest::newRow("IPv6 host with a port") << u"http://[::1]:8080/v6"_s << u"[::1]:8080/v6"_s;
+    QTest::newRow("the scheme's own port") << u"https://x.org:443/a"_s << u"x.org/a"_s;
+    QTest::newRow("another port") << u"http://x.org:443/a"_s << u"x.org:443/a"_s;
+    QTest::newRow("no user or password") << u"https://me:secret@x.org/a"_s << u"x.org/a"_s;
+    QTest::newRow("internationalised host and path")
+        << u"https://xn--bcher-kva.de/b%C3%BCcher%20neu"_s << u"bücher.de/bücher neu"_s;
+    // Qt shows Unicode only for the domains whose registries guard against look-alikes.
+    QTest::newRow("internationalised host outside those")
+        << u"https://xn--bcher-kva.example/b%C3%BCcher"_s << u"xn--bcher-kva.example/bücher"_s;
+    QTest::newRow("an escaped slash is not a slash")
+        << u"https://x.org/a%2Fb"_s << u"x.org/a%2Fb"_s;
+    QTest::newRow("invisible characters stay escaped")
+        << u"https://x.org/a%E2%80%AEb%C2%85c%E2%80%8Bd"_s
+        << u"x.org/a%E2%80%AEb%C2%85c%E2%80%8Bd"_s;
+    QTest::newRow("local file") << u"file:///home/me/My%20Docs/r%C3%A9sum%C3%A9.html"_s
+                                << u"/home/me/My Docs/résumé.html"_s;
+    QTest::newRow("local file with a line break")
+        << u"file:///tmp/a%0Ab%E2%80%AE.html"_s << u"/tmp/a%0Ab%E2%80%AE.html"_s;
+    QTest::newRow("long local file") << u"file:///home/me/"_s + QString(60, u'x') + u"/end.html"_s
+                                     << u"/home/me/xxxxxxxxxxxxxxxxxxxxxx…xxxxxxx/end.html"_s;
+    QTest::newRow("no host") << u"mailto:me@example.com"_s << u"mailto:me@example.com"_s;
+    const QString emoji = u"\U0001F600"_s;
+    QTest::newRow("shortened between whole characters")
+        << u"https://x.org/"_s + QString(24, u'a') + emoji + QString(40, u'b') + emoji +
+               QString(15, u'c')
+        << u"x.org/"_s + QString(24, u'a') + u'…' + QString(15, u'c');
 }
 
 void TestLinkChoice::labelsAreShortened()

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString stage(const LinkRoute& route)
+QString decidingStage(const LinkRoute& route)
 {
     const RouteDecision& decision = route.decision;
     switch (decision.reason) {
@@ -28,6 +28,27 @@ QString stage(const LinkRoute& route)
         break;
     }
     return u"first browser"_s;
+}
+
+// "site rule docs.example.com names firefox, which is not installed"
+QString passedOver(const QString& rule, const QString& browserId, const QString& profile)
+{
+    return rule + u" names "_s + BrowserChoice{browserId, profile}.toString() +
+           u", which is not installed"_s;
+}
+
+// The stage that decided, and in brackets the rules the link matched that could not.
+QString stage(const LinkRoute& route)
+{
+    const RouteDecision& decision = route.decision;
+    QStringList passed;
+    if (const SiteRule* rule = decision.passedSiteRule)
+        passed << passedOver(u"site rule "_s + rule->domain(), rule->browserId(), rule->profile());
+    if (const AppRule* rule = decision.passedAppRule)
+        passed << passedOver(u"app rule "_s + rule->applicationId(), rule->browserId(),
+                             rule->profile());
+    const QString deciding = decidingStage(route);
+    return passed.isEmpty() ? deciding : deciding + u" ("_s + passed.join(u"; "_s) + u')';
 }
 
 QString listOrNone(const QStringList& items, const QString& separator)

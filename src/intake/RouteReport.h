@@ -17,8 +17,9 @@ namespace RouteReport {
 // time" for a stage that asks.
 QStringList browserFields(const LinkRoute& route, const Store& store);
 
-// The stage that decided ("site rule docs.example.com", "default browser", ...), followed by the
-// wrappers taken off and the tracking parameters dropped, when there were any.
+// The stage that decided ("site rule docs.example.com", "default browser", ...), with in brackets
+// the matching rules passed over as their browser is not installed, followed by the wrappers
+// taken off and the tracking parameters dropped, when there were any.
 QString reason(const LinkRoute& route);
 
 // The link as received, as unwrapped and as opened; the rule; the browser and profile; the

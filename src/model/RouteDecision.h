@@ -4,6 +4,9 @@
 
 #include <QString>
 
+class AppRule;
+class SiteRule;
+
 // What the routing decided for one link, and why. It points into the Routing that made it and
 // is read while that lives (the Store's until its next change).
 struct RouteDecision {
@@ -24,4 +27,8 @@ struct RouteDecision {
     // The deciding stage says to ask each time; `browser` is then what the later stages choose,
     // for when nobody can be asked.
     bool ask = false;
+    // The rules that matched but were passed over, as the browser they name is not installed;
+    // null for none. They point into the Routing too.
+    const SiteRule* passedSiteRule = nullptr;
+    const AppRule* passedAppRule = nullptr;
 };

@@ -7,9 +7,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The decision of a stage that asks: the reason is that stage's, the browser the fallback's.
+// The decision of a stage that asks: the reason is that stage's, the browser the fallback's. A rule
+// the fallback passed over played no part in it.
 RouteDecision asking(RouteDecision fallback, RouteDecision::Reason reason, const QString& matched)
 {
+    fallback.passedAppRule = nullptr;
     fallback.reason = reason;
     fallback.matched = matched;
     fallback.ask = true;
@@ -74,7 +76,9 @@ RouteDecision Routing::route(const LinkText& link,
                               winner.domain());
             if (const Browser* chosen = find(winner.browserId()))
                 return {chosen, RouteDecision::Reason::SiteRule, winner.domain(), winner.profile()};
-            break;
+            RouteDecision next = route(applicationId);
+            next.passedSiteRule = &winner;
+            return next;
         }
         const qsizetype dot = host.indexOf(u'.', start);
         if (dot < 0)
@@ -106,6 +110,12 @@ RouteDecision Routing::route(const std::optional<QString>& applicationId) const
             if (const Browser* chosen = find(rule.browserId()))
                 return {chosen, RouteDecision::Reason::AppRule, rule.applicationId(),
                         rule.profile()};
+            // An app rule without a browser means the default browser.
+            if (!rule.browserId().isEmpty()) {
+                RouteDecision next = routeToDefault();
+                next.passedAppRule = &rule;
+                return next;
+            }
         }
     }
     return routeToDefault();

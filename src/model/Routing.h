@@ -19,9 +19,9 @@
 // The decision for a web link: the longest matching site rule of its host, then the first app rule
 // covering the source, then the default browser, then the first installed browser. Only the
 // winning rule of a stage is consulted; when its browser is not installed the decision moves on
-// to the next stage. Every other link (a local file, a link that is not a web link) goes to the
-// default browser, then the first installed browser. A stage that says to ask decides too, and
-// carries what the later stages would choose.
+// to the next stage, and names that rule as passed over. Every other link (a local file, a link
+// that is not a web link) goes to the default browser, then the first installed browser. A stage
+// that says to ask decides too, and carries what the later stages would choose.
 class Routing final {
 public:
     // The browser id of "Ask each time": a rule or default with it asks the user on each link.

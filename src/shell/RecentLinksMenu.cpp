@@ -19,6 +19,39 @@ QString literal(QString text)
     return text.replace(u'&', u"&&"_s);
 }
 
+// The port an address bar leaves out of a link with `scheme`.
+int defaultPort(const QString& scheme)
+{
+    if (scheme == u"http"_s)
+        return 80;
+    if (scheme == u"https"_s)
+        return 443;
+    return -1;
+}
+
+// Decoded text with what would not show, or would reorder the text around it, escaped again:
+// control and format characters (bidirectional overrides, zero-width spaces), line and paragraph
+// separators.
+QString visible(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            shown += QString::fromLatin1(QUrl::toPercentEncoding(character));
+            break;
+        default:
+            shown += character;
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 RecentLinksMenu::RecentLinksMenu(StoreOwner& stores, QMenu* menu)
@@ -29,12 +62,30 @@ RecentLinksMenu::RecentLinksMenu(StoreOwner& stores, QMenu* menu)
 
 QString RecentLinksMenu::label(const QString& link)
 {
+    // As an address bar shows it: the host in Unicode where Qt deems that safe, an IPv6 host in
+    // brackets, a port unless the scheme's own, the path decoded; a local file as its path.
     const QUrl url(link);
-    const QString text = url.host().isEmpty() ? link : url.host() + url.path();
+    QString text = link;
+    if (url.isLocalFile()) {
+        text = visible(url.toLocalFile());
+    } else if (!url.host().isEmpty()) {
+        QUrl::FormattingOptions parts =
+            QUrl::RemoveScheme | QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment;
+        if (url.port() == defaultPort(url.scheme()))
+            parts |= QUrl::RemovePort;
+        // Without the "//" before the host.
+        text = visible(url.toDisplayString(parts).mid(2));
+    }
     if (text.size() <= kLabelLength)
         return text;
-    const qsizetype head = (kLabelLength - 1) * 2 / 3;
-    return text.first(head) + u'…' + text.last(kLabelLength - 1 - head);
+    qsizetype head = (kLabelLength - 1) * 2 / 3;
+    qsizetype tail = kLabelLength - 1 - head;
+    // Never half of a character beyond the 16-bit range, such as an emoji.
+    if (text.at(head - 1).isHighSurrogate())
+        --head;
+    if (text.at(text.size() - tail).isLowSurrogate())
+        --tail;
+    return text.first(head) + u'…' + text.last(tail);
 }
 
 void RecentLinksMenu::rebuild()

@@ -24,8 +24,8 @@ public:
     // Puts the current recent links at the top of the menu, replacing the ones there.
     void rebuild();
 
-    // The host and path of the link `text`, shortened in the middle; the text itself, shortened,
-    // for a link without a host.
+    // The host and path of the link `text` as a browser's address bar shows them, or a local
+    // file's path, shortened in the middle; the text itself, shortened, for a link without a host.
     static QString label(const QString& text);
 
 private:
