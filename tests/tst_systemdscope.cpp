@@ -1,5 +1,6 @@
 #include "platform/AppIdentity.h"
 #include "platform/FreedesktopWorkspace.h"
+#include "platform/GioSessionBus.h"
 #include "XdgFixture.h"
 
 #include <QDBusArgument>
@@ -11,6 +12,8 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <gio/gio.h>
 
 #include <atomic>
 #include <csignal>
@@ -104,6 +107,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void withoutManager();
     void intoScope();
+    void closedConnectionStaysWithItsUser();
 
 private:
     // Opens a link with the fake browser and waits for the launch's completion and its record.
@@ -197,6 +201,32 @@ void TestSystemdScope::intoScope()
     QCOMPARE(m_systemd.calls.at(1).sender, connection);
     QCOMPARE(m_systemd.calls.at(2).sender, connection);
     QCOMPARE(announcements.senders, QStringList(2, connection));
+}
+
+void TestSystemdScope::closedConnectionStaysWithItsUser()
+{
+    // A launch worker still using the connection when the bus has closed it keeps it whole while
+    // another worker asks for one; once nobody uses it, the next caller connects again.
+    auto used = GioSessionBus::connection();
+    GDBusConnection* first = used.get();
+    QVERIFY(first);
+    GWeakRef alive;
+    g_weak_ref_init(&alive, first);
+    QVERIFY(g_dbus_connection_close_sync(first, nullptr, nullptr));
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    GioSessionBus::connection();
+    auto* still = static_cast<GDBusConnection*>(g_weak_ref_get(&alive));
+    g_weak_ref_clear(&alive);
+    QCOMPARE(still, first);
+    g_object_unref(still);
+    used.reset();
+    // Calls still under way on it (the launches above) end in their own time.
+    const auto reconnects = [] {
+        const auto again = GioSessionBus::connection();
+        return again && !g_dbus_connection_is_closed(again.get());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(reconnects(), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestSystemdScope)

@@ -6,7 +6,7 @@
 
 namespace GioSessionBus {
 
-GDBusConnection* connection()
+GObjectPtr<GDBusConnection> connection()
 {
     static std::mutex mutex;
     static GDBusConnection* held = nullptr;
@@ -20,7 +20,7 @@ GDBusConnection* connection()
         if (held)
             g_dbus_connection_set_exit_on_close(held, FALSE);
     }
-    return held;
+    return GObjectPtr<GDBusConnection>(held ? G_DBUS_CONNECTION(g_object_ref(held)) : nullptr);
 }
 
 } // namespace GioSessionBus

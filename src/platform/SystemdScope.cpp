@@ -26,7 +26,7 @@ void place(const QString& applicationId, qint64 pid)
     if (cgroup.isEmpty() || cgroup != ProcessInfo::cgroupOf(::getpid()))
         return;
     // The connection GIO launched the process over.
-    GDBusConnection* bus = GioSessionBus::connection();
+    const GObjectPtr<GDBusConnection> bus = GioSessionBus::connection();
     if (!bus)
         return;
 
@@ -42,7 +42,7 @@ void place(const QString& applicationId, qint64 pid)
     GVariantBuilder auxiliary;
     g_variant_builder_init(&auxiliary, G_VARIANT_TYPE("a(sa(sv))"));
     GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.systemd1", "/org/freedesktop/systemd1",
+        bus.get(), "org.freedesktop.systemd1", "/org/freedesktop/systemd1",
         "org.freedesktop.systemd1.Manager", "StartTransientUnit",
         g_variant_new("(ssa(sv)a(sa(sv)))", name.constData(), "fail", &properties, &auxiliary),
         G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, nullptr);
