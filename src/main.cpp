@@ -18,6 +18,7 @@
 #include "model/StoreOwner.h"
 #include "platform/DesktopChangeMonitor.h"
 #include "platform/FreedesktopWorkspace.h"
+#include "platform/ProcessInfo.h"
 #include "shell/TrayHost.h"
 #include "ui/LightAppearance.h"
 #include "ui/Translations.h"
@@ -28,7 +29,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -103,24 +103,17 @@ bool hasDisplay()
 // can show the window a caller of a display-less one asks for; empty when it has no display.
 QProcessEnvironment displayOf(qint64 pid)
 {
-    constexpr qint64 kMaximumEnvironment = 256 * 1024;
-    const QStringList names{u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"XAUTHORITY"_s,
-                            u"QT_QPA_PLATFORM"_s};
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : names)
-        environment.remove(name);
-    QFile file(u"/proc/%1/environ"_s.arg(pid));
-    if (pid <= 0 || !file.open(QIODevice::ReadOnly))
+    const QList<QByteArray> names{"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"};
+    const QHash<QByteArray, QByteArray> display = ProcessInfo::environmentOf(pid, names);
+    if (!display.contains("DISPLAY") && !display.contains("WAYLAND_DISPLAY"))
         return {};
-    for (const QByteArray& variable : file.read(kMaximumEnvironment).split('\0')) {
-        const qsizetype equals = variable.indexOf('=');
-        const QString name = QString::fromLocal8Bit(variable.left(equals));
-        if (equals > 0 && names.contains(name))
-            environment.insert(name, QString::fromLocal8Bit(variable.mid(equals + 1)));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QByteArray& name : names) {
+        environment.remove(QString::fromLatin1(name));
+        if (const auto value = display.constFind(name); value != display.cend())
+            environment.insert(QString::fromLatin1(name), QString::fromLocal8Bit(*value));
     }
-    const bool found = !environment.value(u"DISPLAY"_s).isEmpty() ||
-                       !environment.value(u"WAYLAND_DISPLAY"_s).isEmpty();
-    return found ? environment : QProcessEnvironment();
+    return environment;
 }
 
 // The instance: tray item, settings window, and the bus interface every link arrives on.

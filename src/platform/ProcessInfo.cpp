@@ -159,6 +159,21 @@ qint64 ProcessInfo::parentOf(qint64 pid)
     return parentFromStat(readAll(procPath(pid, u"stat"_s)));
 }
 
+QHash<QByteArray, QByteArray> ProcessInfo::environmentOf(qint64 pid, const QList<QByteArray>& names)
+{
+    QHash<QByteArray, QByteArray> found;
+    if (pid <= 0 || !isOwn(pid))
+        return found;
+    const QByteArray environment = readAll(procPath(pid, u"environ"_s));
+    for (const QByteArray& name : names) {
+        const QByteArray key = name + '=';
+        const QByteArrayView value = variable(environment, key);
+        if (!value.isEmpty())
+            found.insert(name, value.toByteArray());
+    }
+    return found;
+}
+
 QList<qint64> ProcessInfo::userProcesses()
 {
     QList<qint64> pids;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,9 @@ struct ProcessInfo {
     static QByteArray cgroupOf(qint64 pid);
     // The parent of `pid` without reading anything else; 0 when unknown.
     static qint64 parentOf(qint64 pid);
+    // The variables among `names` that the environment of `pid`, one of the user's own processes,
+    // sets to a value that is not empty (each at most 4 KiB), by name.
+    static QHash<QByteArray, QByteArray> environmentOf(qint64 pid, const QList<QByteArray>& names);
     // The process IDs of the user's own processes, in ascending order.
     static QList<qint64> userProcesses();
 };
