@@ -59,9 +59,19 @@ QString named(const LinkText& link)
 // Routes a link again with a Store that no longer lists a browser that failed to start.
 using Reroute = std::function<void(Store& store, std::function<void()> done)>;
 
-// Hands `link` to `browser`; when the launch fails because the browser's program has gone since
-// the browsers were listed, `reroute` runs once, on the main thread, with the Store listing the
-// browsers afresh. Else `done`.
+// After `browserId` at `entry` failed to start, on the main thread: whether it has gone since the
+// browsers were listed. When its entry cannot start any more, the Store lists them afresh.
+bool hasGone(Store& store, const QString& browserId, const QUrl& entry)
+{
+    if (store.workspace().isLaunchable(entry))
+        return false;
+    store.apply(BrowserScan::of(store.workspace()));
+    const std::optional<Browser> listed = store.browser(browserId);
+    return !listed || listed->desktopEntry() != entry;
+}
+
+// Hands `link` to `browser`; when the launch fails because the browser has gone since the
+// browsers were listed, `reroute` runs once, on the main thread. Else `done`.
 void launch(Store& store, const LinkText& link, const Browser& browser, const QString& profile,
             const QString& activationToken, std::function<void()> done, const LaunchClaim& claim,
             Reroute reroute)
@@ -78,7 +88,7 @@ void launch(Store& store, const LinkText& link, const Browser& browser, const QS
                 SystemLog::write(u"Corvane: could not open a "_s + what + u" in "_s + name +
                                  u": "_s + outcome.error());
             QCoreApplication* app = QCoreApplication::instance();
-            if (outcome || !reroute || !app) {
+            if (outcome || !app) {
                 if (done)
                     done();
                 return;
@@ -87,19 +97,14 @@ void launch(Store& store, const LinkText& link, const Browser& browser, const QS
                 app,
                 [what, name, browserId, entry, guarded, done = std::move(done),
                  reroute = std::move(reroute)]() mutable {
-                    if (guarded && !guarded->workspace().isLaunchable(entry)) {
-                        guarded->apply(BrowserScan::of(guarded->workspace()));
-                        const std::optional<Browser> listed = guarded->browser(browserId);
-                        if (!listed || listed->desktopEntry() != entry) {
-                            SystemLog::write(u"Corvane: "_s + name +
-                                             u" is no longer installed; the "_s + what +
-                                             u" goes where the rules send it now"_s);
-                            reroute(*guarded, std::move(done));
-                            return;
-                        }
-                    }
-                    if (done)
+                    if (guarded && hasGone(*guarded, browserId, entry)) {
+                        SystemLog::write(u"Corvane: "_s + name +
+                                         u" is no longer installed; the "_s + what +
+                                         u" goes where the rules send it now"_s);
+                        reroute(*guarded, std::move(done));
+                    } else if (done) {
                         done();
+                    }
                 },
                 Qt::QueuedConnection);
         },
