@@ -174,19 +174,6 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
         sendErrorReply(QString::fromLatin1(LinkForwarder::kRefusedError), *reason);
         return;
     }
-    // What names the source is read while the caller, waiting for the answer, keeps it alive; a
-    // link the desktop portal passes on comes from the application that asked the portal. Where
-    // no rule asks for it and nobody logs it, it is not read at all.
-    std::shared_ptr<const SourceEvidence> evidence;
-    const bool wanted = m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled();
-    if (wanted)
-        evidence = portalSource(uris);
-    if (wanted && !evidence) {
-        const QString startupId = platformString(platformData, u"desktop-startup-id"_s);
-        evidence = m_workspace.captureSource(
-            *senderPid,
-            startupId.isEmpty() ? platformString(platformData, u"activation-token"_s) : startupId);
-    }
     const std::optional<std::string> claim = claimOf(platformData);
     if (!claim) {
         // The forwarder routes these links itself: they must not open twice.
@@ -194,12 +181,22 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
                        u"The request came too late"_s);
         return;
     }
-    setDelayedReply(true);
-    connection().send(message().createReply());
-
     const QString activationToken =
         checkedToken(platformString(platformData, u"activation-token"_s));
     const QString startupId = checkedToken(platformString(platformData, u"desktop-startup-id"_s));
+    // What names the source is read while the caller, waiting for the answer, keeps it alive; a
+    // link the desktop portal passes on comes from the application that asked the portal. Where
+    // no rule asks for it and nobody logs it, it is not read at all.
+    std::shared_ptr<const SourceEvidence> evidence;
+    const bool wanted = m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled();
+    if (wanted)
+        evidence = portalSource(uris);
+    if (wanted && !evidence)
+        evidence = m_workspace.captureSource(*senderPid,
+                                             startupId.isEmpty() ? activationToken : startupId);
+    setDelayedReply(true);
+    connection().send(message().createReply());
+
     Q_EMIT linksReceived();
     m_dispatcher.submit(uris, std::move(evidence),
                         activationToken.isEmpty() ? startupId : activationToken, *claim);
