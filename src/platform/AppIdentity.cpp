@@ -85,7 +85,6 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text)
     return text && !text->isEmpty() ? text : std::nullopt;
 }
 
-// A snap's scope or service name, or nothing.
 // Whether `text` is one or more of `allowed` (a test of each character).
 template <typename Allowed> bool consistsOf(QStringView text, Allowed allowed)
 {
@@ -136,6 +135,7 @@ qsizetype uuidSuffixLength(QStringView text)
     return kLength;
 }
 
+// A snap's scope or service name, or nothing.
 std::optional<QString> snapUnit(const QByteArray& cgroup)
 {
     for (const QByteArray& line : cgroup.split('\n')) {
@@ -321,10 +321,7 @@ std::optional<qint64> pidFromStartupId(const QString& startupId, const QString& 
     // Longer than any startup ID a desktop makes; no host name matches nothing.
     if (startupId.isEmpty() || startupId.size() > 1024 || hostName.isEmpty())
         return std::nullopt;
-    const auto digits = [](QStringView text) {
-        return !text.isEmpty() && std::all_of(text.begin(), text.end(),
-                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
-    };
+    const auto digits = [](QStringView text) { return consistsOf(text, isDigit); };
     const auto pid = [&digits](QStringView text) -> std::optional<qint64> {
         const qint64 value = text.size() <= 7 && digits(text) ? text.toLongLong() : 0;
         // Above PID 1, and within the kernel's limit (2^22).
