@@ -358,18 +358,19 @@ std::optional<qint64> pidFromStartupId(const QString& startupId, const QString& 
 
 bool isInterpreter(const QString& executable)
 {
+    // The shells isShellName() knows count too.
     static const QSet<QString> interpreters{
-        u"python"_s,      u"pypy"_s,   u"perl"_s, u"ruby"_s,   u"node"_s,    u"nodejs"_s,
-        u"lua"_s,         u"luajit"_s, u"php"_s,  u"tclsh"_s,  u"wish"_s,    u"gjs"_s,
-        u"gjs-console"_s, u"java"_s,   u"mono"_s, u"guile"_s,  u"Rscript"_s, u"sh"_s,
-        u"bash"_s,        u"dash"_s,   u"zsh"_s,  u"ksh"_s,    u"mksh"_s,    u"ash"_s,
-        u"fish"_s,        u"csh"_s,    u"tcsh"_s, u"busybox"_s};
+        u"python"_s, u"pypy"_s,   u"perl"_s,   u"ruby"_s,        u"node"_s,    u"nodejs"_s,
+        u"lua"_s,    u"luajit"_s, u"php"_s,    u"tclsh"_s,       u"wish"_s,    u"gjs"_s,
+        u"java"_s,   u"mono"_s,   u"guile"_s,  u"gjs-console"_s, u"Rscript"_s, u"fish"_s,
+        u"csh"_s,    u"tcsh"_s,   u"busybox"_s};
     // The name, then any version ("python3.11", "perl5.36.0").
     const QString base = baseName(executable);
     QStringView name = base;
     while (!name.isEmpty() && (isDigit(name.back()) || name.back() == u'.'))
         name.chop(1);
-    return interpreters.contains(name.toString());
+    const QString bare = name.toString();
+    return interpreters.contains(bare) || isShellName(bare);
 }
 
 QString interpreterScript(const QStringList& arguments)
