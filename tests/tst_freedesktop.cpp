@@ -503,7 +503,9 @@ void TestFreedesktop::identityPastHelpers()
     // Wait until the child runs the shell, not the fork of the fake program.
     QTRY_VERIFY(QFile::symLinkTarget(u"/proc/%1/exe"_s.arg(helperPid)).endsWith(u"sh"_s));
 
-    QCOMPARE(SourceCapture::firstNonHelper(helperPid), chat->processId());
+    const QList<ProcessInfo> chain = SourceCapture::fromProcess(helperPid).walks.first().chain;
+    QVERIFY(!chain.isEmpty());
+    QCOMPARE(chain.first().pid, chat->processId());
     const std::optional<RunningApplication> app = m_workspace->runningApplication(helperPid);
     QVERIFY(app);
     QCOMPARE(app->pid, chat->processId());

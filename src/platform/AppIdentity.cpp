@@ -85,7 +85,6 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text)
     return text && !text->isEmpty() ? text : std::nullopt;
 }
 
-// A snap's scope or service name, or nothing.
 // Whether `text` is one or more of `allowed` (a test of each character).
 template <typename Allowed> bool consistsOf(QStringView text, Allowed allowed)
 {
@@ -136,6 +135,7 @@ qsizetype uuidSuffixLength(QStringView text)
     return kLength;
 }
 
+// A snap's scope or service name, or nothing.
 std::optional<QString> snapUnit(const QByteArray& cgroup)
 {
     for (const QByteArray& line : cgroup.split('\n')) {
@@ -321,10 +321,7 @@ std::optional<qint64> pidFromStartupId(const QString& startupId, const QString& 
     // Longer than any startup ID a desktop makes; no host name matches nothing.
     if (startupId.isEmpty() || startupId.size() > 1024 || hostName.isEmpty())
         return std::nullopt;
-    const auto digits = [](QStringView text) {
-        return !text.isEmpty() && std::all_of(text.begin(), text.end(),
-                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
-    };
+    const auto digits = [](QStringView text) { return consistsOf(text, isDigit); };
     const auto pid = [&digits](QStringView text) -> std::optional<qint64> {
         const qint64 value = text.size() <= 7 && digits(text) ? text.toLongLong() : 0;
         // Above PID 1, and within the kernel's limit (2^22).
@@ -361,18 +358,19 @@ std::optional<qint64> pidFromStartupId(const QString& startupId, const QString& 
 
 bool isInterpreter(const QString& executable)
 {
+    // The shells isShellName() knows count too.
     static const QSet<QString> interpreters{
-        u"python"_s,      u"pypy"_s,   u"perl"_s, u"ruby"_s,   u"node"_s,    u"nodejs"_s,
-        u"lua"_s,         u"luajit"_s, u"php"_s,  u"tclsh"_s,  u"wish"_s,    u"gjs"_s,
-        u"gjs-console"_s, u"java"_s,   u"mono"_s, u"guile"_s,  u"Rscript"_s, u"sh"_s,
-        u"bash"_s,        u"dash"_s,   u"zsh"_s,  u"ksh"_s,    u"mksh"_s,    u"ash"_s,
-        u"fish"_s,        u"csh"_s,    u"tcsh"_s, u"busybox"_s};
+        u"python"_s, u"pypy"_s,   u"perl"_s,   u"ruby"_s,        u"node"_s,    u"nodejs"_s,
+        u"lua"_s,    u"luajit"_s, u"php"_s,    u"tclsh"_s,       u"wish"_s,    u"gjs"_s,
+        u"java"_s,   u"mono"_s,   u"guile"_s,  u"gjs-console"_s, u"Rscript"_s, u"fish"_s,
+        u"csh"_s,    u"tcsh"_s,   u"busybox"_s};
     // The name, then any version ("python3.11", "perl5.36.0").
     const QString base = baseName(executable);
     QStringView name = base;
     while (!name.isEmpty() && (isDigit(name.back()) || name.back() == u'.'))
         name.chop(1);
-    return interpreters.contains(name.toString());
+    const QString bare = name.toString();
+    return interpreters.contains(bare) || isShellName(bare);
 }
 
 QString interpreterScript(const QStringList& arguments)

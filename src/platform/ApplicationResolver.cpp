@@ -60,9 +60,7 @@ ApplicationResolver::identify(const ProcessInfo& process) const
     if (auto found =
             identity(AppIdentity::snapApplicationId(process.cgroup), Evidence::Sandbox, u"snap"_s))
         return found;
-    if (auto found =
-            identity(AppIdentity::applicationIdFromCgroup(process.cgroup, m_ownId), Evidence::Unit,
-                     AppIdentity::unitFromCgroup(process.cgroup).value_or(QString())))
+    if (auto found = fromUnit(process.cgroup))
         return found;
     const std::optional<Identity> program = fromProgram(process);
     if (process.launchedHere && isInstalledEntry(process.launchedDesktopFile)) {
@@ -75,6 +73,15 @@ ApplicationResolver::identify(const ProcessInfo& process) const
             return identity(id, Evidence::Launch, process.launchedDesktopFile);
     }
     return program;
+}
+
+std::optional<ApplicationResolver::Identity>
+ApplicationResolver::fromUnit(const QByteArray& cgroup) const
+{
+    const std::optional<QString> id = AppIdentity::applicationIdFromCgroup(cgroup, m_ownId);
+    if (!id)
+        return std::nullopt;
+    return identity(id, Evidence::Unit, AppIdentity::unitFromCgroup(cgroup).value_or(QString()));
 }
 
 std::optional<ApplicationResolver::Identity>
@@ -108,11 +115,8 @@ ApplicationResolver::source(const SourceCapture& capture) const
         }
         // What the sender inherited from whoever started it, when its own walk found nothing.
         if (walk.origin == SourceCapture::Origin::Sender && capture.sender) {
-            const ProcessInfo& sender = *capture.sender;
-            if (auto found = identity(
-                    AppIdentity::applicationIdFromCgroup(sender.cgroup, m_ownId), Evidence::Unit,
-                    AppIdentity::unitFromCgroup(sender.cgroup).value_or(QString())))
-                return Source{sender.pid, *found, walk.origin, true};
+            if (auto found = fromUnit(capture.sender->cgroup))
+                return Source{capture.sender->pid, *found, walk.origin, true};
         }
     }
     return std::nullopt;

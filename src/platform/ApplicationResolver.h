@@ -58,6 +58,8 @@ public:
     static QString describeEvidence(const Source& source);
 
 private:
+    // The app unit of a cgroup, unless it is Corvane's own.
+    std::optional<Identity> fromUnit(const QByteArray& cgroup) const;
     // The executable, or an interpreter's script, matched with the index.
     std::optional<Identity> fromProgram(const ProcessInfo& process) const;
     void index() const;

@@ -50,10 +50,7 @@ void HandlerCache::changed(GAppInfoMonitor*, void* self)
     const QMutexLocker lock(&cache->m_mutex);
     const QList<QString> types = cache->m_handlers.keys();
     const QList<QString> schemes = cache->m_settings.keys();
-    cache->m_handlers.clear();
-    cache->m_named.clear();
-    cache->m_settings.clear();
-    ++cache->m_generation;
+    cache->dropLocked();
     if (!cache->m_thread)
         return;
     // On the cache's thread: what was asked before is asked again now, not by the next query.
@@ -109,13 +106,18 @@ std::optional<DesktopEntry> HandlerCache::defaultForScheme(const QString& scheme
     return defaultLocked(scheme);
 }
 
-void HandlerCache::invalidate()
+void HandlerCache::dropLocked()
 {
-    const QMutexLocker lock(&m_mutex);
     m_handlers.clear();
     m_named.clear();
     m_settings.clear();
     ++m_generation;
+}
+
+void HandlerCache::invalidate()
+{
+    const QMutexLocker lock(&m_mutex);
+    dropLocked();
 }
 
 quint64 HandlerCache::generation()

@@ -58,6 +58,8 @@ private:
     void dropIfChanged();
     static void changed(GAppInfoMonitor* monitor, void* self);
     static void* run(void* self);
+    // Drops every answer and moves the generation on. Called with m_mutex held.
+    void dropLocked();
     // The kept answers, asked of GIO when there are none. Called with m_mutex held.
     QList<QUrl> locationsLocked(const QString& contentType);
     std::optional<DesktopEntry> defaultLocked(const QString& scheme);

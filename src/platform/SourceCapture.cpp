@@ -71,12 +71,6 @@ QString SourceCapture::originName(Origin origin)
     return {};
 }
 
-qint64 SourceCapture::firstNonHelper(qint64 pid)
-{
-    const QList<ProcessInfo> chain = walk(pid, 1);
-    return chain.isEmpty() ? 0 : chain.first().pid;
-}
-
 SourceCapture SourceCapture::fromProcess(qint64 pid, const QString& startupId)
 {
     SourceCapture result;

@@ -46,7 +46,4 @@ struct SourceCapture {
 
     // "sender", "startup ID", "inherited GIO launch": for the source log.
     static QString originName(Origin origin);
-
-    // The walk alone: the first process at or above `pid` that is no launcher helper, or 0.
-    static qint64 firstNonHelper(qint64 pid);
 };
