@@ -178,16 +178,6 @@ std::optional<Unwrapped> unwrapOnce(const QUrl& url)
 
 namespace LinkUnwrapper {
 
-QStringList wrapperNames()
-{
-    QStringList names;
-    for (const Wrapper& wrapper : wrappers) {
-        if (!names.contains(wrapper.name))
-            names.append(wrapper.name);
-    }
-    return names;
-}
-
 bool mayBeWrapper(QStringView host)
 {
     return std::any_of(wrappers.begin(), wrappers.end(),

@@ -19,9 +19,6 @@ struct Result {
     QStringList wrappers;
 };
 
-// The names of the recognised wrappers, each once, in the order they are tried.
-QStringList wrapperNames();
-
 // Whether a link to `host` (ASCII, lower case) may be a wrapper: a quick look before reading the
 // whole link.
 bool mayBeWrapper(QStringView host);

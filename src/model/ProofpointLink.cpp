@@ -1,5 +1,7 @@
 #include "model/ProofpointLink.h"
 
+#include "model/HexDigit.h"
+
 #include <QByteArray>
 #include <QStringDecoder>
 #include <QUrl>
@@ -9,12 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isHexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-}
 
 // Percent-decodes ASCII text; the decoded bytes are read as UTF-8.
 QString percentDecoded(QStringView text)
@@ -64,8 +60,8 @@ std::optional<QString> decodeVersion2(QStringView parameter)
     for (qsizetype i = 0; i < parameter.size(); ++i) {
         const QChar c = parameter.at(i);
         if (c == u'-') {
-            if (i + 2 >= parameter.size() || !isHexDigit(parameter.at(i + 1)) ||
-                !isHexDigit(parameter.at(i + 2)))
+            if (i + 2 >= parameter.size() || hexDigitValue(parameter.at(i + 1).unicode()) < 0 ||
+                hexDigitValue(parameter.at(i + 2).unicode()) < 0)
                 return std::nullopt;
             escaped += u'%';
         } else if (c == u'_') {

@@ -150,6 +150,29 @@ std::unique_ptr<QTemporaryFile> privateCopy(const QByteArray& text,
     return copy;
 }
 
+// The settings in `text`, the file at `path` read beforehand, with the values of `otherKeys` too.
+StoredSettings storedIn(const QByteArray& text, const QStringList& otherKeys, const QString& path)
+{
+    const QStringList keys = kStoredKeys + otherKeys;
+    const auto withOthers = [&otherKeys](StoredSettings stored, const QVariantHash& values) {
+        for (const QString& key : otherKeys) {
+            if (const auto found = values.constFind(key); found != values.cend())
+                stored.others.insert(key, *found);
+        }
+        return stored;
+    };
+    // The plain form QSettings writes is read without it; anything else is read by QSettings.
+    if (const std::optional<QVariantHash> plain = SettingsText::read(text, keys))
+        return withOthers(storedFrom(*plain), *plain);
+    const std::unique_ptr<QTemporaryFile> copy = privateCopy(text);
+    const QSettings settings(copy ? copy->fileName() : path, QSettings::IniFormat);
+    const QVariantHash values = valuesOf(settings, keys);
+    StoredSettings stored = withOthers(storedFrom(values), values);
+    if (settings.status() != QSettings::NoError || hasUnreadLines(text, settings.allKeys()))
+        stored.damaged = true;
+    return stored;
+}
+
 } // namespace
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
@@ -182,25 +205,7 @@ StoredSettings SettingsFile::read(const QStringList& otherKeys) const
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return unreadable;
-    const QByteArray text = file.read(kMaximumSize);
-    const QStringList keys = kStoredKeys + otherKeys;
-    const auto withOthers = [&otherKeys](StoredSettings stored, const QVariantHash& values) {
-        for (const QString& key : otherKeys) {
-            if (const auto found = values.constFind(key); found != values.cend())
-                stored.others.insert(key, *found);
-        }
-        return stored;
-    };
-    // The plain form QSettings writes is read without it; anything else is read by QSettings.
-    if (const std::optional<QVariantHash> plain = SettingsText::read(text, keys))
-        return withOthers(storedFrom(*plain), *plain);
-    const std::unique_ptr<QTemporaryFile> copy = privateCopy(text);
-    const QSettings settings(copy ? copy->fileName() : m_path, QSettings::IniFormat);
-    const QVariantHash values = valuesOf(settings, keys);
-    StoredSettings stored = withOthers(storedFrom(values), values);
-    if (settings.status() != QSettings::NoError || hasUnreadLines(text, settings.allKeys()))
-        stored.damaged = true;
-    return stored;
+    return storedIn(file.read(kMaximumSize), otherKeys, m_path);
 }
 
 SettingsFile::Lock::~Lock()
@@ -248,8 +253,8 @@ Result<> SettingsFile::write(const QList<Value>& values) const
         if (text.size() > kMaximumSize)
             return Result<>::failure(m_path + u" is too large to be Corvane's settings"_s);
     }
-    if (read().damaged)
-        keepUnreadableCopy();
+    if (storedIn(text, {}, m_path).damaged)
+        keepUnreadableCopy(text);
     // Beside the file, which has to take the write anyway; not where reads make theirs, so that
     // a full temporary folder does not stop an edit.
     const std::unique_ptr<QTemporaryFile> copy = privateCopy(text, m_path + u".XXXXXX"_s);
@@ -281,12 +286,8 @@ Result<> SettingsFile::write(const QList<Value>& values) const
     return success();
 }
 
-void SettingsFile::keepUnreadableCopy() const
+void SettingsFile::keepUnreadableCopy(const QByteArray& text) const
 {
-    QFile current(m_path);
-    if (!current.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray text = current.read(kMaximumSize);
     // Once for each damaged text: a copy that holds it already is enough.
     const QFileInfo info(m_path);
     const QDir folder = info.absoluteDir();

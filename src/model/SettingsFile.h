@@ -77,7 +77,8 @@ public:
     Result<> write(const QList<Value>& values) const;
 
 private:
-    void keepUnreadableCopy() const;
+    // `text` is what the file holds now.
+    void keepUnreadableCopy(const QByteArray& text) const;
 
     QString m_path;
 };

@@ -1,5 +1,7 @@
 #include "model/SettingsText.h"
 
+#include "model/HexDigit.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -21,17 +23,6 @@ bool isKeyCharacter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-' || c == '.';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The character of the escape at the start of `text` (just after its backslash) and its length;
@@ -66,10 +57,10 @@ std::optional<std::pair<char16_t, qsizetype>> escape(QByteArrayView text)
     // QSettings takes every hex digit that follows: more than four would overflow.
     char16_t value = 0;
     qsizetype digits = 0;
-    while (1 + digits < text.size() && hexValue(text[1 + digits]) >= 0) {
+    while (1 + digits < text.size() && hexDigitValue(uchar(text[1 + digits])) >= 0) {
         if (++digits > 4)
             return std::nullopt;
-        value = char16_t(value << 4 | hexValue(text[digits]));
+        value = char16_t(value << 4 | hexDigitValue(uchar(text[digits])));
     }
     if (digits == 0)
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "model/SiteRule.h"
 
+#include "model/HexDigit.h"
+
 #include "model/JsonList.h"
 
 #include <QJsonValue>
@@ -10,17 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-int hexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 // A hyphenated UUID in either case, read in one pass (QUuid::fromString reads other forms too).
 std::optional<QUuid> hyphenatedUuid(QStringView text)
@@ -36,8 +27,8 @@ std::optional<QUuid> hyphenatedUuid(QStringView text)
             ++i;
             continue;
         }
-        const int high = hexValue(text[i].unicode());
-        const int low = hexValue(text[i + 1].unicode());
+        const int high = hexDigitValue(text[i].unicode());
+        const int low = hexDigitValue(text[i + 1].unicode());
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes[count++] = char(high << 4 | low);

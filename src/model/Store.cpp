@@ -37,20 +37,10 @@ Store::Store(Workspace& workspace, QSettings& settings, QObject* parent)
 Store::Store(Workspace& workspace, QSettings& settings, const BrowserScan& scan, QObject* parent)
     : QObject(parent), m_workspace(workspace), m_file(settings.fileName())
 {
-    // An undecodable list starts empty; the file stays as it is until the next edit.
-    const StoredSettings stored = m_file.read(LinkHandling::settingsKeys());
-    m_linkHandling.takeIn(stored.others);
-    m_appRules = stored.appRules.value_or(QList<AppRule>());
-    m_siteRules = stored.siteRules.value_or(QList<SiteRule>());
-    m_defaultBrowserId = stored.defaultBrowserId;
-    m_defaultBrowserProfile = stored.defaultBrowserId ? stored.defaultBrowserProfile : QString();
-    m_defaultStored = stored.defaultBrowserId.has_value();
+    // The browsers first: the initial default browser is chosen among them. An undecodable list
+    // starts empty; the file stays as it is until the next edit.
     apply(scan);
-    if (!m_defaultBrowserId) {
-        Change initial;
-        initial.defaultBrowserId = initialDefaultBrowser();
-        apply(initial);
-    }
+    takeInFile();
 }
 
 Store::~Store() = default;

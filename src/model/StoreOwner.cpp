@@ -21,26 +21,26 @@ StoreOwner::~StoreOwner()
 
 Store& StoreOwner::store()
 {
-    if (!m_store) {
-        m_settings = std::make_unique<QSettings>(m_settingsPath, QSettings::IniFormat);
-        m_store = std::make_unique<Store>(m_workspace, *m_settings);
-        if (m_follows)
-            m_store->followSettingsFile();
-    }
+    if (!m_store)
+        create(BrowserScan::of(m_workspace));
     return *m_store;
 }
 
 Store& StoreOwner::store(const BrowserScan& scan)
 {
-    if (m_store) {
+    if (m_store)
         m_store->apply(scan);
-    } else {
-        m_settings = std::make_unique<QSettings>(m_settingsPath, QSettings::IniFormat);
-        m_store = std::make_unique<Store>(m_workspace, *m_settings, scan);
-        if (m_follows)
-            m_store->followSettingsFile();
-    }
+    else
+        create(scan);
     return *m_store;
+}
+
+void StoreOwner::create(const BrowserScan& scan)
+{
+    m_settings = std::make_unique<QSettings>(m_settingsPath, QSettings::IniFormat);
+    m_store = std::make_unique<Store>(m_workspace, *m_settings, scan);
+    if (m_follows)
+        m_store->followSettingsFile();
 }
 
 QString StoreOwner::userSettingsPath()

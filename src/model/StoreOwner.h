@@ -39,6 +39,8 @@ public:
     static QString userSettingsPath();
 
 private:
+    void create(const BrowserScan& scan);
+
     Workspace& m_workspace;
     QString m_settingsPath;
     std::unique_ptr<QSettings> m_settings;

@@ -67,7 +67,11 @@ bool isTracking(QStringView name)
            std::find(names.begin(), names.end(), name) != names.end();
 }
 
-QString withoutTracking(QStringView encodedQuery, QStringList* dropped)
+namespace {
+
+// `encodedQuery` without its tracking parameters, whose names go to `dropped`: every other
+// character, separators and escapes included, stays as it was. Empty when nothing else is left.
+QString withoutTracking(QStringView encodedQuery, QStringList& dropped)
 {
     QString kept;
     kept.reserve(encodedQuery.size());
@@ -77,8 +81,7 @@ QString withoutTracking(QStringView encodedQuery, QStringList* dropped)
         const QStringView encodedName = equals < 0 ? pair : pair.first(equals);
         const QString name = QUrl::fromPercentEncoding(encodedName.toUtf8());
         if (isTracking(name)) {
-            if (dropped)
-                dropped->append(name);
+            dropped.append(name);
             continue;
         }
         if (!first)
@@ -89,6 +92,8 @@ QString withoutTracking(QStringView encodedQuery, QStringList* dropped)
     return kept;
 }
 
+} // namespace
+
 Result strip(QStringView link)
 {
     Result result{link.toString(), {}};
@@ -98,7 +103,7 @@ Result strip(QStringView link)
     if (question < 0 || end - question - 1 > MaximumLength)
         return result;
     const QString kept =
-        withoutTracking(link.sliced(question + 1, end - question - 1), &result.dropped);
+        withoutTracking(link.sliced(question + 1, end - question - 1), result.dropped);
     if (result.dropped.isEmpty())
         return result;
     result.link =

@@ -20,10 +20,6 @@ struct Result {
 // Whether a parameter of this (decoded) name is one of them.
 bool isTracking(QStringView name);
 
-// `encodedQuery` without its tracking parameters: every other character, separators and escapes
-// included, stays as it was. Empty when nothing else is left.
-QString withoutTracking(QStringView encodedQuery, QStringList* dropped = nullptr);
-
 // The text of a link without its tracking parameters; it changes in nothing else. A link whose
 // only parameters were tracking ones loses its "?" as well. Only the query is looked at: not the
 // fragment, nor a "?" inside it.
