@@ -4,6 +4,7 @@
 #include "model/BrowserChoice.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
+#include "ui/Mnemonics.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,11 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString literal(QString text)
-{
-    return text.replace(u'&', u"&&"_s);
-}
 
 // The port an address bar leaves out of a link with `scheme`.
 int defaultPort(const QString& scheme)
@@ -116,12 +112,12 @@ void RecentLinksMenu::rebuild()
     heading->setEnabled(false);
     insert(heading);
     for (const RecentLinks::Entry& entry : entries) {
-        auto* submenu = new QMenu(literal(label(entry.meant)), m_menu);
+        auto* submenu = new QMenu(Mnemonics::escaped(label(entry.meant)), m_menu);
         submenu->setToolTip(entry.link);
         submenu->addAction(tr("Open in"))->setEnabled(false);
         const auto addOpen = [&](const QString& name, const Browser& browser,
                                  const QString& profile) {
-            QAction* open = submenu->addAction(literal(name));
+            QAction* open = submenu->addAction(Mnemonics::escaped(name));
             connect(open, &QAction::triggered, this, [this, link = entry.link, browser, profile] {
                 Router::openIn(m_stores.store(), Router::parseLink(link), browser, profile);
             });

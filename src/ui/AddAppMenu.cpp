@@ -3,6 +3,7 @@
 #include "ui/AppIcon.h"
 #include "ui/ApplicationChooser.h"
 #include "ui/LightAppearance.h"
+#include "ui/Mnemonics.h"
 
 #include "model/Store.h"
 
@@ -31,7 +32,7 @@ QMenu* AddAppMenu::rebuildMenu()
                 name = u"App"_s;
             QAction* item =
                 m_menu->addAction(AppIcon::icon(m_store.workspace(), location, kIconSize, ratio),
-                                  name.replace(u'&', u"&&"_s));
+                                  Mnemonics::escaped(name));
             item->setData(app.pid);
             connect(item, &QAction::triggered, this,
                     [this, location] { m_store.addAppRule(location); });

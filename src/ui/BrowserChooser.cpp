@@ -3,6 +3,7 @@
 #include "ui/AppIcon.h"
 #include "ui/Fonts.h"
 #include "ui/LightAppearance.h"
+#include "ui/Mnemonics.h"
 #include "ui/Palette.h"
 #include "ui/TextLabel.h"
 
@@ -26,11 +27,6 @@ namespace {
 
 // Number keys choose the first nine rows.
 constexpr int kNumberedRows = 9;
-
-QString literal(QString text)
-{
-    return text.replace(u'&', u"&&"_s);
-}
 
 } // namespace
 
@@ -59,7 +55,7 @@ BrowserChooser::BrowserChooser(Store& store, const QString& host, QWidget* paren
         const QString number = index < kNumberedRows ? QString::number(index + 1) : QString();
         const QString text = number + u"  "_s + name;
         const QString shown = metrics.elidedText(text, Qt::ElideRight, kMaximumTextWidth);
-        auto* row = new QPushButton(icon, literal(shown), this);
+        auto* row = new QPushButton(icon, Mnemonics::escaped(shown), this);
         if (shown != text)
             row->setToolTip(name);
         row->setIconSize(QSize(kIconSize, kIconSize));

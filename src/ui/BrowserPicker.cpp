@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/LightAppearance.h"
 #include "ui/MenuIconStyle.h"
+#include "ui/Mnemonics.h"
 
 #include "model/BrowserChoice.h"
 #include "model/Routing.h"
@@ -26,14 +27,6 @@ namespace {
 constexpr int kMaxMenuTextWidth = 300;
 // Between the icon and the name on the button, as the style lays a button's label out.
 constexpr int kIconGap = 4;
-
-// Menu and button texts treat "&" as a mnemonic marker; names are shown as written.
-QString literal(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(u'&', u"&&"_s);
-    return escaped;
-}
 
 // One style for every picker's menu, made on first use and kept with the application.
 QStyle* menuStyle()
@@ -100,7 +93,7 @@ QMenu* BrowserPicker::rebuildMenu()
     const qreal ratio = devicePixelRatioF();
     const auto addRow = [&](const QString& text, const QString& tag, const QIcon& icon) {
         const QString shown = metrics.elidedText(text, Qt::ElideRight, kMaxMenuTextWidth);
-        QAction* action = m_menu->addAction(icon, literal(shown));
+        QAction* action = m_menu->addAction(icon, Mnemonics::escaped(shown));
         if (shown != text)
             action->setToolTip(text);
         action->setData(tag);
@@ -149,7 +142,7 @@ void BrowserPicker::paintEvent(QPaintEvent*)
     QStyleOptionButton option;
     initStyleOption(&option);
     if (m_face.isNull()) {
-        option.text = literal(displayedText());
+        option.text = Mnemonics::escaped(displayedText());
         painter.drawControl(QStyle::CE_PushButton, option);
         return;
     }
@@ -213,7 +206,7 @@ void BrowserPicker::updateFace()
         m_face = QPixmap();
         setIcon(QIcon());
     }
-    setText(literal(m_name));
+    setText(Mnemonics::escaped(m_name));
     updateGeometry();
     updateToolTip();
 }

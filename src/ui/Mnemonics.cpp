@@ -1,0 +1,12 @@
+#include "ui/Mnemonics.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Mnemonics {
+
+QString escaped(QString text)
+{
+    return text.replace(u'&', u"&&"_s);
+}
+
+} // namespace Mnemonics
