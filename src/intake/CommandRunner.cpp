@@ -250,7 +250,7 @@ int CommandRunner::defaultBrowser(const QStringList& arguments)
     if (arguments.isEmpty()) {
         const BrowserChoice current{m_store.defaultBrowserId().value_or(QString()),
                                     m_store.defaultBrowserProfile()};
-        m_out << field(current.toString()) << u'\n';
+        m_out << record({current.toString()});
         return kOK;
     }
     const std::optional<BrowserChoice> choice = knownBrowser(arguments.first());
@@ -272,12 +272,13 @@ int CommandRunner::siteAdd(const QStringList& arguments)
     const std::optional<BrowserChoice> choice = knownBrowser(arguments.at(1));
     if (!choice)
         return kUsage;
-    if (!SiteRule::normalize(arguments.at(0)))
+    const std::optional<QString> domain = SiteRule::normalize(arguments.at(0));
+    if (!domain)
         return fail(kUsage, u"not a site: "_s + arguments.at(0));
     if (const int status =
             saved(m_store.addSiteRule(arguments.at(0), choice->browserId, choice->profile)))
         return status;
-    m_out << field(SiteRule::normalize(arguments.at(0)).value_or(QString())) << u'\n';
+    m_out << record({*domain});
     return kOK;
 }
 
