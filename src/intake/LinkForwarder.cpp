@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -132,7 +132,8 @@ Exchange call(Message message, int timeoutMs)
                 processOf(connection.get(), dbus_message_get_sender(reply.get()))};
     const bool unknown =
         dbus_error_has_name(&error, DBUS_ERROR_SERVICE_UNKNOWN) ||
-        (error.name && std::strncmp(error.name, "org.freedesktop.DBus.Error.Spawn", 31) == 0);
+        (error.name &&
+         std::string_view(error.name).starts_with("org.freedesktop.DBus.Error.Spawn"));
     const bool refused = dbus_error_has_name(&error, LinkForwarder::kRefusedError) ||
                          dbus_error_has_name(&error, DBUS_ERROR_ACCESS_DENIED);
     dbus_error_free(&error);
