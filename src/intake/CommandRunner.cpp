@@ -289,10 +289,9 @@ int CommandRunner::siteSetOrRemove(const QStringList& arguments)
     auto found = std::find_if(rules.cbegin(), rules.cend(),
                               [&](const SiteRule& r) { return r.domain() == arguments.at(0); });
     if (found == rules.cend()) {
-        const std::optional<QString> normalized = SiteRule::normalize(arguments.at(0));
-        found = std::find_if(rules.cbegin(), rules.cend(), [&](const SiteRule& r) {
-            return normalized && r.domain() == *normalized;
-        });
+        if (const std::optional<QString> normalized = SiteRule::normalize(arguments.at(0)))
+            found = std::find_if(rules.cbegin(), rules.cend(),
+                                 [&](const SiteRule& r) { return r.domain() == *normalized; });
     }
     return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), arguments,
                        u"site"_s);
@@ -403,10 +402,9 @@ int CommandRunner::importRules(const QStringList& arguments)
     if (!document)
         return fail(kUsage, path + u": "_s + document.error());
     const std::optional<QString> ownId = m_store.workspace().ownApplicationId();
-    for (const AppRule& rule : document->appRules) {
-        if (ownId && rule.applicationId() == *ownId)
-            return fail(kUsage, path + u": an app rule for Corvane itself"_s);
-    }
+    if (ownId && std::any_of(document->appRules.cbegin(), document->appRules.cend(),
+                             [&](const AppRule& rule) { return rule.applicationId() == *ownId; }))
+        return fail(kUsage, path + u": an app rule for Corvane itself"_s);
     const Store::Import mode =
         options.contains(u"--replace"_s) ? Store::Import::Replace : Store::Import::Merge;
     return saved(m_store.importRules(document.value(), mode));
