@@ -149,34 +149,27 @@ Exchange call(Message message, int timeoutMs)
 std::optional<std::size_t> awaitInstance(const std::string& name, std::size_t count, pid_t pid)
 {
     const int ended = pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1;
-    std::size_t next = 0;
-    std::int64_t stallUntil = LinkForwarder::now() + LinkForwarder::kFirstClaimMs;
-    std::optional<std::size_t> taken;
-    for (;;) {
-        if (next == count) {
-            taken = next;
-            break;
-        }
-        if (!LinkClaim::isOpen(name, next)) {
-            ++next;
-            stallUntil = LinkForwarder::now() + LinkForwarder::kStallMs;
-            continue;
-        }
-        if (LinkForwarder::now() > stallUntil) {
-            if (next > 0)
-                taken = next;
-            break;
-        }
-        if (ended >= 0) {
-            pollfd watch{ended, POLLIN, 0};
-            if (::poll(&watch, 1, 2) > 0) {
-                taken = next;
-                break;
+    const std::optional<std::size_t> taken = [&]() -> std::optional<std::size_t> {
+        std::size_t next = 0;
+        std::int64_t stallUntil = LinkForwarder::now() + LinkForwarder::kFirstClaimMs;
+        while (next < count) {
+            if (!LinkClaim::isOpen(name, next)) {
+                ++next;
+                stallUntil = LinkForwarder::now() + LinkForwarder::kStallMs;
+                continue;
             }
-        } else {
-            ::usleep(2000);
+            if (LinkForwarder::now() > stallUntil)
+                return next > 0 ? std::optional(next) : std::nullopt;
+            if (ended >= 0) {
+                pollfd watch{ended, POLLIN, 0};
+                if (::poll(&watch, 1, 2) > 0)
+                    return next;
+            } else {
+                ::usleep(2000);
+            }
         }
-    }
+        return next;
+    }();
     if (ended >= 0)
         ::close(ended);
     return taken;
