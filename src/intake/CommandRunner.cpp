@@ -250,7 +250,7 @@ int CommandRunner::defaultBrowser(const QStringList& arguments)
     if (arguments.isEmpty()) {
         const BrowserChoice current{m_store.defaultBrowserId().value_or(QString()),
                                     m_store.defaultBrowserProfile()};
-        m_out << field(current.toString()) << u'\n';
+        m_out << record({current.toString()});
         return kOK;
     }
     const std::optional<BrowserChoice> choice = knownBrowser(arguments.first());
@@ -272,12 +272,13 @@ int CommandRunner::siteAdd(const QStringList& arguments)
     const std::optional<BrowserChoice> choice = knownBrowser(arguments.at(1));
     if (!choice)
         return kUsage;
-    if (!SiteRule::normalize(arguments.at(0)))
+    const std::optional<QString> domain = SiteRule::normalize(arguments.at(0));
+    if (!domain)
         return fail(kUsage, u"not a site: "_s + arguments.at(0));
     if (const int status =
             saved(m_store.addSiteRule(arguments.at(0), choice->browserId, choice->profile)))
         return status;
-    m_out << field(SiteRule::normalize(arguments.at(0)).value_or(QString())) << u'\n';
+    m_out << record({*domain});
     return kOK;
 }
 
@@ -288,10 +289,9 @@ int CommandRunner::siteSetOrRemove(const QStringList& arguments)
     auto found = std::find_if(rules.cbegin(), rules.cend(),
                               [&](const SiteRule& r) { return r.domain() == arguments.at(0); });
     if (found == rules.cend()) {
-        const std::optional<QString> normalized = SiteRule::normalize(arguments.at(0));
-        found = std::find_if(rules.cbegin(), rules.cend(), [&](const SiteRule& r) {
-            return normalized && r.domain() == *normalized;
-        });
+        if (const std::optional<QString> normalized = SiteRule::normalize(arguments.at(0)))
+            found = std::find_if(rules.cbegin(), rules.cend(),
+                                 [&](const SiteRule& r) { return r.domain() == *normalized; });
     }
     return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), arguments,
                        u"site"_s);
@@ -402,10 +402,9 @@ int CommandRunner::importRules(const QStringList& arguments)
     if (!document)
         return fail(kUsage, path + u": "_s + document.error());
     const std::optional<QString> ownId = m_store.workspace().ownApplicationId();
-    for (const AppRule& rule : document->appRules) {
-        if (ownId && rule.applicationId() == *ownId)
-            return fail(kUsage, path + u": an app rule for Corvane itself"_s);
-    }
+    if (ownId && std::any_of(document->appRules.cbegin(), document->appRules.cend(),
+                             [&](const AppRule& rule) { return rule.applicationId() == *ownId; }))
+        return fail(kUsage, path + u": an app rule for Corvane itself"_s);
     const Store::Import mode =
         options.contains(u"--replace"_s) ? Store::Import::Replace : Store::Import::Merge;
     return saved(m_store.importRules(document.value(), mode));

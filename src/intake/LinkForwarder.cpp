@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -132,7 +132,8 @@ Exchange call(Message message, int timeoutMs)
                 processOf(connection.get(), dbus_message_get_sender(reply.get()))};
     const bool unknown =
         dbus_error_has_name(&error, DBUS_ERROR_SERVICE_UNKNOWN) ||
-        (error.name && std::strncmp(error.name, "org.freedesktop.DBus.Error.Spawn", 31) == 0);
+        (error.name &&
+         std::string_view(error.name).starts_with("org.freedesktop.DBus.Error.Spawn"));
     const bool refused = dbus_error_has_name(&error, LinkForwarder::kRefusedError) ||
                          dbus_error_has_name(&error, DBUS_ERROR_ACCESS_DENIED);
     dbus_error_free(&error);
@@ -148,34 +149,27 @@ Exchange call(Message message, int timeoutMs)
 std::optional<std::size_t> awaitInstance(const std::string& name, std::size_t count, pid_t pid)
 {
     const int ended = pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1;
-    std::size_t next = 0;
-    std::int64_t stallUntil = LinkForwarder::now() + LinkForwarder::kFirstClaimMs;
-    std::optional<std::size_t> taken;
-    for (;;) {
-        if (next == count) {
-            taken = next;
-            break;
-        }
-        if (!LinkClaim::isOpen(name, next)) {
-            ++next;
-            stallUntil = LinkForwarder::now() + LinkForwarder::kStallMs;
-            continue;
-        }
-        if (LinkForwarder::now() > stallUntil) {
-            if (next > 0)
-                taken = next;
-            break;
-        }
-        if (ended >= 0) {
-            pollfd watch{ended, POLLIN, 0};
-            if (::poll(&watch, 1, 2) > 0) {
-                taken = next;
-                break;
+    const std::optional<std::size_t> taken = [&]() -> std::optional<std::size_t> {
+        std::size_t next = 0;
+        std::int64_t stallUntil = LinkForwarder::now() + LinkForwarder::kFirstClaimMs;
+        while (next < count) {
+            if (!LinkClaim::isOpen(name, next)) {
+                ++next;
+                stallUntil = LinkForwarder::now() + LinkForwarder::kStallMs;
+                continue;
             }
-        } else {
-            ::usleep(2000);
+            if (LinkForwarder::now() > stallUntil)
+                return next > 0 ? std::optional(next) : std::nullopt;
+            if (ended >= 0) {
+                pollfd watch{ended, POLLIN, 0};
+                if (::poll(&watch, 1, 2) > 0)
+                    return next;
+            } else {
+                ::usleep(2000);
+            }
         }
-    }
+        return next;
+    }();
     if (ended >= 0)
         ::close(ended);
     return taken;

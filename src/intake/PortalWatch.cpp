@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -44,6 +45,25 @@ bool becomeMonitor(DBusConnection* connection)
     return true;
 }
 
+struct OpenRequest {
+    QString sender;
+    QString uri;
+};
+
+// The caller and the link of `message`, when it is an OpenURI call worth reporting.
+std::optional<OpenRequest> openRequest(DBusMessage* message)
+{
+    const char* sender = dbus_message_get_sender(message);
+    const char* parentWindow = nullptr;
+    const char* uri = nullptr;
+    if (!dbus_message_is_method_call(message, kInterface, "OpenURI") || !sender ||
+        !dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &parentWindow, DBUS_TYPE_STRING,
+                               &uri, DBUS_TYPE_INVALID) ||
+        std::strlen(uri) > kMaximumLength)
+        return std::nullopt;
+    return OpenRequest{QString::fromUtf8(sender), QString::fromUtf8(uri)};
+}
+
 } // namespace
 
 PortalWatch::PortalWatch(QObject* parent) : QObject(parent) {}
@@ -77,24 +97,17 @@ void PortalWatch::watch()
     if (!connection)
         return;
     dbus_connection_set_exit_on_disconnect(connection, false);
-    if (becomeMonitor(connection)) {
-        while (!m_stop && dbus_connection_read_write(connection, kPollMs)) {
-            while (DBusMessage* message = dbus_connection_pop_message(connection)) {
-                const char* sender = dbus_message_get_sender(message);
-                const char* parentWindow = nullptr;
-                const char* uri = nullptr;
-                if (dbus_message_is_method_call(message, kInterface, "OpenURI") && sender &&
-                    dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &parentWindow,
-                                          DBUS_TYPE_STRING, &uri, DBUS_TYPE_INVALID) &&
-                    std::strlen(uri) <= kMaximumLength) {
-                    const QString from = QString::fromUtf8(sender);
-                    const QString link = QString::fromUtf8(uri);
-                    QMetaObject::invokeMethod(
-                        this, [this, from, link] { Q_EMIT openRequested(from, link); },
-                        Qt::QueuedConnection);
-                }
-                dbus_message_unref(message);
-            }
+    const bool monitoring = becomeMonitor(connection);
+    while (monitoring && !m_stop && dbus_connection_read_write(connection, kPollMs)) {
+        while (DBusMessage* message = dbus_connection_pop_message(connection)) {
+            if (std::optional<OpenRequest> request = openRequest(message))
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, request = std::move(*request)] {
+                        Q_EMIT openRequested(request.sender, request.uri);
+                    },
+                    Qt::QueuedConnection);
+            dbus_message_unref(message);
         }
     }
     dbus_connection_close(connection);
