@@ -91,6 +91,12 @@ void TestCommandLine::route_data()
     QTest::newRow("source of a process")
         << QStringList{u"route"_s, u"https://x.org"_s, u"--from-pid"_s, u"4242"_s}
         << u"source\torg.example.Chat.helper\t4242\nb\tBeta\tapp rule org.example.Chat\n"_s;
+    QTest::newRow("source of a process, explained")
+        << QStringList{u"route"_s, u"https://x.org/"_s, u"--from-pid"_s, u"4242"_s, u"--explain"_s}
+        << u"source\torg.example.Chat.helper\t4242\nreceived\thttps://x.org/\nwrappers\tnone\n"
+           "unwrapped\thttps://x.org/\nrule\tapp rule org.example.Chat\ndropped\tnone\n"
+           "opened\thttps://x.org/\nbrowser\tb\tBeta\nprofile\tnone\n"
+           "source\torg.example.Chat.helper\nevidence\tfound from process 4242\n"_s;
     QTest::newRow("a process of no application")
         << QStringList{u"route"_s, u"--from-pid"_s, u"77"_s, u"https://x.org"_s}
         << u"source\t\t\na\tAlpha\tdefault browser\n"_s;

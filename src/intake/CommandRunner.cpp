@@ -199,7 +199,9 @@ int CommandRunner::route(const QStringList& arguments)
         return kNothing;
     }
     if (explain) {
-        for (const QStringList& fields : RouteReport::explanation(route, m_store, source))
+        const QString evidence =
+            sourcePid > 0 ? u"found from process %1"_s.arg(sourcePid) : u"given with --from"_s;
+        for (const QStringList& fields : RouteReport::explanation(route, m_store, source, evidence))
             m_out << record(fields);
     } else {
         m_out << record(RouteReport::browserFields(route, m_store) << RouteReport::reason(route));

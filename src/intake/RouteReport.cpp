@@ -86,7 +86,7 @@ QString reason(const LinkRoute& route)
 }
 
 QList<QStringList> explanation(const LinkRoute& route, const Store& store,
-                               const std::optional<QString>& source)
+                               const std::optional<QString>& source, const QString& evidence)
 {
     QStringList browser = browserFields(route, store);
     if (route.decision.ask && route.decision.browser)
@@ -101,7 +101,7 @@ QList<QStringList> explanation(const LinkRoute& route, const Store& store,
         QStringList{u"browser"_s} + browser,
         {u"profile"_s, route.decision.profile.isEmpty() ? u"none"_s : route.decision.profile},
         {u"source"_s, source.value_or(u"unknown"_s)},
-        {u"evidence"_s, source ? u"given with --from"_s : u"none"_s},
+        {u"evidence"_s, source ? evidence : u"none"_s},
     };
 }
 

@@ -23,8 +23,8 @@ QStringList browserFields(const LinkRoute& route, const Store& store);
 QString reason(const LinkRoute& route);
 
 // The link as received, as unwrapped and as opened; the rule; the browser and profile; the
-// source application and what identified it.
+// source application and `evidence`, what identified it.
 QList<QStringList> explanation(const LinkRoute& route, const Store& store,
-                               const std::optional<QString>& source);
+                               const std::optional<QString>& source, const QString& evidence);
 
 } // namespace RouteReport
