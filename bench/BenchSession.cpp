@@ -110,6 +110,14 @@ std::optional<double> BenchSession::timeLink(const QStringList& command,
     return double(stamp->startNs - startNs) / 1e6;
 }
 
+bool BenchSession::waitForBrowser(const QString& name)
+{
+    const std::optional<StampWatch::Stamp> stamp = m_stamps->wait(name, Processes::kTimeoutMs);
+    if (stamp)
+        m_orphans.add(stamp->pid);
+    return stamp.has_value();
+}
+
 int BenchSession::runToEnd(const QStringList& command, const QProcessEnvironment& environment)
 {
     const pid_t pid = Processes::spawn(command, environment, output());

@@ -52,6 +52,8 @@ public:
     std::optional<double> timeLink(const QStringList& command,
                                    const QProcessEnvironment& environment, const QString& name,
                                    double* cpuMs = nullptr);
+    // Waits for the browser to start for the link named `name`; false when none did in time.
+    bool waitForBrowser(const QString& name);
     // Runs `command` to its end; its exit status.
     int runToEnd(const QStringList& command, const QProcessEnvironment& environment);
     // Reaps the browsers this process was handed.

@@ -213,10 +213,10 @@ void LinkLatency::idleFigure(const char* label, const QStringList& command,
                              const QProcessEnvironment& environment, const QString& trayProgram)
 {
     pid_t pid = 0;
+    const QString link = u"memory-%1"_s.arg(Processes::monotonicNs());
     if (command.isEmpty()) {
         // The instance, which routes one link first.
         pid = m_session->startInstance(environment);
-        const QString link = u"memory-%1"_s.arg(Processes::monotonicNs());
         if (pid == 0 ||
             !m_session->timeLink({m_session->forwarder(), u"--"_s, BenchSession::url(link)},
                                  m_session->busEnvironment(), link)) {
@@ -224,9 +224,18 @@ void LinkLatency::idleFigure(const char* label, const QStringList& command,
             return failed(label);
         }
     } else {
-        pid = Processes::spawn(command, environment, m_session->output());
+        // A bare program; the router among them launches the link it is given.
+        const bool launches = command.first() == QStringLiteral(CORVANE_BARE_ROUTER);
+        const QStringList arguments =
+            launches ? command + QStringList{m_session->browserEntry(), BenchSession::url(link)}
+                     : command;
+        pid = Processes::spawn(arguments, environment, m_session->output());
         if (pid <= 0)
             return failed(label);
+        if (launches && !m_session->waitForBrowser(link)) {
+            Processes::stop(pid);
+            return failed(label);
+        }
     }
     QThread::sleep(2);
     const ProcStatus::Memory memory = ProcStatus::memoryOf(pid);
@@ -252,15 +261,19 @@ void LinkLatency::memory()
     std::printf("%-44s %7s %7s %7s %7s\n", "process", "VmRSS", "PSS", "anon", "file");
     const QProcessEnvironment offscreen = BenchSession::offscreen(m_session->busEnvironment());
     const QString bare = QStringLiteral(CORVANE_BARE_TRAY);
+    const QString router = QStringLiteral(CORVANE_BARE_ROUTER);
     if (m_session->hasDesktop()) {
         idleFigure("instance, X11 + tray", {}, m_session->busEnvironment(), u"corvane-app"_s);
         idleFigure("bare Qt tray program, X11 + tray", {bare}, m_session->busEnvironment(),
                    u"corvane_bare_tray"_s);
+        idleFigure("bare router (+ bus name, GIO launch), X11", {router},
+                   m_session->busEnvironment(), u"corvane_bare_router"_s);
     } else {
         std::printf("  X11 + tray: skipped, %s\n", qPrintable(m_desktopNote));
     }
     idleFigure("instance, offscreen, no tray", {}, offscreen, {});
     idleFigure("bare Qt program, offscreen, no tray", {bare}, offscreen, {});
+    idleFigure("bare router, offscreen, no tray", {router}, offscreen, {});
 }
 
 void LinkLatency::growth()
