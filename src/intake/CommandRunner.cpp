@@ -2,6 +2,7 @@
 
 #include "intake/Router.h"
 #include "intake/RouteReport.h"
+#include "model/BrowserOption.h"
 #include "model/LinkRoute.h"
 #include "model/Routing.h"
 #include "model/RulesDocument.h"
@@ -238,12 +239,8 @@ int CommandRunner::option(const QStringList& arguments)
 
 int CommandRunner::browsers(const QStringList&)
 {
-    for (const Browser& browser : m_store.browsers()) {
-        m_out << record({browser.id(), browser.name()});
-        for (const BrowserProfile& profile : m_store.profiles(browser))
-            m_out << record({BrowserChoice{browser.id(), profile.id()}.toString(),
-                             BrowserChoice::displayName(browser.name(), profile.name())});
-    }
+    for (const BrowserOption& option : BrowserOption::list(m_store))
+        m_out << record({option.choice(), option.name});
     return kOK;
 }
 

@@ -1,7 +1,7 @@
 #include "shell/RecentLinksMenu.h"
 
 #include "intake/Router.h"
-#include "model/BrowserChoice.h"
+#include "model/BrowserOption.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "ui/Mnemonics.h"
@@ -122,12 +122,8 @@ void RecentLinksMenu::rebuild()
                 Router::openIn(m_stores.store(), Router::parseLink(link), browser, profile);
             });
         };
-        for (const Browser& browser : store.browsers()) {
-            addOpen(browser.name(), browser, QString());
-            for (const BrowserProfile& profile : store.profiles(browser))
-                addOpen(BrowserChoice::displayName(browser.name(), profile.name()), browser,
-                        profile.id());
-        }
+        for (const BrowserOption& option : BrowserOption::list(store))
+            addOpen(option.name, option.browser, option.profile);
         submenu->addSeparator();
         QAction* copy = submenu->addAction(tr("Copy Link"));
         connect(copy, &QAction::triggered, this,

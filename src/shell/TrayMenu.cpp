@@ -5,11 +5,11 @@
 #include "shell/NamedIconEngine.h"
 #include "shell/RecentLinksMenu.h"
 #include "shell/TrayHost.h"
+#include "ui/IconTheme.h"
 #include "update/Updater.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -44,12 +44,8 @@ QIcon images(const QString& set)
 // indexes, which only the window needs.
 bool symbolicInstalled()
 {
-    const QString file = u"hicolor/symbolic/apps/"_s + iconName() + u".svg"_s;
-    for (const QString& path : QIcon::themeSearchPaths()) {
-        if (QFileInfo::exists(QDir(path).filePath(file)))
-            return true;
-    }
-    return false;
+    return IconTheme::hasFile(QIcon::themeSearchPaths(),
+                              u"hicolor/symbolic/apps/"_s + iconName() + u".svg"_s);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "ui/Palette.h"
 #include "ui/TextLabel.h"
 
-#include "model/BrowserChoice.h"
+#include "model/BrowserOption.h"
 #include "model/Store.h"
 
 #include <QCursor>
@@ -67,13 +67,13 @@ BrowserChooser::BrowserChooser(Store& store, const QString& host, QWidget* paren
         m_rows.append(row);
         m_choices.append(choice);
     };
-    for (const Browser& browser : store.browsers()) {
-        const QIcon icon =
-            AppIcon::icon(store.workspace(), browser.desktopEntry(), kIconSize, ratio);
-        addRow(icon, browser.name(), browser.id());
-        for (const BrowserProfile& profile : store.profiles(browser))
-            addRow(icon, BrowserChoice::displayName(browser.name(), profile.name()),
-                   BrowserChoice{browser.id(), profile.id()}.toString());
+    // A browser's profiles are shown with the browser's icon.
+    QIcon icon;
+    for (const BrowserOption& option : BrowserOption::list(store)) {
+        if (option.profile.isEmpty())
+            icon =
+                AppIcon::icon(store.workspace(), option.browser.desktopEntry(), kIconSize, ratio);
+        addRow(icon, option.name, option.choice());
     }
     if (m_rows.isEmpty())
         layout->addWidget(

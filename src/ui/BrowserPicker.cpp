@@ -7,6 +7,7 @@
 #include "ui/Mnemonics.h"
 
 #include "model/BrowserChoice.h"
+#include "model/BrowserOption.h"
 #include "model/Routing.h"
 #include "model/Store.h"
 
@@ -103,13 +104,13 @@ QMenu* BrowserPicker::rebuildMenu()
     };
     if (!isUsable(m_store, m_selection))
         addRow(tr("Choose…"), m_selection, blankIcon(ratio));
-    for (const Browser& browser : m_store.browsers()) {
-        const QIcon icon =
-            AppIcon::icon(m_store.workspace(), browser.desktopEntry(), kIconSize, ratio);
-        addRow(browser.name(), browser.id(), icon);
-        for (const BrowserProfile& profile : m_store.profiles(browser))
-            addRow(BrowserChoice::displayName(browser.name(), profile.name()),
-                   BrowserChoice{browser.id(), profile.id()}.toString(), icon);
+    // A browser's profiles are shown with the browser's icon.
+    QIcon icon;
+    for (const BrowserOption& option : BrowserOption::list(m_store)) {
+        if (option.profile.isEmpty())
+            icon =
+                AppIcon::icon(m_store.workspace(), option.browser.desktopEntry(), kIconSize, ratio);
+        addRow(option.name, option.choice(), icon);
     }
     m_menu->addSeparator();
     addRow(tr("Ask each time"), Routing::askId(), blankIcon(ratio));

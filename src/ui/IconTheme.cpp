@@ -4,24 +4,19 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QStandardPaths>
-#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
 namespace IconTheme {
 
-namespace {
-
-bool isInstalled(const QStringList& searchPaths, const QString& theme)
+bool hasFile(const QStringList& searchPaths, const QString& file)
 {
     for (const QString& path : searchPaths) {
-        if (QFileInfo::exists(QDir(path).filePath(theme + u"/index.theme"_s)))
+        if (QFileInfo::exists(QDir(path).filePath(file)))
             return true;
     }
     return false;
 }
-
-} // namespace
 
 void install()
 {
@@ -40,7 +35,7 @@ void install()
     if (!current.isEmpty() && current != u"hicolor"_s)
         return;
     for (const QString& theme : {u"Adwaita"_s, u"breeze"_s, u"hicolor"_s}) {
-        if (isInstalled(paths, theme)) {
+        if (hasFile(paths, theme + u"/index.theme"_s)) {
             QIcon::setThemeName(theme);
             return;
         }

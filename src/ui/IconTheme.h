@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 // Where application and browser icons are looked up. A desktop session names its icon theme; a
 // session without one (no XDG_CURRENT_DESKTOP, a bare window manager, the offscreen platform)
 // leaves Qt with no theme at all, and every icon would be the generic glyph although the themes
@@ -9,5 +12,8 @@ namespace IconTheme {
 
 // Called once at start-up, after the application object exists.
 void install();
+// Whether `file`, a path inside a theme ("hicolor/index.theme"), is in one of the `searchPaths`.
+// Looked for as a file: nothing reads the themes' indexes for it.
+bool hasFile(const QStringList& searchPaths, const QString& file);
 
 } // namespace IconTheme
