@@ -1,5 +1,6 @@
 #include "intake/LinkService.h"
 #include "intake/Router.h"
+#include "model/Routing.h"
 #include "model/StoreOwner.h"
 #include "StderrCapture.h"
 #include "StoreFixture.h"
@@ -34,7 +35,38 @@ struct IntakeFixture {
     LinkService service{base.workspace, owner};
 };
 
+// Installed: "a" (Alpha, the default), "b" (Beta); site rule example.com -> `siteBrowser`.
+struct GoneFixture {
+    explicit GoneFixture(const QString& siteBrowser = u"b"_s)
+    {
+        workspace.addBrowser(u"a"_s, u"Alpha"_s);
+        workspace.addBrowser(u"b"_s, u"Beta"_s);
+        Store& store = base.open();
+        store.setDefaultBrowserId(u"a"_s);
+        store.addSiteRule(u"example.com"_s, siteBrowser);
+    }
+
+    Store& store() { return *base.store; }
+
+    // The programs of `browserIds` go away; their entries stay listed until the workspace is asked
+    // afresh.
+    void remove(const QStringList& browserIds)
+    {
+        for (const QString& id : browserIds)
+            workspace.removeProgram(FakeWorkspace::locationFor(id));
+    }
+
+    StoreFixture base;
+    FakeWorkspace& workspace = base.workspace;
+};
+
+// How a link reaches a browser that has gone: as it arrives, as the user opens a recent link again
+// in it, or as the user chooses it when a rule asks.
+enum class Way { Arrives, OpenedAgain, Chosen };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Way)
 
 class TestRouter final : public QObject {
     Q_OBJECT
@@ -47,6 +79,8 @@ private Q_SLOTS:
     void openErrorIsLoggedLiterally();
     void browserGoneSinceListed_data();
     void browserGoneSinceListed();
+    void reroutedLinkIsNotedOnce_data();
+    void reroutedLinkIsNotedOnce();
     void linkTakenBackIsLeftAlone_data();
     void linkTakenBackIsLeftAlone();
     void profiles_data();
@@ -176,6 +210,13 @@ void TestRouter::browserGoneSinceListed_data()
                "Corvane: Alpha is no longer installed; the link to example.com goes where the "
                "rules send it now\n"
                "Corvane: no browser available for a link to example.com\n"_ba;
+    // Said once, as it arrives.
+    QTest::newRow("not a web link, the default browser gone")
+        << u"ftp://example.com/"_s << false << QStringList{u"a"_s} << u"b"_s
+        << "Corvane: not a web link, handed to the default browser as it is: ftp://example.com/\n"
+           "Corvane: could not open a link in Alpha: no application at "
+           "file:///usr/share/applications/a.desktop\n"
+           "Corvane: Alpha is no longer installed; the link goes where the rules send it now\n"_ba;
 }
 
 void TestRouter::browserGoneSinceListed()
@@ -187,15 +228,9 @@ void TestRouter::browserGoneSinceListed()
     QFETCH(QStringList, goneBrowsers);
     QFETCH(QString, openedIn);
     QFETCH(QByteArray, log);
-    StoreFixture fixture;
-    FakeWorkspace& workspace = fixture.workspace;
-    workspace.addBrowser(u"a"_s, u"Alpha"_s);
-    workspace.addBrowser(u"b"_s, u"Beta"_s);
-    Store& store = fixture.open();
-    store.setDefaultBrowserId(u"a"_s);
-    QVERIFY(store.addSiteRule(u"example.com"_s, u"b"_s));
-    for (const QString& id : std::as_const(goneBrowsers))
-        workspace.removeProgram(FakeWorkspace::locationFor(id));
+    GoneFixture fixture;
+    Store& store = fixture.store();
+    fixture.remove(goneBrowsers);
 
     StderrCapture capture;
     int done = 0;
@@ -211,8 +246,66 @@ void TestRouter::browserGoneSinceListed()
     QList<std::pair<QString, QUrl>> expected;
     if (!openedIn.isEmpty())
         expected = {{url, FakeWorkspace::locationFor(openedIn)}};
-    QCOMPARE(workspace.opened, expected);
-    QVERIFY(!store.browser(u"b"_s));
+    QCOMPARE(fixture.workspace.opened, expected);
+    for (const QString& id : std::as_const(goneBrowsers))
+        QVERIFY(!store.browser(id));
+}
+
+void TestRouter::reroutedLinkIsNotedOnce_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QStringList>("goneBrowsers");
+    QTest::addColumn<QString>("openedIn"); // empty: nowhere
+    const QStringList beta{u"b"_s};
+    QTest::newRow("site rule's browser gone") << Way::Arrives << beta << u"a"_s;
+    QTest::newRow("every browser gone") << Way::Arrives << QStringList{u"b"_s, u"a"_s} << QString();
+    QTest::newRow("recent link opened again in a browser gone")
+        << Way::OpenedAgain << beta << u"a"_s;
+    // The rule asks again.
+    QTest::newRow("browser chosen when asked gone") << Way::Chosen << beta << QString();
+}
+
+void TestRouter::reroutedLinkIsNotedOnce()
+{
+    // A link is noted among the recent ones once, as it arrives, with what its browser was given
+    // and what it meant; routed again when its browser has gone, it is not noted again, and one
+    // that could not be opened at all stays noted as any other link that failed.
+    QFETCH(Way, way);
+    QFETCH(QStringList, goneBrowsers);
+    QFETCH(QString, openedIn);
+    GoneFixture fixture(way == Way::Chosen ? Routing::askId() : u"b"_s);
+    Store& store = fixture.store();
+    LinkHandling& handling = store.linkHandling();
+    QVERIFY(handling.setOption(u"drop-tracking"_s, true));
+    std::optional<LinkRoute> asked;
+    connect(&handling, &LinkHandling::choiceRequested, this,
+            [&asked](const LinkRoute& route) { asked = route; });
+    const RecentLinks& recent = handling.recentLinks();
+    QSignalSpy notes(&recent, &RecentLinks::changed);
+
+    StderrCapture capture;
+    int done = 0;
+    const QString url = u"https://example.com/a?utm_source=mail&id=7"_s;
+    if (way == Way::Arrives)
+        fixture.remove(goneBrowsers);
+    Router::open(store, Router::parseLink(url), std::nullopt, QString(), [&done] { ++done; });
+    QTRY_COMPARE(done, 1);
+    if (way != Way::Arrives) {
+        fixture.remove(goneBrowsers);
+        const QString again =
+            way == Way::Chosen ? asked.value().opened.text() : recent.entries().value(0).link;
+        Router::openIn(store, Router::parseLink(again), *store.browser(u"b"_s), QString(),
+                       QString(), [&done] { ++done; });
+        QTRY_COMPARE(done, 2);
+    }
+    const QString opened = u"https://example.com/a?id=7"_s;
+    QCOMPARE(recent.entries(), (QList<RecentLinks::Entry>{{opened, url}}));
+    QCOMPARE(notes.size(), 1);
+    const QList<std::pair<QString, QUrl>>& launched = fixture.workspace.opened;
+    if (openedIn.isEmpty())
+        QVERIFY(launched.isEmpty());
+    else
+        QCOMPARE(launched.last(), std::pair(opened, FakeWorkspace::locationFor(openedIn)));
 }
 
 void TestRouter::linkTakenBackIsLeftAlone_data()

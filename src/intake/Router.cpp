@@ -111,44 +111,32 @@ void launch(Store& store, const LinkText& link, const Browser& browser, const QS
         claim);
 }
 
-} // namespace
-
-LinkText parseLink(const QString& text)
-{
-    return LinkText::read(text);
-}
-
-void open(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
-          const QString& activationToken, std::function<void()> done, const LaunchClaim& claim)
+// Routes `link`, which can be opened, and launches it. A link routed again after its browser has
+// gone was logged and noted among the recent links as it arrived: it is neither again.
+void deliver(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
+             const QString& activationToken, std::function<void()> done, const LaunchClaim& claim,
+             bool rerouted)
 {
     const auto finish = [&done] {
         if (done)
             done();
     };
-    if (!link.canOpen()) {
-        // Nothing to launch: whether the link is still ours is asked now, before anything is
-        // logged.
-        if (claim.take()) {
-            if (const std::optional<QString> line = logLine(link))
-                SystemLog::write(*line);
-        }
-        finish();
-        return;
-    }
     const std::optional<QString> applicationId = from ? from->applicationId : std::nullopt;
     // Rules decide on the link behind any redirect wrapper; the options say what is opened.
     LinkHandling& handling = store.linkHandling();
     const LinkRoute route =
         LinkRoute::resolve(store.routing(), handling.options(), link, applicationId);
-    // Not launched here (the user chooses, or there is no browser): asked now, as above.
+    // Not launched here (the user chooses, or there is no browser): asked now, as in open().
     const bool launchesHere = route.decision.browser && !route.decision.ask;
     if (!launchesHere && !claim.take()) {
         finish();
         return;
     }
-    if (const std::optional<QString> line = logLine(link))
-        SystemLog::write(*line);
-    handling.noteRouted(route);
+    if (!rerouted) {
+        if (const std::optional<QString> line = logLine(link))
+            SystemLog::write(*line);
+        handling.noteRouted(route);
+    }
     if (route.decision.ask && handling.requestChoice(route, activationToken)) {
         finish();
         return;
@@ -162,8 +150,31 @@ void open(Store& store, const LinkText& link, const std::optional<RunningApplica
     launch(store, route.opened, *route.decision.browser, route.decision.profile, activationToken,
            std::move(done), launchesHere ? claim : LaunchClaim(),
            [link, from, activationToken](Store& again, std::function<void()> done) {
-               open(again, link, from, activationToken, std::move(done));
+               deliver(again, link, from, activationToken, std::move(done), {}, true);
            });
+}
+
+} // namespace
+
+LinkText parseLink(const QString& text)
+{
+    return LinkText::read(text);
+}
+
+void open(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
+          const QString& activationToken, std::function<void()> done, const LaunchClaim& claim)
+{
+    if (link.canOpen()) {
+        deliver(store, link, from, activationToken, std::move(done), claim, false);
+        return;
+    }
+    // Nothing to launch: whether the link is still ours is asked now, before anything is logged.
+    if (claim.take()) {
+        if (const std::optional<QString> line = logLine(link))
+            SystemLog::write(*line);
+    }
+    if (done)
+        done();
 }
 
 void openIn(Store& store, const LinkText& link, const Browser& browser, const QString& profile,
@@ -172,7 +183,7 @@ void openIn(Store& store, const LinkText& link, const Browser& browser, const QS
     // The browser chosen has gone: the rules decide instead (which may ask again).
     launch(store, link, browser, profile, activationToken, std::move(done), claim,
            [link, activationToken](Store& again, std::function<void()> done) {
-               open(again, link, std::nullopt, activationToken, std::move(done));
+               deliver(again, link, std::nullopt, activationToken, std::move(done), {}, true);
            });
 }
 

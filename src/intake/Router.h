@@ -20,7 +20,8 @@ class Store;
 // that is not a web link, go to the default browser as they are (the latter with a line in the
 // log); an empty text or one longer than LinkText::kMaxLength leaves a line in the log. A link
 // whose browser fails to start because the browser has gone since the browsers were listed is
-// routed again, among the browsers left, with a line in the log.
+// routed again, among the browsers left, with a line in the log; it is noted among the recent
+// links, and logged as not a web link, only as it arrives.
 namespace Router {
 
 // The link in text a desktop or an application handed over, read the way browsers read it.
