@@ -33,7 +33,9 @@ std::optional<QByteArray> readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaximumSize)
         return std::nullopt;
     QByteArray text = file.read(kMaximumSize);
-    return file.error() == QFile::NoError ? std::optional(text) : std::nullopt;
+    if (file.error() != QFile::NoError)
+        return std::nullopt;
+    return text;
 }
 
 QByteArray textOf(const QString& path)

@@ -43,8 +43,11 @@ std::optional<QString> replace(const QString& path, const QByteArray& contents)
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() ||
         !file.flush())
         return cannotWrite(path, file.errorString());
-    if (::fsync(file.handle()) != 0 && errno != EINVAL)
-        return cannotWrite(path, QString::fromStdString(std::generic_category().message(errno)));
+    if (::fsync(file.handle()) != 0) {
+        if (const int error = errno; error != EINVAL)
+            return cannotWrite(path,
+                               QString::fromStdString(std::generic_category().message(error)));
+    }
     if (!file.commit())
         return cannotWrite(path, file.errorString());
     return std::nullopt;

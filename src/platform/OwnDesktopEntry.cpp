@@ -87,7 +87,7 @@ std::optional<QString> refreshDatabase(const QString& folder)
     if (!ran)
         return QString::fromUtf8(error->message);
     if (!g_spawn_check_wait_status(status, nullptr))
-        return u"update-desktop-database failed"_s;
+        return u"update-desktop-database could not refresh "_s + folder;
     return std::nullopt;
 }
 
@@ -216,9 +216,8 @@ std::optional<QString> installedPath()
 
 std::optional<QString> settle(const QString& executable)
 {
-    if (installedPath()) {
+    if (installedPath())
         return isGenerated(userPath()) ? removeGenerated() : std::nullopt;
-    }
 
     QString program = executable;
     if (!isPlainPath(executable) && isPlainPath(linkPath())) {
