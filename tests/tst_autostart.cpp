@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "platform/AutostartEntry.h"
 
 #include <QDir>
@@ -7,7 +8,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
+
+// What stands in the way of a write: nothing, a file where the folder must be, a full disk (a
+// file size limit, which holds for root too).
+enum class Fault { None, FolderIsAFile, DiskFull };
+Q_DECLARE_METATYPE(Fault)
 
 // The autostart entry, in a throw-away XDG config home.
 class TestAutostart final : public QObject {
@@ -20,7 +28,8 @@ private Q_SLOTS:
     void writtenAndRemoved();
     void enabledAsTheFileSays_data();
     void enabledAsTheFileSays();
-    void unwritableFolderIsReported();
+    void failedWriteIsReported_data();
+    void failedWriteIsReported();
 
 private:
     void writeEntry(const QByteArray& text);
@@ -124,15 +133,52 @@ void TestAutostart::enabledAsTheFileSays()
     QCOMPARE(AutostartEntry(u"/usr/libexec/corvane/corvane-app"_s).isEnabled(), enabled);
 }
 
-void TestAutostart::unwritableFolderIsReported()
+void TestAutostart::failedWriteIsReported_data()
 {
-    // The autostart folder's place is taken by a file.
-    QFile blocker(m_config->filePath(u"autostart"_s));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const Result<> written = AutostartEntry(u"/usr/bin/corvane-app"_s).setEnabled(true);
-    QVERIFY(!written);
-    QVERIFY2(written.error().contains(u"autostart"_s), qPrintable(written.error()));
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QByteArray>("before");
+    const QByteArray earlier =
+        "[Desktop Entry]\nType=Application\nName=Corvane\nExec=corvane-app\nHidden=true\n";
+    QTest::newRow("nothing in the way") << Fault::None << QByteArray();
+    QTest::newRow("nothing in the way, over an entry") << Fault::None << earlier;
+    QTest::newRow("folder taken by a file") << Fault::FolderIsAFile << QByteArray();
+    QTest::newRow("disk full") << Fault::DiskFull << QByteArray();
+    QTest::newRow("disk full, over an entry") << Fault::DiskFull << earlier;
+}
+
+void TestAutostart::failedWriteIsReported()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QByteArray, before);
+    const QString folder = m_config->filePath(u"autostart"_s);
+    if (!before.isEmpty())
+        writeEntry(before);
+    if (fault == Fault::FolderIsAFile) {
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    const QString program = u"/usr/bin/corvane-app"_s;
+    const AutostartEntry entry(program);
+    const Result<> written = [&] {
+        std::optional<FileSizeLimit> limit;
+        if (fault == Fault::DiskFull)
+            limit.emplace(16);
+        return entry.setEnabled(true);
+    }();
+
+    const bool ok = fault == Fault::None;
+    QCOMPARE(bool(written), ok);
+    // The place that could not be written is named: the folder, or the entry.
+    const QString place = fault == Fault::FolderIsAFile ? folder : AutostartEntry::path();
+    QVERIFY2(ok || written.error().contains(place), qPrintable(written.error()));
+    // The new entry whole, or the one before as it was, and nothing half-written beside it.
+    const QByteArray expected = ok ? AutostartEntry::text(program) : before;
+    QFile file(AutostartEntry::path());
+    QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), expected);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             expected.isEmpty() ? QStringList() : QStringList{u"org.corvane.Corvane.desktop"_s});
+    // What the tray menu's check mark shows.
+    QCOMPARE(entry.isEnabled(), ok);
 }
 
 QTEST_GUILESS_MAIN(TestAutostart)

@@ -1,21 +1,39 @@
+#include "FileSizeLimit.h"
 #include "platform/DefaultBrowserPlaces.h"
 #include "platform/DesktopBrowserSettings.h"
+#include "platform/DesktopEntry.h"
 #include "platform/OwnDesktopEntry.h"
+#include "XdgFixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <glib.h>
 
 using namespace Qt::StringLiterals;
 
+// The files Make Default writes: Corvane's own entry, Plasma's kdeglobals, XFCE's helper entry
+// and helpers.rc.
+enum class Target { OwnEntry, KdeGlobals, XfceHelper, XfceHelpersRc };
+// What stands in the way of a write: nothing, a file where its folder must be, a full disk (a
+// file size limit, which holds for root too), an earlier file too large to be read and edited.
+enum class Fault { None, FolderIsAFile, DiskFull, TooLargeToRead };
+
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(DefaultBrowserSetting::State)
+Q_DECLARE_METATYPE(Target)
+Q_DECLARE_METATYPE(Fault)
 
-// The desktop settings files Corvane reads and edits, and its own entry's Exec line.
+// The desktop settings files Corvane reads and edits, and its own entry, in a throw-away XDG tree
+// (GLib reads the XDG variables once).
 class TestDesktopSettings final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void init();
     void kdeRead_data();
     void kdeRead();
     void kdeWrite_data();
@@ -27,7 +45,36 @@ private Q_SLOTS:
     void xdgSettingsAnswer();
     void browserVariable_data();
     void browserVariable();
+    void failedWriteIsReported_data();
+    void failedWriteIsReported();
+
+private:
+    QString pathOf(Target target) const;
+    std::optional<QString> write(Target target) const;
+
+    XdgFixture m_xdg;
+    std::optional<DesktopEntry> m_browser;
 };
+
+void TestDesktopSettings::initTestCase()
+{
+    QVERIFY(m_xdg.isValid());
+    m_xdg.apply();
+    m_browser = DesktopEntry::atPath(m_xdg.addBrowser(u"firefox"_s, u"Firefox"_s));
+    QVERIFY(m_browser);
+}
+
+void TestDesktopSettings::init()
+{
+    // Every file a case writes, and whatever stood in the way, gone.
+    for (const Target target :
+         {Target::OwnEntry, Target::KdeGlobals, Target::XfceHelper, Target::XfceHelpersRc}) {
+        const QString path = pathOf(target);
+        QFile::remove(path);
+        QFile::remove(QFileInfo(path).absolutePath());
+    }
+    QVERIFY(QDir().mkpath(m_xdg.dataHome() + u"/applications"_s));
+}
 
 void TestDesktopSettings::kdeRead_data()
 {
@@ -178,6 +225,117 @@ void TestDesktopSettings::browserVariable()
     QCOMPARE(variable.state, state);
     QCOMPARE(variable.value, value.value_or(QString()));
     QVERIFY(!variable.settable);
+}
+
+QString TestDesktopSettings::pathOf(Target target) const
+{
+    switch (target) {
+    case Target::OwnEntry:
+        return m_xdg.dataHome() + u"/applications/org.corvane.Corvane.desktop"_s;
+    case Target::KdeGlobals:
+        return m_xdg.configHome() + u"/kdeglobals"_s;
+    case Target::XfceHelper:
+        return m_xdg.dataHome() + u"/xfce4/helpers/firefox.desktop"_s;
+    case Target::XfceHelpersRc:
+        return m_xdg.configHome() + u"/xfce4/helpers.rc"_s;
+    }
+    return QString();
+}
+
+std::optional<QString> TestDesktopSettings::write(Target target) const
+{
+    if (target == Target::OwnEntry)
+        return OwnDesktopEntry::settle(u"/usr/bin/corvane"_s);
+    qputenv("XDG_CURRENT_DESKTOP", target == Target::KdeGlobals ? "KDE" : "XFCE");
+    return DesktopBrowserSettings().setBrowser(*m_browser);
+}
+
+void TestDesktopSettings::failedWriteIsReported_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QByteArray>("before");
+    // A line the new file holds.
+    QTest::addColumn<QByteArray>("written");
+    const struct {
+        const char* name;
+        Target target;
+        QByteArray before;
+        QByteArray written;
+    } targets[] = {
+        {"own entry", Target::OwnEntry, OwnDesktopEntry::text(u"/usr/bin/old-corvane"_s),
+         "Exec=/usr/bin/corvane -- %U"},
+        {"kdeglobals", Target::KdeGlobals,
+         "[General]\nBrowserApplication=chromium.desktop\nColorScheme=Breeze\n",
+         "BrowserApplication=firefox.desktop"},
+        {"XFCE helper", Target::XfceHelper, "[Desktop Entry]\nType=X-XFCE-Helper\nName=Old\n",
+         "X-XFCE-Category=WebBrowser"},
+        {"helpers.rc", Target::XfceHelpersRc, "WebBrowser=chromium\n", "WebBrowser=firefox"},
+    };
+    for (const auto& [name, target, before, written] : targets) {
+        QTest::addRow("%s, nothing in the way", name)
+            << target << Fault::None << QByteArray() << written;
+        QTest::addRow("%s, over an earlier one", name)
+            << target << Fault::None << before << written;
+        // kdeglobals lies in the config folder itself; helpers.rc is written after the helper,
+        // which the full disk stops first.
+        if (target != Target::KdeGlobals)
+            QTest::addRow("%s, its folder is a file", name)
+                << target << Fault::FolderIsAFile << QByteArray() << written;
+        if (target != Target::XfceHelpersRc)
+            QTest::addRow("%s, disk full", name) << target << Fault::DiskFull << before << written;
+        if (target == Target::KdeGlobals || target == Target::XfceHelpersRc)
+            QTest::addRow("%s, too large to read", name)
+                << target << Fault::TooLargeToRead
+                << before + "# " + QByteArray(1100 * 1024, 'x') + '\n'
+                << written;
+    }
+}
+
+void TestDesktopSettings::failedWriteIsReported()
+{
+    QFETCH(Target, target);
+    QFETCH(Fault, fault);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, written);
+    const QString path = pathOf(target);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!before.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    if (fault == Fault::FolderIsAFile) {
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    const std::optional<QString> error = [&] {
+        std::optional<FileSizeLimit> limit;
+        if (fault == Fault::DiskFull)
+            limit.emplace(16);
+        return write(target);
+    }();
+
+    if (fault == Fault::None) {
+        QVERIFY2(!error, qPrintable(error.value_or(QString())));
+    } else {
+        // The place that could not be written is named: the folder, or the file.
+        QVERIFY(error);
+        QVERIFY2(error->contains(fault == Fault::FolderIsAFile ? folder : path),
+                 qPrintable(*error));
+    }
+    // The new file whole, or the one before as it was, and nothing half-written beside it.
+    QFile file(path);
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (fault == Fault::None)
+        QVERIFY2(text.split('\n').contains(written), text.constData());
+    else
+        QCOMPARE(text, before);
+    const QString name = QFileInfo(path).fileName();
+    QCOMPARE(QDir(folder).entryList({name + u'*'}, QDir::AllEntries | QDir::Hidden),
+             text.isEmpty() ? QStringList() : QStringList{name});
 }
 
 QTEST_GUILESS_MAIN(TestDesktopSettings)

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void writtenEntryGivesWayToAnInstalledOne();
     void writtenEntryOfAGoneProgram();
     void writtenEntryOfAnotherProgram();
+    void failedWriteIsNamed_data();
+    void failedWriteIsNamed();
 
 private:
     ProgramRun run(const QString& program, const QStringList& arguments) const;
@@ -234,6 +236,35 @@ void TestMakeDefault::writtenEntryOfAnotherProgram()
     QCOMPARE(userEntryProgram(), first);
     QCOMPARE(run(second, {u"make-default"_s}).status, 0);
     QCOMPARE(userEntryProgram(), second);
+}
+
+void TestMakeDefault::failedWriteIsNamed_data()
+{
+    QTest::addColumn<QString>("desktop");
+    // The folder a file takes the place of, under the tree's root.
+    QTest::addColumn<QString>("blocked");
+    QTest::newRow("own entry") << QString() << u"data/applications"_s;
+    QTest::newRow("XFCE helper") << u"XFCE"_s << u"data/xfce4"_s;
+    QTest::newRow("XFCE helpers.rc") << u"XFCE"_s << u"config/xfce4"_s;
+}
+
+// What could not be written is named, and make-default fails.
+void TestMakeDefault::failedWriteIsNamed()
+{
+    QFETCH(QString, desktop);
+    QFETCH(QString, blocked);
+    m_xdg->setDesktop(desktop);
+    const QString folder = m_xdg->root() + u'/' + blocked;
+    QVERIFY(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const ProgramRun made = run(tree(u"build"_s), {u"make-default"_s});
+    QCOMPARE(made.status, 3);
+    QVERIFY2(
+        made.err.contains(u"could not make Corvane the default browser: cannot create "_s + folder),
+        qPrintable(made.err));
 }
 
 QTEST_GUILESS_MAIN(TestMakeDefault)

@@ -1,12 +1,12 @@
 #include "platform/AutostartEntry.h"
 
+#include "platform/FileWrite.h"
 #include "platform/GioPtr.h"
 #include "platform/OwnDesktopEntry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <glib.h>
 
@@ -90,12 +90,7 @@ Result<> AutostartEntry::setEnabled(bool enabled) const
             return Result<>::failure(u"could not remove "_s + file);
         return success();
     }
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-        return Result<>::failure(u"could not create the folder of "_s + file);
-    const QByteArray contents = text(m_program);
-    QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly) || save.write(contents) != contents.size() ||
-        !save.commit())
-        return Result<>::failure(file + u": "_s + save.errorString());
+    if (std::optional<QString> error = FileWrite::replace(file, text(m_program)))
+        return Result<>::failure(*error);
     return success();
 }

@@ -1,12 +1,11 @@
 #include "platform/DesktopBrowserSettings.h"
 
 #include "platform/DesktopEntry.h"
+#include "platform/FileWrite.h"
 #include "platform/GioPtr.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <gio/gdesktopappinfo.h>
 
@@ -16,25 +15,42 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// No kdeglobals or helpers.rc comes near this; a larger file is not read.
+constexpr qint64 kMaximumSize = 1024 * 1024;
+
 QString userConfigPath(const QString& relative)
 {
     return QFile::decodeName(g_get_user_config_dir()) + u'/' + relative;
 }
 
-QByteArray readFile(const QString& path)
+// The text of the file at `path`, empty when there is none; nothing when one is there that cannot
+// be read whole.
+std::optional<QByteArray> readFile(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.exists())
+        return QByteArray();
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaximumSize)
+        return std::nullopt;
+    QByteArray text = file.read(kMaximumSize);
+    if (file.error() != QFile::NoError)
+        return std::nullopt;
+    return text;
 }
 
-std::optional<QString> writeFile(const QString& path, const QByteArray& contents)
+QByteArray textOf(const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() ||
-        !file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return readFile(path).value_or(QByteArray());
+}
+
+// Replaces the file at `path` with `edit` applied to its text. A file that cannot be read is left
+// alone: written anew, everything else it holds would be lost.
+template <typename Edit> std::optional<QString> editFile(const QString& path, Edit edit)
+{
+    const std::optional<QByteArray> text = readFile(path);
+    if (!text)
+        return u"cannot read "_s + path;
+    return FileWrite::replace(path, edit(*text));
 }
 
 // The helpers.rc that XFCE reads: the user's, then the system's.
@@ -44,7 +60,7 @@ std::optional<QString> currentXfceBrowser()
     for (const gchar* const* dir = g_get_system_config_dirs(); *dir; ++dir)
         paths.append(QFile::decodeName(*dir) + u"/xfce4/helpers.rc"_s);
     for (const QString& path : paths) {
-        if (std::optional<QString> helper = DesktopBrowserSettings::xfceBrowser(readFile(path)))
+        if (std::optional<QString> helper = DesktopBrowserSettings::xfceBrowser(textOf(path)))
             return helper;
     }
     return std::nullopt;
@@ -181,7 +197,7 @@ QList<DesktopBrowserSettings::Value> DesktopBrowserSettings::values() const
 {
     return {
         {u"KDE kdeglobals BrowserApplication"_s, m_plasma,
-         kdeBrowser(readFile(userConfigPath(u"kdeglobals"_s)))},
+         kdeBrowser(textOf(userConfigPath(u"kdeglobals"_s)))},
         {u"XFCE helpers.rc WebBrowser"_s, m_xfce, currentXfceBrowser()},
     };
 }
@@ -213,18 +229,20 @@ std::optional<QString> DesktopBrowserSettings::setBrowser(const DesktopEntry& en
 {
     const QString id = entry.id();
     if (m_plasma) {
-        const QString path = userConfigPath(u"kdeglobals"_s);
         if (std::optional<QString> error =
-                writeFile(path, withKdeBrowser(readFile(path), id + u".desktop"_s)))
+                editFile(userConfigPath(u"kdeglobals"_s), [&](const QByteArray& text) {
+                    return withKdeBrowser(text, id + u".desktop"_s);
+                }))
             return error;
     }
     if (m_xfce) {
         const QString helper =
             QFile::decodeName(g_get_user_data_dir()) + u"/xfce4/helpers/"_s + id + u".desktop"_s;
-        if (std::optional<QString> error = writeFile(helper, xfceHelperEntry(entry)))
+        if (std::optional<QString> error = FileWrite::replace(helper, xfceHelperEntry(entry)))
             return error;
-        const QString rc = userConfigPath(u"xfce4/helpers.rc"_s);
-        if (std::optional<QString> error = writeFile(rc, withXfceBrowser(readFile(rc), id)))
+        if (std::optional<QString> error =
+                editFile(userConfigPath(u"xfce4/helpers.rc"_s),
+                         [&](const QByteArray& text) { return withXfceBrowser(text, id); }))
             return error;
     }
     return std::nullopt;

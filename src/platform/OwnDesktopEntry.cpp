@@ -1,11 +1,10 @@
 #include "platform/OwnDesktopEntry.h"
 
+#include "platform/FileWrite.h"
 #include "platform/GioPtr.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -88,7 +87,7 @@ std::optional<QString> refreshDatabase(const QString& folder)
     if (!ran)
         return QString::fromUtf8(error->message);
     if (!g_spawn_check_wait_status(status, nullptr))
-        return u"update-desktop-database failed"_s;
+        return u"update-desktop-database could not refresh "_s + folder;
     return std::nullopt;
 }
 
@@ -96,28 +95,35 @@ std::optional<QString> refreshDatabase(const QString& folder)
 std::optional<QString> link(const QString& executable)
 {
     namespace fs = std::filesystem;
+    const QString path = OwnDesktopEntry::linkPath();
+    if (std::optional<QString> error = FileWrite::makeFolder(QFileInfo(path).absolutePath()))
+        return error;
     const fs::path target(QFile::encodeName(executable).toStdString());
-    const fs::path link(QFile::encodeName(OwnDesktopEntry::linkPath()).toStdString());
+    const fs::path link(QFile::encodeName(path).toStdString());
     fs::path fresh = link;
     fresh += ".new";
     std::error_code error;
-    fs::create_directories(link.parent_path(), error);
     fs::remove(fresh, error);
-    fs::create_symlink(target, fresh, error);
+    if (!error)
+        fs::create_symlink(target, fresh, error);
     if (!error)
         fs::rename(fresh, link, error);
-    if (error)
-        return u"cannot link "_s + OwnDesktopEntry::linkPath() + u": "_s +
-               QString::fromStdString(error.message());
-    return std::nullopt;
+    if (!error)
+        return std::nullopt;
+    std::error_code ignored;
+    fs::remove(fresh, ignored);
+    return u"cannot link "_s + path + u": "_s + QString::fromStdString(error.message());
 }
 
-// Removes the written user-level entry and its link.
-void removeGenerated()
+// Removes the written user-level entry and its link. Returns an error description when the entry
+// stays.
+std::optional<QString> removeGenerated()
 {
     QFile::remove(OwnDesktopEntry::linkPath());
-    if (QFile::remove(OwnDesktopEntry::userPath()))
-        refreshDatabase(QFileInfo(OwnDesktopEntry::userPath()).absolutePath());
+    QFile entry(OwnDesktopEntry::userPath());
+    if (!entry.remove())
+        return u"cannot remove "_s + entry.fileName() + u": "_s + entry.errorString();
+    return refreshDatabase(QFileInfo(entry.fileName()).absolutePath());
 }
 
 } // namespace
@@ -210,11 +216,8 @@ std::optional<QString> installedPath()
 
 std::optional<QString> settle(const QString& executable)
 {
-    if (installedPath()) {
-        if (isGenerated(userPath()))
-            removeGenerated();
-        return std::nullopt;
-    }
+    if (installedPath())
+        return isGenerated(userPath()) ? removeGenerated() : std::nullopt;
 
     QString program = executable;
     if (!isPlainPath(executable) && isPlainPath(linkPath())) {
@@ -226,14 +229,9 @@ std::optional<QString> settle(const QString& executable)
     const QByteArray contents = text(program);
     if (readFile(path) == contents)
         return std::nullopt;
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return u"cannot create "_s + folder;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() ||
-        !file.commit())
-        return file.errorString();
-    return refreshDatabase(folder);
+    if (std::optional<QString> error = FileWrite::replace(path, contents))
+        return error;
+    return refreshDatabase(QFileInfo(path).absolutePath());
 }
 
 void removeStale()
