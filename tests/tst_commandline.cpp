@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "intake/CommandLine.h"
 #include "model/BrowserChoice.h"
 #include "StoreFixture.h"
@@ -467,6 +468,22 @@ void TestCommandLine::exportAndImport()
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(written.readAll()), printed.out);
+    written.close();
+
+    // An export onto a full disk fails, and the file written before is kept whole.
+    QVERIFY(store.addSiteRule(u"mail.example.com"_s, u"b"_s));
+    {
+        const FileSizeLimit full(16);
+        const Result failed = run({u"export"_s, file});
+        QCOMPARE(failed.status, 3);
+        QVERIFY(failed.err.startsWith(u"corvane: "_s + file + u": "_s));
+    }
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(written.readAll()), printed.out);
+    written.close();
+    QCOMPARE(QDir(m_fixture->dir.path()).entryList({u"rules.json*"_s}, QDir::Files),
+             QStringList{u"rules.json"_s});
+    QVERIFY(store.remove(store.siteRules().last()));
 
     QVERIFY(store.remove(store.siteRules().first()));
     QVERIFY(store.setDefaultBrowserId(u"b"_s));

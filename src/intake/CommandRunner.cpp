@@ -375,9 +375,10 @@ int CommandRunner::exportRules(const QStringList& arguments)
         m_out << QString::fromUtf8(document);
         return kOK;
     }
+    // The flush is checked on its own: commit() would rename a file whose buffered write failed.
     QSaveFile file(arguments.first());
     if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() ||
-        !file.commit())
+        !file.flush() || !file.commit())
         return fail(kFailed, arguments.first() + u": "_s + file.errorString());
     return kOK;
 }
