@@ -1,7 +1,9 @@
 #include "intake/BusNames.h"
 #include "intake/LinkForwarder.h"
 #include "intake/LinkService.h"
+#include "intake/PortalWatch.h"
 #include "model/StoreOwner.h"
+#include "SilentPeer.h"
 #include "StoreFixture.h"
 
 #include <QDBusConnection>
@@ -21,8 +23,12 @@ using namespace Qt::StringLiterals;
 using Delivery = LinkForwarder::Delivery;
 
 Q_DECLARE_METATYPE(LinkForwarder::Delivery)
+Q_DECLARE_METATYPE(SilentPeer::Mode)
 
 namespace {
+
+// Long enough for anything that does go through, on a loaded machine or under sanitizers.
+constexpr int kWaitMs = 20000;
 
 // A stand-in instance that takes calls and never answers them.
 class SilentService final : public QObject, protected QDBusContext {
@@ -104,6 +110,9 @@ private Q_SLOTS:
     void routingAnnouncedWithTheStoreMade();
     void activateAsksForTheWindow();
     void hungInstanceIsNoAnswer();
+    void portalWatchReportsOpenUriCalls();
+    void silentBusHoldsNothingUp_data();
+    void silentBusHoldsNothingUp();
 
 private:
     QTemporaryDir m_home;
@@ -230,6 +239,76 @@ void TestLinkService::hungInstanceIsNoAnswer()
         return LinkForwarder::open({{"https://example.com/"}, {}, {}}, 300);
     });
     QCOMPARE(result, Delivery::NoAnswer);
+}
+
+void TestLinkService::portalWatchReportsOpenUriCalls()
+{
+    // An application asks the portal, which this bus does not have: the call fails, and the
+    // watch sees it all the same.
+    QDBusConnection app = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"app"_s);
+    const auto ask = [&app](const QString& uri) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
+            u"org.freedesktop.portal.OpenURI"_s, u"OpenURI"_s);
+        call.setAutoStartService(false);
+        call << QString() << uri << QVariantMap{};
+        return app.send(call);
+    };
+    PortalWatch watch;
+    QSignalSpy reported(&watch, &PortalWatch::openRequested);
+    QVERIFY(watch.start());
+    const QString tooLong = u"https://example.com/"_s + QString(64 * 1024, u'a');
+    // Asked until the watch, which gets ready on a thread of its own, has seen it; then once more,
+    // so that any report of the long link would come before the last.
+    QTRY_VERIFY_WITH_TIMEOUT((ask(tooLong), ask(u"https://portal.example/"_s), !reported.isEmpty()),
+                             kWaitMs);
+    QVERIFY(ask(tooLong) && ask(u"https://last.example/"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(reported.last().at(1).toString(), u"https://last.example/"_s,
+                              kWaitMs);
+    for (const QList<QVariant>& report : std::as_const(reported)) {
+        QCOMPARE(report.at(0).toString(), app.baseService());
+        QVERIFY(report.at(1).toString() != tooLong);
+    }
+    QDBusConnection::disconnectFromBus(u"app"_s);
+}
+
+void TestLinkService::silentBusHoldsNothingUp_data()
+{
+    QTest::addColumn<SilentPeer::Mode>("mode");
+    QTest::newRow("connection accepted, never answered") << SilentPeer::Mode::Accepts;
+    QTest::newRow("connection never accepted") << SilentPeer::Mode::Listens;
+    QTest::newRow("no connection taken at all") << SilentPeer::Mode::Full;
+}
+
+void TestLinkService::silentBusHoldsNothingUp()
+{
+    // The instance is on the bus; the portal watch it starts then finds a bus that never answers.
+    QFETCH(SilentPeer::Mode, mode);
+    SilentPeer peer(mode);
+    QVERIFY(!peer.address().isEmpty());
+    auto fixture = std::make_unique<ServiceFixture>();
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", peer.address().toUtf8());
+    const bool registered = fixture->service.registerOnSessionBus();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    QVERIFY(registered);
+    if (mode == SilentPeer::Mode::Accepts)
+        QTRY_COMPARE_WITH_TIMEOUT(peer.accepted(), 1, kWaitMs);
+
+    // Links go through, and so does a new connection to the bus (the tray makes one).
+    const Delivery result = forwardFromThread([] {
+        return LinkForwarder::open({{"https://seven.org/"}, {}, {}});
+    });
+    QCOMPARE(result, Delivery::Delivered);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->opened().size(), 1, kWaitMs);
+    QCOMPARE(fixture->opened().first(), std::pair(u"https://seven.org/"_s, browser(u"b"_s)));
+    QVERIFY(QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"late"_s).isConnected());
+    QDBusConnection::disconnectFromBus(u"late"_s);
+    // The watch gives up on a bus that does not answer, and lets its connection go.
+    if (mode == SilentPeer::Mode::Accepts)
+        QTRY_COMPARE_WITH_TIMEOUT(peer.closedByPeer(), 1, kWaitMs);
+    // And the service ends, whatever its watch still waits for.
+    fixture.reset();
 }
 
 QTEST_GUILESS_MAIN(TestLinkService)

@@ -1,6 +1,7 @@
 #include "intake/LinkForwarder.h"
 
 #include "intake/BusNames.h"
+#include "intake/DBusHandle.h"
 #include "intake/LinkClaim.h"
 
 #include <dbus/dbus.h>
@@ -18,18 +19,8 @@
 
 namespace {
 
-struct ConnectionDeleter {
-    void operator()(DBusConnection* c) const
-    {
-        dbus_connection_close(c);
-        dbus_connection_unref(c);
-    }
-};
-struct MessageDeleter {
-    void operator()(DBusMessage* m) const { dbus_message_unref(m); }
-};
-using Connection = std::unique_ptr<DBusConnection, ConnectionDeleter>;
-using Message = std::unique_ptr<DBusMessage, MessageDeleter>;
+using DBusHandle::Connection;
+using DBusHandle::Message;
 
 // One entry of the a{sv} platform data: `value` points at a value of the basic D-Bus `type`.
 void appendEntry(DBusMessageIter* dict, const char* key, int type, const void* value)
@@ -90,14 +81,7 @@ pid_t processOf(DBusConnection* connection, const char* name)
 // answer.
 Connection connectToSessionBus(int timeoutMs)
 {
-    std::string address;
-    if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given && *given) {
-        address = given;
-    } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        const std::string socket = std::string(runtime) + "/bus";
-        if (::access(socket.c_str(), F_OK) == 0)
-            address = "unix:path=" + socket;
-    }
+    const std::string address = LinkForwarder::sessionBusAddress();
     if (address.empty())
         return nullptr;
     Connection connection(dbus_connection_open_private(address.c_str(), nullptr));
@@ -188,6 +172,18 @@ std::int64_t LinkForwarder::now()
     timespec time{};
     clock_gettime(CLOCK_MONOTONIC, &time);
     return std::int64_t(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+std::string LinkForwarder::sessionBusAddress()
+{
+    if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given && *given)
+        return given;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        const std::string socket = std::string(runtime) + "/bus";
+        if (::access(socket.c_str(), F_OK) == 0)
+            return "unix:path=" + socket;
+    }
+    return {};
 }
 
 LinkForwarder::Request LinkForwarder::fromEnvironment(std::vector<std::string> uris)

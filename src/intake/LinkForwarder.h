@@ -59,4 +59,7 @@ public:
     static Delivery activate(const Request& request, int timeoutMs = kTimeoutMs);
     // The request with the activation tokens of this process's environment.
     static Request fromEnvironment(std::vector<std::string> uris);
+    // Where the session bus of this process's environment listens, as libdbus finds it but for
+    // autolaunching one; empty when there is none.
+    static std::string sessionBusAddress();
 };

@@ -1,12 +1,20 @@
 #include "intake/PortalWatch.h"
 
+#include "intake/DBusHandle.h"
+#include "intake/LinkForwarder.h"
+
 #include <dbus/dbus.h>
 
 #include <QMetaObject>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -15,34 +23,56 @@ constexpr const char* kRule =
     "type='method_call',interface='org.freedesktop.portal.OpenURI',member='OpenURI'";
 // Longer than any link worth routing; such a call is not reported.
 constexpr std::size_t kMaximumLength = 64 * 1024;
-// How long the watching thread waits for the bus before it looks at m_stop again.
+// How long the watching thread waits for the bus before it looks at the stop flag again, and
+// how long for the bus to answer each call it makes.
 constexpr int kPollMs = 200;
+constexpr int kAnswerMs = 2000;
 
-bool becomeMonitor(DBusConnection* connection)
+using DBusHandle::Connection;
+using DBusHandle::Message;
+
+Message newBusCall(const char* interface, const char* method)
 {
-    DBusMessage* call =
-        dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                     "org.freedesktop.DBus.Monitoring", "BecomeMonitor");
+    return Message(
+        dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, interface, method));
+}
+
+Message becomeMonitorCall()
+{
+    Message call = newBusCall("org.freedesktop.DBus.Monitoring", "BecomeMonitor");
     if (!call)
-        return false;
+        return nullptr;
     DBusMessageIter args;
     DBusMessageIter rules;
-    dbus_message_iter_init_append(call, &args);
+    dbus_message_iter_init_append(call.get(), &args);
     dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &rules);
     const char* rule = kRule;
     dbus_message_iter_append_basic(&rules, DBUS_TYPE_STRING, &rule);
     dbus_message_iter_close_container(&args, &rules);
     const dbus_uint32_t flags = 0;
     dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &flags);
-    DBusError error;
-    dbus_error_init(&error);
-    DBusMessage* reply = dbus_connection_send_with_reply_and_block(connection, call, 2000, &error);
-    dbus_message_unref(call);
-    dbus_error_free(&error);
-    if (!reply)
+    return call;
+}
+
+// Sends `call` and reads the bus until it answers, for kAnswerMs at most; true for a method
+// return. Not libdbus's blocking call: that waits for ever, whatever its timeout, on a bus that
+// never finishes the handshake, and dbus_bus_get holds libdbus's own locks all the while, so
+// that every other connection the process makes waits as well.
+bool succeeds(DBusConnection* connection, const Message& call, const std::atomic<bool>& stop)
+{
+    dbus_uint32_t serial = 0;
+    if (!call || !dbus_connection_send(connection, call.get(), &serial))
         return false;
-    dbus_message_unref(reply);
-    return true;
+    const std::int64_t deadline = LinkForwarder::now() + kAnswerMs;
+    for (std::int64_t left = kAnswerMs; left > 0 && !stop; left = deadline - LinkForwarder::now()) {
+        if (!dbus_connection_read_write(connection, int(std::min<std::int64_t>(left, kPollMs))))
+            return false;
+        while (const Message message{dbus_connection_pop_message(connection)}) {
+            if (dbus_message_get_reply_serial(message.get()) == serial)
+                return dbus_message_get_type(message.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+        }
+    }
+    return false;
 }
 
 struct OpenRequest {
@@ -66,50 +96,68 @@ std::optional<OpenRequest> openRequest(DBusMessage* message)
 
 } // namespace
 
+struct PortalWatch::Shared {
+    std::atomic<bool> stop{false};
+    // Guards owner: reports are posted to it while it lives, none after.
+    std::mutex mutex;
+    PortalWatch* owner = nullptr;
+};
+
 PortalWatch::PortalWatch(QObject* parent) : QObject(parent) {}
 
 PortalWatch::~PortalWatch()
 {
-    m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    if (!m_shared)
+        return;
+    // The thread sees this within kPollMs, or once the bus lets a connection in at all; nothing
+    // here waits for it.
+    m_shared->stop = true;
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->owner = nullptr;
 }
 
 bool PortalWatch::start()
 {
-    if (m_thread.joinable())
+    if (m_shared)
         return true;
+    const std::string address = LinkForwarder::sessionBusAddress();
+    if (address.empty())
+        return false;
+    auto shared = std::make_shared<Shared>();
+    shared->owner = this;
     dbus_threads_init_default();
     try {
-        m_thread = std::thread([this] { watch(); });
+        std::thread([shared, address] { watch(*shared, address); }).detach();
     } catch (const std::system_error&) {
         return false;
     }
+    m_shared = std::move(shared);
     return true;
 }
 
-void PortalWatch::watch()
+void PortalWatch::watch(Shared& shared, const std::string& address)
 {
-    DBusError error;
-    dbus_error_init(&error);
-    DBusConnection* connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-    dbus_error_free(&error);
+    // Private, and registered here rather than by dbus_bus_get: see succeeds().
+    const Connection connection(dbus_connection_open_private(address.c_str(), nullptr));
     if (!connection)
         return;
-    dbus_connection_set_exit_on_disconnect(connection, false);
-    const bool monitoring = becomeMonitor(connection);
-    while (monitoring && !m_stop && dbus_connection_read_write(connection, kPollMs)) {
-        while (DBusMessage* message = dbus_connection_pop_message(connection)) {
-            if (std::optional<OpenRequest> request = openRequest(message))
+    dbus_connection_set_exit_on_disconnect(connection.get(), false);
+    if (!succeeds(connection.get(), newBusCall(DBUS_INTERFACE_DBUS, "Hello"), shared.stop) ||
+        !succeeds(connection.get(), becomeMonitorCall(), shared.stop))
+        return;
+    while (!shared.stop && dbus_connection_read_write(connection.get(), kPollMs)) {
+        while (const Message message{dbus_connection_pop_message(connection.get())}) {
+            std::optional<OpenRequest> request = openRequest(message.get());
+            if (!request)
+                continue;
+            const std::lock_guard lock(shared.mutex);
+            if (PortalWatch* owner = shared.owner)
                 QMetaObject::invokeMethod(
-                    this,
-                    [this, request = std::move(*request)] {
-                        Q_EMIT openRequested(request.sender, request.uri);
+                    owner,
+                    [owner, request = std::move(*request)] {
+                        Q_EMIT owner->openRequested(request.sender, request.uri);
                     },
                     Qt::QueuedConnection);
-            dbus_message_unref(message);
         }
     }
-    dbus_connection_close(connection);
-    dbus_connection_unref(connection);
 }

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <thread>
+#include <memory>
+#include <string>
 
 // Who asked the desktop portal to open a link. A sandboxed application (and xdg-open inside a
 // sandbox) opens links through org.freedesktop.portal.OpenURI; the portal then hands the link to
@@ -14,8 +14,9 @@
 // later can be matched with the caller.
 //
 // The watch runs on a thread of its own with a private libdbus connection; reports arrive on the
-// thread that owns the watch. Nothing is watched when the bus refuses a monitor or no thread can
-// be made.
+// thread that owns the watch. Nothing is watched when the bus refuses a monitor, does not answer
+// in time, or no thread can be made. The thread holds nothing the rest of the process waits for
+// and is not waited for: a bus that never answers delays neither links nor the end of the watch.
 class PortalWatch final : public QObject {
     Q_OBJECT
 
@@ -31,8 +32,9 @@ Q_SIGNALS:
     void openRequested(const QString& sender, const QString& uri);
 
 private:
-    void watch();
+    // What the watching thread shares with the watch, which may end before the thread does.
+    struct Shared;
+    static void watch(Shared& shared, const std::string& address);
 
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    std::shared_ptr<Shared> m_shared;
 };
