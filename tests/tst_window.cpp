@@ -80,6 +80,7 @@ private Q_SLOTS:
 
     void darkDesktopPaletteChangesNothing();
     void columnScrollsAtMinimumSize();
+    void wrappedTextLeavesNoWordAlone();
     void sectionBlock();
     void pillDimsWhilePressed();
     void symbolsAreTinted();
@@ -345,6 +346,67 @@ void TestWindow::columnScrollsAtMinimumSize()
 
     view.resize(560, 2000);
     QTRY_COMPARE(view.scrollArea()->verticalScrollBar()->maximum(), 0);
+}
+
+void TestWindow::wrappedTextLeavesNoWordAlone()
+{
+    // At every width of the window, each wrapped text of the column (the banner's two lines, the
+    // footnotes, the empty lists' hints) has a last line at least half as wide as its widest:
+    // never one word left on a line of its own.
+    Window window;
+    ContentView& view = window.show();
+    QVERIFY(view.banner()->isVisible());
+    int wrapped = 0;
+    for (int width = ContentView::kMinimumSize.width(); width <= 900; width += 4) {
+        view.resize(width, 660);
+        QCoreApplication::processEvents();
+        for (TextLabel* label : view.findChildren<TextLabel*>()) {
+            if (!label->wordWrap() || !label->isVisible())
+                continue;
+            const QFontMetrics metrics = label->fontMetrics();
+            const QRect room = label->contentsRect();
+            const QRect block =
+                metrics.boundingRect(QRect(0, 0, room.width(), QWIDGETSIZE_MAX),
+                                     Qt::TextWordWrap | int(label->alignment()), label->text());
+            const int lines = qRound(double(block.height()) / metrics.lineSpacing());
+            if (lines < 2)
+                continue;
+            ++wrapped;
+            // The ink of each line (what differs from the ground), in bands of one line spacing
+            // from the text's top.
+            const QImage image = label->grab().toImage();
+            const QColor ground = image.pixelColor(0, 0);
+            const auto ink = [&](int x, int y) {
+                const QColor c = image.pixelColor(x, y);
+                return std::abs(c.redF() - ground.redF()) + std::abs(c.greenF() - ground.greenF()) +
+                           std::abs(c.blueF() - ground.blueF()) >
+                       0.6;
+            };
+            const int top = room.top() + (room.height() - block.height()) / 2;
+            QList<int> inkWidths;
+            for (int line = 0; line < lines; ++line) {
+                int left = image.width();
+                int right = -1;
+                for (int y = top + line * metrics.lineSpacing();
+                     y < top + (line + 1) * metrics.lineSpacing() && y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        if (ink(x, y)) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+                    }
+                }
+                inkWidths.append(std::max(0, right - left + 1));
+            }
+            const int widest = *std::max_element(inkWidths.cbegin(), inkWidths.cend());
+            QVERIFY2(inkWidths.last() * 2 >= widest,
+                     qPrintable(u"\"%1\" at a window width of %2: lines %3 px wide"_s.arg(
+                         label->text(), QString::number(width),
+                         QString::number(inkWidths.first()) + u" ... "_s +
+                             QString::number(inkWidths.last()))));
+        }
+    }
+    QVERIFY(wrapped > 0); // some text did wrap
 }
 
 void TestWindow::sectionBlock()
