@@ -25,7 +25,9 @@
 #include "ui/TextLabel.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QMap>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void placeholderHandsBackTheOldValue();
     void defaultRowStoresTheChoiceAtOnce();
     void pickerFollowsStoreRefresh();
+    void pickerChecksTheCurrentRow();
 
     void darkDesktopPaletteChangesNothing();
     void columnScrollsAtMinimumSize();
@@ -224,8 +227,7 @@ void TestWindow::pickerRows()
                            [](const QAction* a) { return a->isChecked(); }),
              1);
     QCOMPARE(MenuRows::tagged(menu, selection)->isChecked(), true);
-    // Every row has an 18-px image, so the current one is marked the same way wherever it is;
-    // the placeholder's and asking's are empty.
+    // Every row has an 18-px image in the icon column; the placeholder's and asking's are empty.
     for (const QAction* action : actions) {
         if (action->isSeparator())
             continue;
@@ -291,6 +293,66 @@ void TestWindow::pickerFollowsStoreRefresh()
     QCOMPARE(MenuRows::texts(picker->rebuildMenu()),
              (QStringList{u"Choose…"_s, u"Chromium"_s, u"Web"_s, u"-"_s, u"Ask each time"_s}));
     QCOMPARE(window.store->defaultBrowserId(), u"firefox"_s);
+}
+
+void TestWindow::pickerChecksTheCurrentRow()
+{
+    // The current browser's row carries a check mark in a column of its own before the icon,
+    // for the eye and for assistive technology; its icon is drawn as on any other row.
+    Window window;
+    BrowserPicker picker(window.open());
+    picker.setSelection(u"firefox"_s);
+    QMenu* menu = picker.rebuildMenu();
+    menu->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QAction* current = MenuRows::tagged(menu, u"firefox"_s);
+    QAction* other = MenuRows::tagged(menu, u"chromium"_s);
+    const QImage image = menu->grab().toImage();
+    // The rows within the menu's frame.
+    const QMargins frame(2, 2, 2, 2);
+    const QImage checked = image.copy(menu->actionGeometry(current) - frame);
+    const QImage unchecked = image.copy(menu->actionGeometry(other) - frame);
+    menu->close();
+
+    // The icon starts at the unchecked row's first ink (what is not its commonest colour); both
+    // rows show the same one.
+    QMap<QRgb, int> counts;
+    for (int y = 0; y < unchecked.height(); ++y) {
+        for (int x = 0; x < unchecked.width(); ++x)
+            ++counts[unchecked.pixel(x, y)];
+    }
+    const QRgb ground =
+        std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
+            return a.second < b.second;
+        })->first;
+    const auto columnHasInk = [&](int x) {
+        for (int y = 0; y < unchecked.height(); ++y) {
+            if (unchecked.pixel(x, y) != ground)
+                return true;
+        }
+        return false;
+    };
+    int icon = 0;
+    while (icon < unchecked.width() && !columnHasInk(icon))
+        ++icon;
+    QVERIFY(icon < unchecked.width());
+    const auto differs = [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            for (int y = 0; y < std::min(checked.height(), unchecked.height()); ++y) {
+                if (checked.pixel(x, y) != unchecked.pixel(x, y))
+                    return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY2(differs(0, icon), "no mark before the current row's icon");
+    QVERIFY2(!differs(icon, icon + BrowserPicker::kIconSize), "the current row's icon is framed");
+
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(menu);
+    QVERIFY(rows);
+    const QAccessible::State state = rows->child(int(menu->actions().indexOf(current)))->state();
+    QVERIFY(state.checkable && state.checked);
+    QVERIFY(!rows->child(int(menu->actions().indexOf(other)))->state().checked);
 }
 
 void TestWindow::darkDesktopPaletteChangesNothing()
