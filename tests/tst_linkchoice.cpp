@@ -6,6 +6,8 @@
 #include "StoreFixture.h"
 #include "ui/BrowserChooser.h"
 #include "ui/LinkHandlingSection.h"
+#include "ui/Palette.h"
+#include "ui/TextLabel.h"
 #include "update/Updater.h"
 
 #include <QApplication>
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void chooserKeys();
     void chooserTellsOnce();
     void chooserShortensLongNames();
+    void chooserHeadingLinesUpWithTheRows();
     void focusLeavingCancels();
     void askedLinkOpensInTheChosenBrowser();
     void cancelledLinkIsLogged();
@@ -167,6 +170,31 @@ void TestLinkChoice::chooserShortensLongNames()
     // The text's width, the icon and the margins, with room to spare: far less than the names.
     QVERIFY2(chooser.width() < BrowserChooser::kMaximumTextWidth + 150,
              qPrintable(QString::number(chooser.width())));
+}
+
+void TestLinkChoice::chooserHeadingLinesUpWithTheRows()
+{
+    // The heading's text starts where the rows' icons do, as drawn.
+    Fixture fixture;
+    BrowserChooser chooser(fixture.store(), u"docs.example.com"_s);
+    chooser.adjustSize();
+    const QImage image = chooser.grab().toImage();
+    const auto inkLeft = [&](const QRect& area) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                if (qGray(image.pixel(x, y)) < qGray(Palette::canvas().rgb()) - 48)
+                    return x;
+            }
+        }
+        return -1;
+    };
+    const TextLabel* heading = chooser.findChild<TextLabel*>();
+    QVERIFY(heading);
+    const int headingLeft = inkLeft(heading->geometry());
+    const int rowLeft = inkLeft(chooser.rows().first()->geometry());
+    QVERIFY(headingLeft > 0 && rowLeft > 0);
+    QVERIFY2(std::abs(headingLeft - rowLeft) <= 2,
+             qPrintable(u"heading at %1, rows at %2"_s.arg(headingLeft).arg(rowLeft)));
 }
 
 void TestLinkChoice::focusLeavingCancels()

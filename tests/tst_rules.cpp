@@ -426,13 +426,20 @@ void TestRules::chooserAddsEachNewApplication()
     window.show();
     window.store->addAppRule(window.mail);
 
-    whenShown<ApplicationChooser>([](ApplicationChooser* chooser) {
+    whenShown<ApplicationChooser>([&window](ApplicationChooser* chooser) {
         QListWidget* list = chooser->list();
         QCOMPARE(list->count(), 3);
         // Sorted by name.
         QCOMPARE(list->item(0)->text(), u"Chat"_s);
         QCOMPARE(list->item(1)->text(), u"Mail"_s);
         QCOMPARE(list->item(2)->text(), u"Notes"_s);
+        // Mail has its rule already: listed, greyed, and saying why, but it cannot be chosen.
+        const QListWidgetItem* mail = list->item(1);
+        QVERIFY(!(mail->flags() & Qt::ItemIsEnabled));
+        QVERIFY(!(mail->flags() & Qt::ItemIsSelectable));
+        QCOMPARE(mail->toolTip(), u"Already has an app rule"_s);
+        QCOMPARE(mail->data(Qt::AccessibleDescriptionRole).toString(), mail->toolTip());
+        QVERIFY(list->item(0)->flags() & Qt::ItemIsSelectable);
         QPushButton* add = nullptr;
         for (QAbstractButton* button : chooser->buttons()->buttons()) {
             if (button->text() == u"Add"_s)
@@ -440,6 +447,7 @@ void TestRules::chooserAddsEachNewApplication()
         }
         QVERIFY(add && !add->isEnabled());
         list->selectAll();
+        QCOMPARE(chooser->chosenApplications(), (QList<QUrl>{window.chat, window.notes}));
         QVERIFY(add->isEnabled());
         add->click();
     });
@@ -470,7 +478,7 @@ void TestRules::chooserSearchesAndLeavesCorvaneOut()
 {
     Window window;
     window.workspace.installed = {window.notes, window.workspace.ownURL, window.mail, window.chat};
-    ApplicationChooser chooser(window.workspace);
+    ApplicationChooser chooser(window.open());
     const auto shown = [&] {
         QStringList names;
         for (int row = 0; row < chooser.list()->count(); ++row) {

@@ -25,7 +25,9 @@
 #include "ui/TextLabel.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QMap>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -77,9 +79,11 @@ private Q_SLOTS:
     void placeholderHandsBackTheOldValue();
     void defaultRowStoresTheChoiceAtOnce();
     void pickerFollowsStoreRefresh();
+    void pickerChecksTheCurrentRow();
 
     void darkDesktopPaletteChangesNothing();
     void columnScrollsAtMinimumSize();
+    void wrappedTextLeavesNoWordAlone();
     void sectionBlock();
     void pillDimsWhilePressed();
     void symbolsAreTinted();
@@ -223,8 +227,7 @@ void TestWindow::pickerRows()
                            [](const QAction* a) { return a->isChecked(); }),
              1);
     QCOMPARE(MenuRows::tagged(menu, selection)->isChecked(), true);
-    // Every row has an 18-px image, so the current one is marked the same way wherever it is;
-    // the placeholder's and asking's are empty.
+    // Every row has an 18-px image in the icon column; the placeholder's and asking's are empty.
     for (const QAction* action : actions) {
         if (action->isSeparator())
             continue;
@@ -292,6 +295,66 @@ void TestWindow::pickerFollowsStoreRefresh()
     QCOMPARE(window.store->defaultBrowserId(), u"firefox"_s);
 }
 
+void TestWindow::pickerChecksTheCurrentRow()
+{
+    // The current browser's row carries a check mark in a column of its own before the icon,
+    // for the eye and for assistive technology; its icon is drawn as on any other row.
+    Window window;
+    BrowserPicker picker(window.open());
+    picker.setSelection(u"firefox"_s);
+    QMenu* menu = picker.rebuildMenu();
+    menu->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QAction* current = MenuRows::tagged(menu, u"firefox"_s);
+    QAction* other = MenuRows::tagged(menu, u"chromium"_s);
+    const QImage image = menu->grab().toImage();
+    // The rows within the menu's frame.
+    const QMargins frame(2, 2, 2, 2);
+    const QImage checked = image.copy(menu->actionGeometry(current) - frame);
+    const QImage unchecked = image.copy(menu->actionGeometry(other) - frame);
+    menu->close();
+
+    // The icon starts at the unchecked row's first ink (what is not its commonest colour); both
+    // rows show the same one.
+    QMap<QRgb, int> counts;
+    for (int y = 0; y < unchecked.height(); ++y) {
+        for (int x = 0; x < unchecked.width(); ++x)
+            ++counts[unchecked.pixel(x, y)];
+    }
+    const QRgb ground =
+        std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
+            return a.second < b.second;
+        })->first;
+    const auto columnHasInk = [&](int x) {
+        for (int y = 0; y < unchecked.height(); ++y) {
+            if (unchecked.pixel(x, y) != ground)
+                return true;
+        }
+        return false;
+    };
+    int icon = 0;
+    while (icon < unchecked.width() && !columnHasInk(icon))
+        ++icon;
+    QVERIFY(icon < unchecked.width());
+    const auto differs = [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            for (int y = 0; y < std::min(checked.height(), unchecked.height()); ++y) {
+                if (checked.pixel(x, y) != unchecked.pixel(x, y))
+                    return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY2(differs(0, icon), "no mark before the current row's icon");
+    QVERIFY2(!differs(icon, icon + BrowserPicker::kIconSize), "the current row's icon is framed");
+
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(menu);
+    QVERIFY(rows);
+    const QAccessible::State state = rows->child(int(menu->actions().indexOf(current)))->state();
+    QVERIFY(state.checkable && state.checked);
+    QVERIFY(!rows->child(int(menu->actions().indexOf(other)))->state().checked);
+}
+
 void TestWindow::darkDesktopPaletteChangesNothing()
 {
     const QPalette original = QApplication::palette();
@@ -345,6 +408,67 @@ void TestWindow::columnScrollsAtMinimumSize()
 
     view.resize(560, 2000);
     QTRY_COMPARE(view.scrollArea()->verticalScrollBar()->maximum(), 0);
+}
+
+void TestWindow::wrappedTextLeavesNoWordAlone()
+{
+    // At every width of the window, each wrapped text of the column (the banner's two lines, the
+    // footnotes, the empty lists' hints) has a last line at least half as wide as its widest:
+    // never one word left on a line of its own.
+    Window window;
+    ContentView& view = window.show();
+    QVERIFY(view.banner()->isVisible());
+    int wrapped = 0;
+    for (int width = ContentView::kMinimumSize.width(); width <= 900; width += 4) {
+        view.resize(width, 660);
+        QCoreApplication::processEvents();
+        for (TextLabel* label : view.findChildren<TextLabel*>()) {
+            if (!label->wordWrap() || !label->isVisible())
+                continue;
+            const QFontMetrics metrics = label->fontMetrics();
+            const QRect room = label->contentsRect();
+            const QRect block =
+                metrics.boundingRect(QRect(0, 0, room.width(), QWIDGETSIZE_MAX),
+                                     Qt::TextWordWrap | int(label->alignment()), label->text());
+            const int lines = qRound(double(block.height()) / metrics.lineSpacing());
+            if (lines < 2)
+                continue;
+            ++wrapped;
+            // The ink of each line (what differs from the ground), in bands of one line spacing
+            // from the text's top.
+            const QImage image = label->grab().toImage();
+            const QColor ground = image.pixelColor(0, 0);
+            const auto ink = [&](int x, int y) {
+                const QColor c = image.pixelColor(x, y);
+                return std::abs(c.redF() - ground.redF()) + std::abs(c.greenF() - ground.greenF()) +
+                           std::abs(c.blueF() - ground.blueF()) >
+                       0.6;
+            };
+            const int top = room.top() + (room.height() - block.height()) / 2;
+            QList<int> inkWidths;
+            for (int line = 0; line < lines; ++line) {
+                int left = image.width();
+                int right = -1;
+                for (int y = top + line * metrics.lineSpacing();
+                     y < top + (line + 1) * metrics.lineSpacing() && y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        if (ink(x, y)) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+                    }
+                }
+                inkWidths.append(std::max(0, right - left + 1));
+            }
+            const int widest = *std::max_element(inkWidths.cbegin(), inkWidths.cend());
+            QVERIFY2(inkWidths.last() * 2 >= widest,
+                     qPrintable(u"\"%1\" at a window width of %2: lines %3 px wide"_s.arg(
+                         label->text(), QString::number(width),
+                         QString::number(inkWidths.first()) + u" ... "_s +
+                             QString::number(inkWidths.last()))));
+        }
+    }
+    QVERIFY(wrapped > 0); // some text did wrap
 }
 
 void TestWindow::sectionBlock()

@@ -46,7 +46,7 @@ QMenu* AddAppMenu::rebuildMenu()
 
 void AddAppMenu::chooseApp()
 {
-    ApplicationChooser chooser(m_store.workspace(), window());
+    ApplicationChooser chooser(m_store, window());
     if (chooser.exec() != QDialog::Accepted)
         return;
     for (const QUrl& location : chooser.chosenApplications())

@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/LightAppearance.h"
 
+#include "model/Store.h"
 #include "workspace/Workspace.h"
 
 #include <QCollator>
@@ -20,29 +21,33 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString nameOf(const Workspace& workspace, const QUrl& location)
+QString nameOf(const std::optional<ApplicationInfo>& info, const QUrl& location)
 {
-    if (const std::optional<ApplicationInfo> info = workspace.applicationInfo(location);
-        info && !info->name.isEmpty())
+    if (info && !info->name.isEmpty())
         return info->name;
     return QFileInfo(location.toLocalFile()).completeBaseName();
 }
 
 // Corvane itself never gets an app rule: it is not offered.
 bool isCorvane(const Workspace& workspace, const QUrl& location,
-               const std::optional<QString>& ownId)
+               const std::optional<ApplicationInfo>& info, const std::optional<QString>& ownId)
 {
     if (location == workspace.ownDesktopEntry())
         return true;
-    if (!ownId)
-        return false;
-    const std::optional<ApplicationInfo> info = workspace.applicationInfo(location);
-    return info && info->applicationId == *ownId;
+    return ownId && info && info->applicationId == *ownId;
+}
+
+bool hasRule(const Store& store, const std::optional<ApplicationInfo>& info)
+{
+    const QList<AppRule>& rules = store.appRules();
+    return info && std::any_of(rules.cbegin(), rules.cend(), [&](const AppRule& rule) {
+               return rule.applicationId() == info->applicationId;
+           });
 }
 
 } // namespace
 
-ApplicationChooser::ApplicationChooser(const Workspace& workspace, QWidget* parent)
+ApplicationChooser::ApplicationChooser(const Store& store, QWidget* parent)
     : QDialog(parent), m_search(new QLineEdit(this)), m_list(new QListWidget(this)),
       m_buttons(new QDialogButtonBox(this))
 {
@@ -58,13 +63,16 @@ ApplicationChooser::ApplicationChooser(const Workspace& workspace, QWidget* pare
     struct Entry {
         QUrl location;
         QString name;
+        bool hasRule;
     };
     QList<Entry> entries;
+    const Workspace& workspace = store.workspace();
     const std::optional<QString> ownId = workspace.ownApplicationId();
     for (const QUrl& location : workspace.installedApplications()) {
-        if (isCorvane(workspace, location, ownId))
+        const std::optional<ApplicationInfo> info = workspace.applicationInfo(location);
+        if (isCorvane(workspace, location, info, ownId))
             continue;
-        entries.append({location, nameOf(workspace, location)});
+        entries.append({location, nameOf(info, location), hasRule(store, info)});
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -80,6 +88,12 @@ ApplicationChooser::ApplicationChooser(const Workspace& workspace, QWidget* pare
         auto* item = new QListWidgetItem(AppIcon::icon(workspace, entry.location, kIconSize, ratio),
                                          entry.name, m_list);
         item->setData(Qt::UserRole, entry.location);
+        if (entry.hasRule) {
+            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+            const QString why = tr("Already has an app rule");
+            item->setToolTip(why);
+            item->setData(Qt::AccessibleDescriptionRole, why);
+        }
     }
 
     m_search->setPlaceholderText(tr("Search"));

@@ -7,16 +7,17 @@
 class QDialogButtonBox;
 class QLineEdit;
 class QListWidget;
-class Workspace;
+class Store;
 
 // Lets the user pick installed applications: the workspace's visible applications but Corvane
 // itself, with icon and name, sorted by name, narrowed by a search field, several selectable,
-// confirmed with "Add"; the buttons in the platform's order.
+// confirmed with "Add"; the buttons in the platform's order. An application has one app rule at
+// most: one that has it already is listed, greyed, and cannot be chosen.
 class ApplicationChooser final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit ApplicationChooser(const Workspace& workspace, QWidget* parent = nullptr);
+    explicit ApplicationChooser(const Store& store, QWidget* parent = nullptr);
 
     QLineEdit* search() const { return m_search; }
     QListWidget* list() const { return m_list; }

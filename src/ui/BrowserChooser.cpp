@@ -27,6 +27,9 @@ namespace {
 
 // Number keys choose the first nine rows.
 constexpr int kNumberedRows = 9;
+// Inside a row, between its edge and its icon; the heading is indented as much, so its text
+// starts where the icons do.
+constexpr int kRowPadding = 8;
 
 } // namespace
 
@@ -45,9 +48,11 @@ BrowserChooser::BrowserChooser(Store& store, const QString& host, QWidget* paren
     // A host keeps both its ends: where it starts and the domain it belongs to.
     const QString shownHost =
         QFontMetrics(headingFont).elidedText(host, Qt::ElideMiddle, kMaximumTextWidth);
-    layout->addWidget(
+    auto* heading =
         new TextLabel(host.isEmpty() ? tr("Open the link in") : tr("Open %1 in").arg(shownHost),
-                      headingFont, Palette::muted(), this));
+                      headingFont, Palette::muted(), this);
+    heading->setContentsMargins(kRowPadding, 0, kRowPadding, 0);
+    layout->addWidget(heading);
     const qreal ratio = devicePixelRatioF();
     const QFontMetrics metrics(font());
     const auto addRow = [&](const QIcon& icon, const QString& name, const QString& choice) {
@@ -61,7 +66,7 @@ BrowserChooser::BrowserChooser(Store& store, const QString& host, QWidget* paren
         row->setIconSize(QSize(kIconSize, kIconSize));
         row->setFlat(true);
         row->setAutoDefault(false);
-        row->setStyleSheet(u"text-align: left; padding: 4px 8px;"_s);
+        row->setStyleSheet(u"text-align: left; padding: 4px %1px;"_s.arg(kRowPadding));
         connect(row, &QPushButton::clicked, this, [this, index] { choose(index); });
         layout->addWidget(row);
         m_rows.append(row);

@@ -40,8 +40,7 @@ QStyle* menuStyle()
     return style;
 }
 
-// An empty image in the icon column: the placeholder row is then marked as current the way a
-// browser's row is.
+// An empty image in the icon column, for the rows that name no browser.
 QIcon blankIcon(qreal ratio)
 {
     const int side = qCeil(BrowserPicker::kIconSize * ratio);

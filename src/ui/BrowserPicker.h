@@ -10,9 +10,9 @@ class Store;
 // The one control that chooses a browser: a pop-up button at its natural size whose menu lists
 // the Store's installed browsers (18-px icon and name), each followed by its profiles when it has
 // more than one ("Google Chrome — Work"), and after a separator "Ask each time", headed by a
-// "Choose…" row while the selection names neither. A long name makes the button no wider than
-// kMaxTextWidth: the name loses its end, and the tooltip shows it whole. It never changes the
-// Store: the caller holds the selection and is told of the user's choice.
+// "Choose…" row while the selection names neither; the current row is checked. A long name makes
+// the button no wider than kMaxTextWidth: the name loses its end, and the tooltip shows it whole.
+// It never changes the Store: the caller holds the selection and is told of the user's choice.
 class BrowserPicker final : public QPushButton {
     Q_OBJECT
 

@@ -1,5 +1,14 @@
 #include "ui/TextLabel.h"
 
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+
+constexpr int kUnbounded = QWIDGETSIZE_MAX;
+
+} // namespace
+
 TextLabel::TextLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
     : QLabel(parent)
 {
@@ -20,4 +29,49 @@ void TextLabel::setColour(const QColor& colour)
 QColor TextLabel::colour() const
 {
     return palette().color(QPalette::WindowText);
+}
+
+int TextLabel::balancedWidth(int width) const
+{
+    if (!wordWrap() || width <= 0)
+        return width;
+    const QFontMetrics metrics = fontMetrics();
+    const int flags = Qt::TextWordWrap | int(alignment() & Qt::AlignHorizontal_Mask);
+    const auto heightAt = [&](int w) {
+        return metrics.boundingRect(QRect(0, 0, w, kUnbounded), flags, text()).height();
+    };
+    const int height = heightAt(width);
+    if (height <= heightAt(kUnbounded))
+        return width; // one line, or only the breaks the text has itself
+    // The narrowest width with no more lines: fewer lines never come from less room.
+    int low = 1;
+    int high = width;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (heightAt(middle) <= height)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return high;
+}
+
+void TextLabel::paintEvent(QPaintEvent* event)
+{
+    if (!wordWrap()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // As QLabel draws plain text, in the balanced width placed as the alignment says. The lines
+    // are as many as QLabel's own, so its height for a width still holds.
+    QPainter painter(this);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    const QRect text = QStyle::alignedRect(layoutDirection(), horizontal,
+                                           QSize(balancedWidth(room.width()), room.height()), room);
+    const int flags =
+        int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextWordWrap |
+        (this->text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    style()->drawItemText(&painter, text, flags, palette(), isEnabled(), this->text(),
+                          foregroundRole());
 }

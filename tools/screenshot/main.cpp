@@ -315,7 +315,7 @@ int main(int argc, char* argv[])
     {
         // The application chooser, narrowed by its search field.
         Demo demo;
-        ApplicationChooser chooser(demo.workspace);
+        ApplicationChooser chooser(demo.open());
         chooser.show();
         chooser.search()->setText(u"t"_s);
         Host::settle();
