@@ -9,6 +9,7 @@
 #include "ui/ContentView.h"
 #include "ui/DefaultBrowserSection.h"
 #include "ui/ElidedLabel.h"
+#include "ui/Fonts.h"
 #include "ui/LightAppearance.h"
 #include "ui/Palette.h"
 #include "ui/PillButtonStyle.h"
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void darkDesktopPaletteChangesNothing();
     void columnScrollsAtMinimumSize();
     void wrappedTextLeavesNoWordAlone();
+    void wrappedTextKeepsItsSide_data();
+    void wrappedTextKeepsItsSide();
     void sectionBlock();
     void pillDimsWhilePressed();
     void symbolsAreTinted();
@@ -469,6 +472,78 @@ void TestWindow::wrappedTextLeavesNoWordAlone()
         }
     }
     QVERIFY(wrapped > 0); // some text did wrap
+}
+
+void TestWindow::wrappedTextKeepsItsSide_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<Qt::Alignment>("alignment");
+
+    const QString english = u"Links open in the browser you pick from any app"_s;
+    const QString hebrew =
+        u"\u05e7\u05d9\u05e9\u05d5\u05e8\u05d9\u05dd \u05e0\u05e4\u05ea\u05d7\u05d9\u05dd "
+        u"\u05d1\u05d3\u05e4\u05d3\u05e4\u05df \u05e9\u05d1\u05d7\u05e8\u05ea \u05de\u05db\u05dc "
+        u"\u05d9\u05d9\u05e9\u05d5\u05dd \u05e9\u05d4\u05d5\u05d0"_s;
+    for (const Qt::Alignment alignment :
+         {Qt::Alignment(Qt::AlignLeft), Qt::Alignment(Qt::AlignRight)}) {
+        const QByteArray side = alignment == Qt::AlignLeft ? "leading" : "trailing";
+        QTest::addRow("English, left to right, %s", side.constData())
+            << english << Qt::LeftToRight << alignment;
+        QTest::addRow("English, right to left, %s", side.constData())
+            << english << Qt::RightToLeft << alignment;
+        QTest::addRow("Hebrew, left to right, %s", side.constData())
+            << hebrew << Qt::LeftToRight << alignment;
+        QTest::addRow("Hebrew, right to left, %s", side.constData())
+            << hebrew << Qt::RightToLeft << alignment;
+    }
+}
+
+void TestWindow::wrappedTextKeepsItsSide()
+{
+    // Balanced lines sit on the side QLabel puts them, which follows the direction of the text
+    // itself, whatever the window's: a Hebrew site name in an English window is right-aligned,
+    // in a wrapped label as in one that does not wrap.
+    QFETCH(QString, text);
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(Qt::Alignment, alignment);
+    const auto inkSpan = [&](QLabel& label) {
+        label.setLayoutDirection(direction);
+        label.setAlignment(alignment | Qt::AlignTop);
+        label.setWordWrap(true);
+        label.resize(label.fontMetrics().horizontalAdvance(label.text()) * 3 / 4, 100);
+        QImage image(label.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        label.render(&image);
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return std::pair(left, right);
+    };
+    TextLabel balanced(text, Fonts::ui(13), Qt::black);
+    QLabel plain(text);
+    plain.setFont(balanced.font());
+    plain.setTextFormat(Qt::PlainText);
+    QPalette ink = plain.palette();
+    ink.setColor(QPalette::WindowText, Qt::black);
+    plain.setPalette(ink);
+    const auto [left, right] = inkSpan(balanced);
+    const auto [plainLeft, plainRight] = inkSpan(plain);
+    QVERIFY(right >= 0 && plainRight >= 0);
+    // QLabel's own lines fill one side; the balanced ones are narrower, on the same side.
+    QVERIFY2(balanced.balancedWidth(balanced.width()) < balanced.width() - 20, "nothing balanced");
+    const bool onLeft = plainLeft < balanced.width() - plainRight;
+    if (onLeft)
+        QVERIFY2(std::abs(left - plainLeft) <= 2, qPrintable(QString::number(left)));
+    else
+        QVERIFY2(std::abs(right - plainRight) <= 2, qPrintable(QString::number(right)));
 }
 
 void TestWindow::sectionBlock()

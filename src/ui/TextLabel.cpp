@@ -63,15 +63,18 @@ void TextLabel::paintEvent(QPaintEvent* event)
         return;
     }
     // As QLabel draws plain text, in the balanced width placed as the alignment says. The lines
-    // are as many as QLabel's own, so its height for a width still holds.
+    // are as many as QLabel's own, so its height for a width still holds. Like QLabel, the text's
+    // own direction, not the window's, decides which side leading is.
     QPainter painter(this);
     const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::LayoutDirection direction =
+        this->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
-    const QRect text = QStyle::alignedRect(layoutDirection(), horizontal,
+    const QRect text = QStyle::alignedRect(direction, horizontal,
                                            QSize(balancedWidth(room.width()), room.height()), room);
     const int flags =
-        int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextWordWrap |
-        (this->text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+        int(QStyle::visualAlignment(direction, alignment())) | Qt::TextWordWrap |
+        (direction == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
     style()->drawItemText(&painter, text, flags, palette(), isEnabled(), this->text(),
                           foregroundRole());
 }
