@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <glib.h>
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void xdgSettingsAnswer();
     void browserVariable_data();
     void browserVariable();
+    void staleEntryGoesWithoutTheCacheTool();
     void failedWriteIsReported_data();
     void failedWriteIsReported();
 
@@ -248,6 +250,25 @@ std::optional<QString> TestDesktopSettings::write(Target target) const
         return OwnDesktopEntry::settle(u"/usr/bin/corvane"_s);
     qputenv("XDG_CURRENT_DESKTOP", target == Target::KdeGlobals ? "KDE" : "XFCE");
     return DesktopBrowserSettings().setBrowser(*m_browser);
+}
+
+void TestDesktopSettings::staleEntryGoesWithoutTheCacheTool()
+{
+    // The entry written for a build tree, then the package's own installed beside it.
+    QVERIFY(!OwnDesktopEntry::settle(u"/usr/bin/corvane"_s));
+    const QString written = pathOf(Target::OwnEntry);
+    QVERIFY(QFileInfo::exists(written));
+    const QString installed =
+        m_xdg.addEntry(u"org.corvane.Corvane"_s, u"Name=Corvane\nExec=/usr/bin/corvane -- %U"_s);
+    // A system without update-desktop-database: the written entry still goes, and that is success.
+    const QByteArray path = qgetenv("PATH");
+    const QTemporaryDir noTools;
+    qputenv("PATH", QFile::encodeName(noTools.path()));
+    const std::optional<QString> error = OwnDesktopEntry::settle(u"/usr/bin/corvane"_s);
+    qputenv("PATH", path);
+    QFile::remove(installed);
+    QVERIFY2(!error, qPrintable(error.value_or(QString())));
+    QVERIFY(!QFileInfo::exists(written));
 }
 
 void TestDesktopSettings::failedWriteIsReported_data()

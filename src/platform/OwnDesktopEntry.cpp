@@ -123,7 +123,11 @@ std::optional<QString> removeGenerated()
     QFile entry(OwnDesktopEntry::userPath());
     if (!entry.remove())
         return u"cannot remove "_s + entry.fileName() + u": "_s + entry.errorString();
-    return refreshDatabase(QFileInfo(entry.fileName()).absolutePath());
+    // The installed entry is the one that counts now; a cache line left naming the removed file
+    // is one GIO passes over. So a cache that cannot be refreshed (no update-desktop-database on
+    // the system) is no failure here.
+    refreshDatabase(QFileInfo(entry.fileName()).absolutePath());
+    return std::nullopt;
 }
 
 } // namespace
