@@ -66,14 +66,16 @@ int main(int argc, char* argv[])
 
     std::vector<std::string> uris(arguments.begin() + 1, arguments.end());
     std::vector<std::string> left;
-    switch (LinkForwarder::open(LinkForwarder::fromEnvironment(uris), LinkForwarder::kTimeoutMs,
-                                &left)) {
+    const LinkForwarder::Delivery delivery =
+        LinkForwarder::open(LinkForwarder::fromEnvironment(uris), LinkForwarder::kTimeoutMs, &left);
+    switch (delivery) {
     case LinkForwarder::Delivery::Delivered:
         return 0;
     case LinkForwarder::Delivery::Refused:
         std::fprintf(stderr, "corvane: the running instance refused the links\n");
         return 1;
     case LinkForwarder::Delivery::NoBus:
+    case LinkForwarder::Delivery::Unreachable:
     case LinkForwarder::Delivery::NoInstance:
     case LinkForwarder::Delivery::NoAnswer:
         break;
@@ -82,6 +84,8 @@ int main(int argc, char* argv[])
     if (left.empty())
         return 0;
     std::vector<std::string> routeHere{"--route-here", "--"};
+    if (delivery == LinkForwarder::Delivery::Unreachable)
+        routeHere.insert(routeHere.begin() + 1, "--without-bus");
     routeHere.insert(routeHere.end(), left.begin(), left.end());
     return become(routeHere);
 }

@@ -4,7 +4,7 @@
 //   corvane-app                      the instance, showing the settings window after a moment
 //                                    (or the window of the instance that already runs)
 //   corvane-app --gapplication-service   the instance D-Bus activation starts, for a link
-//   corvane-app --route-here -- URL...   routes links no instance took, in this process
+//   corvane-app --route-here [--without-bus] -- URL...   routes links no instance took, here
 //   corvane-app [--] URL...          hands links to the running instance, or routes them here
 //   corvane-app COMMAND ...          the command line (corvane --help, --version)
 //   corvane-app --verbose ...        any of these, logging the source of every link (stderr)
@@ -19,6 +19,7 @@
 #include "platform/DesktopChangeMonitor.h"
 #include "platform/FreedesktopWorkspace.h"
 #include "platform/ProcessInfo.h"
+#include "platform/TokenLaunchContext.h"
 #include "shell/TrayHost.h"
 #include "ui/LightAppearance.h"
 #include "ui/Translations.h"
@@ -209,9 +210,12 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
     return app.exec();
 }
 
-// No instance could take the links: route them here, wait for the launches, and exit.
-int routeHere(int& argc, char** argv, const QStringList& uris)
+// No instance could take the links: route them here, wait for the launches, and exit. Without
+// the bus when it did not let the forwarder in in time (see TokenLaunchContext::leaveSessionBus).
+int routeHere(int& argc, char** argv, const QStringList& uris, bool withoutBus)
 {
+    if (withoutBus)
+        TokenLaunchContext::leaveSessionBus();
     QCoreApplication app(argc, argv);
     FreedesktopWorkspace workspace;
     StoreOwner stores(workspace);
@@ -286,8 +290,12 @@ int main(int argc, char* argv[])
     if (arguments == QStringList{u"--gapplication-service"_s})
         return runInstance(argc, argv, false);
     // The links `corvane -- URL...` could not hand to an instance.
-    if (arguments.size() > 2 && arguments.at(0) == u"--route-here"_s && arguments.at(1) == u"--"_s)
-        return routeHere(argc, argv, arguments.mid(2));
+    if (arguments.size() > 2 && arguments.at(0) == u"--route-here"_s) {
+        const bool withoutBus = arguments.at(1) == u"--without-bus"_s;
+        const qsizetype separator = withoutBus ? 2 : 1;
+        if (arguments.size() > separator + 1 && arguments.at(separator) == u"--"_s)
+            return routeHere(argc, argv, arguments.mid(separator + 1), withoutBus);
+    }
     if (arguments == QStringList{u"--help"_s} || arguments == QStringList{u"-h"_s}) {
         QTextStream(stdout) << CommandLine::help();
         return 0;
@@ -326,7 +334,9 @@ int main(int argc, char* argv[])
     if (uris.isEmpty())
         return 0;
     std::vector<std::string> left;
-    switch (LinkForwarder::open(requestFor(uris), LinkForwarder::kTimeoutMs, &left)) {
+    const LinkForwarder::Delivery delivery =
+        LinkForwarder::open(requestFor(uris), LinkForwarder::kTimeoutMs, &left);
+    switch (delivery) {
     case LinkForwarder::Delivery::Delivered:
         return 0;
     case LinkForwarder::Delivery::Refused:
@@ -338,5 +348,7 @@ int main(int argc, char* argv[])
     QStringList texts;
     for (const std::string& text : left)
         texts.append(QString::fromStdString(text));
-    return texts.isEmpty() ? 0 : routeHere(argc, argv, texts);
+    return texts.isEmpty()
+               ? 0
+               : routeHere(argc, argv, texts, delivery == LinkForwarder::Delivery::Unreachable);
 }

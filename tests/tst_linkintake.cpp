@@ -1,4 +1,5 @@
 #include "CorvaneSession.h"
+#include "SilentPeer.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -7,8 +8,11 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<SilentPeer::Mode>)
 
 // Links from xdg-open, GIO applications and the command line, end to end (see CorvaneSession).
 class TestLinkIntake final : public QObject {
@@ -27,6 +31,7 @@ private Q_SLOTS:
     void burstOfLinks();
     void hungInstance();
     void senderGoneBeforeTheInstanceLooks();
+    void noSessionBus_data();
     void noSessionBus();
     void rulesFileThroughTheInstance();
 
@@ -305,13 +310,46 @@ void TestLinkIntake::senderGoneBeforeTheInstanceLooks()
     QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{u"firefox"_s}, 10000);
 }
 
+void TestLinkIntake::noSessionBus_data()
+{
+    // Where the session bus should be: nothing, or a bus that never answers.
+    QTest::addColumn<std::optional<SilentPeer::Mode>>("peer");
+    QTest::newRow("no socket") << std::optional<SilentPeer::Mode>();
+    QTest::newRow("connection accepted, never answered")
+        << std::optional(SilentPeer::Mode::Accepts);
+    QTest::newRow("connection never accepted") << std::optional(SilentPeer::Mode::Listens);
+    QTest::newRow("queue full") << std::optional(SilentPeer::Mode::Full);
+}
+
 void TestLinkIntake::noSessionBus()
 {
+    QFETCH(std::optional<SilentPeer::Mode>, peer);
+    std::optional<SilentPeer> silent;
+    QString address = u"unix:path=/nonexistent/corvane-test"_s;
+    if (peer) {
+        silent.emplace(*peer);
+        address = silent->address();
+        QVERIFY(!address.isEmpty());
+    }
     QProcessEnvironment noBus = environment();
-    noBus.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/corvane-test"_s);
-    const QString url = u"https://example.com/no-bus"_s;
-    QCOMPARE(run(QStringLiteral(CORVANE_PROGRAM), {u"--"_s, url}, noBus).status, 0);
+    noBus.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, address);
+    const QString url = u"https://example.com/no-bus/"_s +
+                        QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-').remove(u',');
+    QProcess forwarder;
+    forwarder.setProcessEnvironment(noBus);
+    forwarder.start(QStringLiteral(CORVANE_PROGRAM), {u"--"_s, url});
+    // Waited for with the event loop running, which the accepting peer needs.
+    QTRY_VERIFY_WITH_TIMEOUT(forwarder.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(forwarder.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(forwarder.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{u"chromium"_s}, 10000);
+    QTest::qWait(500); // no second launch
+    QCOMPARE(receivers(url), QStringList{u"chromium"_s});
+    // The browser gets the session bus it would have had, whatever Corvane made of it.
+    for (const QJsonObject& launch : m_xdg.launches()) {
+        if (launch.value(u"args"_s).toArray().contains(url))
+            QCOMPARE(launch.value(u"DBUS_SESSION_BUS_ADDRESS"_s).toString(), address);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLinkIntake)

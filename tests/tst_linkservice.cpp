@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -113,6 +114,8 @@ private Q_SLOTS:
     void portalWatchReportsOpenUriCalls();
     void silentBusHoldsNothingUp_data();
     void silentBusHoldsNothingUp();
+    void silentBusIsUnreachable_data() { silentBusHoldsNothingUp_data(); }
+    void silentBusIsUnreachable();
 
 private:
     QTemporaryDir m_home;
@@ -309,6 +312,26 @@ void TestLinkService::silentBusHoldsNothingUp()
         QTRY_COMPARE_WITH_TIMEOUT(peer.closedByPeer(), 1, kWaitMs);
     // And the service ends, whatever its watch still waits for.
     fixture.reset();
+}
+
+void TestLinkService::silentBusIsUnreachable()
+{
+    // The forwarder gives up on a session bus that never lets it in, within its time, and leaves
+    // every link to be routed where it runs.
+    QFETCH(SilentPeer::Mode, mode);
+    SilentPeer peer(mode);
+    QVERIFY(!peer.address().isEmpty());
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", peer.address().toUtf8());
+    const auto restore = qScopeGuard([&bus] { qputenv("DBUS_SESSION_BUS_ADDRESS", bus); });
+    const std::vector<std::string> links{"https://one.org/", "https://two.org/"};
+    std::vector<std::string> left;
+    QCOMPARE(forwardFromThread([&] {
+                 return LinkForwarder::open({links, {}, {}}, LinkForwarder::kTimeoutMs, &left);
+             }),
+             Delivery::Unreachable);
+    QVERIFY(left == links);
+    QCOMPARE(forwardFromThread([] { return LinkForwarder::activate({}); }), Delivery::Unreachable);
 }
 
 QTEST_GUILESS_MAIN(TestLinkService)

@@ -1,5 +1,6 @@
 #include "intake/LinkForwarder.h"
 
+#include "intake/BoundedBus.h"
 #include "intake/BusNames.h"
 #include "intake/DBusHandle.h"
 #include "intake/LinkClaim.h"
@@ -67,8 +68,7 @@ pid_t processOf(DBusConnection* connection, const char* name)
     if (!query || !name ||
         !dbus_message_append_args(query.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
         return 0;
-    const Message reply(
-        dbus_connection_send_with_reply_and_block(connection, query.get(), 1000, nullptr));
+    const Message reply = BoundedBus::call(connection, query.get(), 1000);
     dbus_uint32_t pid = 0;
     if (!reply ||
         !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_UINT32, &pid, DBUS_TYPE_INVALID))
@@ -76,54 +76,32 @@ pid_t processOf(DBusConnection* connection, const char* name)
     return pid_t(pid);
 }
 
-// A private connection to the session bus (nothing else in this process shares or outlives it),
-// registered within `timeoutMs`: libdbus's own registration waits for ever on a bus too busy to
-// answer.
-Connection connectToSessionBus(int timeoutMs)
+// Sends `message` on a private connection to the session bus (nothing else in this process shares
+// or outlives it). No wait on the bus is longer than `timeoutMs`: a bus that does not let this
+// process in by then is as good as none, and one that took the call but did not answer in time
+// has left the links to this process as far as the instance has not taken their claims.
+Exchange call(Message message, int timeoutMs)
 {
     const std::string address = LinkForwarder::sessionBusAddress();
     if (address.empty())
-        return nullptr;
-    Connection connection(dbus_connection_open_private(address.c_str(), nullptr));
-    if (!connection)
-        return nullptr;
-    dbus_connection_set_exit_on_disconnect(connection.get(), false);
-    const Message hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
-                                                     DBUS_INTERFACE_DBUS, "Hello"));
-    if (!hello)
-        return nullptr;
-    const Message reply(dbus_connection_send_with_reply_and_block(connection.get(), hello.get(),
-                                                                  timeoutMs, nullptr));
-    const char* name = nullptr;
-    if (!reply ||
-        !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) ||
-        !dbus_bus_set_unique_name(connection.get(), name))
-        return nullptr;
-    return connection;
-}
-
-Exchange call(Message message, int timeoutMs)
-{
-    const Connection connection = connectToSessionBus(timeoutMs);
-    if (!connection)
         return {};
-    DBusError error;
-    dbus_error_init(&error);
-    const Message reply(dbus_connection_send_with_reply_and_block(connection.get(), message.get(),
-                                                                  timeoutMs, &error));
-    if (reply)
+    const Connection connection = BoundedBus::connect(address, timeoutMs);
+    if (!connection)
+        return {LinkForwarder::Delivery::Unreachable};
+    const Message reply = BoundedBus::call(connection.get(), message.get(), timeoutMs);
+    if (!reply)
+        return {LinkForwarder::Delivery::NoAnswer};
+    if (dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_ERROR)
         return {LinkForwarder::Delivery::Delivered,
                 processOf(connection.get(), dbus_message_get_sender(reply.get()))};
-    const bool unknown =
-        dbus_error_has_name(&error, DBUS_ERROR_SERVICE_UNKNOWN) ||
-        (error.name &&
-         std::string_view(error.name).starts_with("org.freedesktop.DBus.Error.Spawn"));
-    const bool refused = dbus_error_has_name(&error, LinkForwarder::kRefusedError) ||
-                         dbus_error_has_name(&error, DBUS_ERROR_ACCESS_DENIED);
-    dbus_error_free(&error);
-    if (unknown)
+    const char* name = dbus_message_get_error_name(reply.get());
+    const std::string_view error = name ? name : "";
+    if (error == DBUS_ERROR_SERVICE_UNKNOWN ||
+        error.starts_with("org.freedesktop.DBus.Error.Spawn"))
         return {LinkForwarder::Delivery::NoInstance};
-    return {refused ? LinkForwarder::Delivery::Refused : LinkForwarder::Delivery::NoAnswer};
+    if (error == LinkForwarder::kRefusedError || error == DBUS_ERROR_ACCESS_DENIED)
+        return {LinkForwarder::Delivery::Refused};
+    return {LinkForwarder::Delivery::NoAnswer};
 }
 
 // Waits while the instance `pid` takes the claims of `name` in order; how many it took before it

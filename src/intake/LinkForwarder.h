@@ -21,8 +21,11 @@
 class LinkForwarder final {
 public:
     enum class Delivery {
-        Delivered,  // the instance took the request
-        NoBus,      // there is no session bus
+        Delivered, // the instance took the request
+        NoBus,     // there is no session bus
+        // The session bus did not let this process in within the time allowed: route them here,
+        // leaving the bus alone (it may take connections and never answer).
+        Unreachable,
         NoInstance, // none runs and none can be activated
         NoAnswer,   // the instance did not answer in time or came too late: route them here
         Refused,    // the instance refused the request (too large, another user): not opened
@@ -51,8 +54,10 @@ public:
     static constexpr int kStallMs = 5000;
     static constexpr int kFirstClaimMs = 3000;
 
-    // org.freedesktop.Application.Open. For NoBus, NoInstance and NoAnswer, `routeHere` (when
-    // given) gets the links this process must route: all of them, or those the instance left.
+    // org.freedesktop.Application.Open. For NoBus, Unreachable, NoInstance and NoAnswer,
+    // `routeHere` (when given) gets the links this process must route: all of them, or those the
+    // instance left. No wait on the bus is longer than `timeoutMs` (the instance's taking of the
+    // claims aside).
     static Delivery open(const Request& request, int timeoutMs = kTimeoutMs,
                          std::vector<std::string>* routeHere = nullptr);
     // org.freedesktop.Application.Activate

@@ -1,5 +1,6 @@
 #include "intake/PortalWatch.h"
 
+#include "intake/BoundedBus.h"
 #include "intake/DBusHandle.h"
 #include "intake/LinkForwarder.h"
 
@@ -7,7 +8,6 @@
 
 #include <QMetaObject>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -55,24 +55,13 @@ Message becomeMonitorCall()
 }
 
 // Sends `call` and reads the bus until it answers, for kAnswerMs at most; true for a method
-// return. Not libdbus's blocking call: that waits for ever, whatever its timeout, on a bus that
-// never finishes the handshake, and dbus_bus_get holds libdbus's own locks all the while, so
-// that every other connection the process makes waits as well.
+// return. Not libdbus's blocking call, which may wait for ever (see BoundedBus); nor
+// dbus_bus_get, which holds libdbus's own locks all the while, so that every other connection the
+// process makes waits as well.
 bool succeeds(DBusConnection* connection, const Message& call, const std::atomic<bool>& stop)
 {
-    dbus_uint32_t serial = 0;
-    if (!call || !dbus_connection_send(connection, call.get(), &serial))
-        return false;
-    const std::int64_t deadline = LinkForwarder::now() + kAnswerMs;
-    for (std::int64_t left = kAnswerMs; left > 0 && !stop; left = deadline - LinkForwarder::now()) {
-        if (!dbus_connection_read_write(connection, int(std::min<std::int64_t>(left, kPollMs))))
-            return false;
-        while (const Message message{dbus_connection_pop_message(connection)}) {
-            if (dbus_message_get_reply_serial(message.get()) == serial)
-                return dbus_message_get_type(message.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
-        }
-    }
-    return false;
+    const Message reply = BoundedBus::call(connection, call.get(), kAnswerMs, &stop, kPollMs);
+    return reply && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
 }
 
 struct OpenRequest {

@@ -2,7 +2,20 @@
 
 #include <gio/gio.h>
 
+#include <QByteArray>
+
+#include <cstdlib>
+#include <optional>
+
 namespace {
+
+constexpr const char* kBusVariable = "DBUS_SESSION_BUS_ADDRESS";
+// A session bus address no connection is made to: its transport does not exist.
+constexpr const char* kNoBus = "disabled:";
+// Whether this process left the session bus, and then the address the programs it launches get
+// (unset when none).
+bool leftBus = false;
+std::optional<QByteArray> launchedBus;
 
 struct CorvaneLaunchContext {
     GAppLaunchContext parent;
@@ -51,13 +64,31 @@ GType launchContextType()
 
 GAppLaunchContext* TokenLaunchContext::create(const QString& token)
 {
-    if (token.isEmpty())
-        return g_app_launch_context_new();
-    auto* context = static_cast<CorvaneLaunchContext*>(g_object_new(launchContextType(), nullptr));
-    const QByteArray value = token.toUtf8();
-    context->token = g_strdup(value.constData());
-    // For programs started from entries without StartupNotify, which GIO asks nothing.
-    g_app_launch_context_setenv(&context->parent, "XDG_ACTIVATION_TOKEN", value.constData());
-    g_app_launch_context_setenv(&context->parent, "DESKTOP_STARTUP_ID", value.constData());
-    return &context->parent;
+    GAppLaunchContext* context = nullptr;
+    if (token.isEmpty()) {
+        context = g_app_launch_context_new();
+    } else {
+        auto* own = static_cast<CorvaneLaunchContext*>(g_object_new(launchContextType(), nullptr));
+        const QByteArray value = token.toUtf8();
+        own->token = g_strdup(value.constData());
+        context = &own->parent;
+        // For programs started from entries without StartupNotify, which GIO asks nothing.
+        g_app_launch_context_setenv(context, "XDG_ACTIVATION_TOKEN", value.constData());
+        g_app_launch_context_setenv(context, "DESKTOP_STARTUP_ID", value.constData());
+    }
+    if (leftBus && launchedBus)
+        g_app_launch_context_setenv(context, kBusVariable, launchedBus->constData());
+    else if (leftBus)
+        g_app_launch_context_unsetenv(context, kBusVariable);
+    return context;
+}
+
+void TokenLaunchContext::leaveSessionBus()
+{
+    if (leftBus)
+        return;
+    leftBus = true;
+    if (const char* given = std::getenv(kBusVariable))
+        launchedBus = QByteArray(given);
+    ::setenv(kBusVariable, kNoBus, 1);
 }

@@ -14,4 +14,10 @@ namespace TokenLaunchContext {
 // A new context (the caller owns the reference); a plain one when `token` is empty.
 GAppLaunchContext* create(const QString& token);
 
+// GIO connects to the session bus for every launch, and waits for ever on a bus that takes the
+// connection and never answers. From this call on, this process finds no session bus (each
+// launch goes on at once, as with none), while the programs it launches get the session bus it
+// was given. It changes this process's environment: made before other threads that read it run.
+void leaveSessionBus();
+
 } // namespace TokenLaunchContext

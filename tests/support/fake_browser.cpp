@@ -33,7 +33,8 @@ int main(int argc, char* argv[])
         // When it started, in microseconds since the epoch: what the latency benchmark reads.
         {QStringLiteral("time_us"), qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000}};
 
-    for (const char* name : {"GIO_LAUNCHED_DESKTOP_FILE", "XDG_ACTIVATION_TOKEN"}) {
+    for (const char* name :
+         {"GIO_LAUNCHED_DESKTOP_FILE", "XDG_ACTIVATION_TOKEN", "DBUS_SESSION_BUS_ADDRESS"}) {
         if (const char* value = std::getenv(name))
             record.insert(QString::fromLatin1(name), QString::fromLocal8Bit(value));
     }
