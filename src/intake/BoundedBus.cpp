@@ -72,7 +72,8 @@ Connection connect(const std::string& address, int timeoutMs)
         return nullptr;
     const Message reply = call(connection.get(), hello.get(), int(deadline - LinkForwarder::now()));
     const char* name = nullptr;
-    if (!reply ||
+    // An error carries a text too: only a method return names this connection.
+    if (!reply || dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
         !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) ||
         !dbus_bus_set_unique_name(connection.get(), name))
         return nullptr;
