@@ -28,7 +28,7 @@ class ScriptedBus final {
 public:
     enum class Hello { Name, Error };
 
-    explicit ScriptedBus(Hello hello, std::function<void(int)> after = {})
+    explicit ScriptedBus(Hello hello, std::function<void(ScriptedBus&)> after = {})
         : m_hello(hello), m_after(std::move(after))
     {
         const QByteArray path = m_dir.filePath(u"bus"_s).toUtf8();
@@ -64,13 +64,14 @@ public:
         m_release.set_value();
         m_finished.get();
     }
-    // Sends a method return answering the call `serial` (from `after`).
+    // From `after`: sends a method return answering the call `serial`; ends what it sends.
     void answer(dbus_uint32_t serial)
     {
         const Message reply(dbus_message_new(DBUS_MESSAGE_TYPE_METHOD_RETURN));
         dbus_message_set_reply_serial(reply.get(), serial);
         send(reply.get());
     }
+    void endOutput() { ::shutdown(m_peer, SHUT_WR); }
 
 private:
     bool readMore()
@@ -143,7 +144,7 @@ private:
         }
         m_released.wait();
         if (m_after)
-            m_after(m_peer);
+            m_after(*this);
         m_done.set_value();
         ::close(m_peer);
     }
@@ -151,7 +152,7 @@ private:
 private:
     QTemporaryDir m_dir;
     Hello m_hello;
-    std::function<void(int)> m_after;
+    std::function<void(ScriptedBus&)> m_after;
     std::string m_address;
     int m_listener = -1;
     int m_peer = -1;
@@ -172,6 +173,7 @@ class TestBoundedBus final : public QObject {
 
 private Q_SLOTS:
     void helloRefusedIsNoConnection();
+    void answerBeforeTheCloseIsKept();
 };
 
 void TestBoundedBus::helloRefusedIsNoConnection()
@@ -183,6 +185,26 @@ void TestBoundedBus::helloRefusedIsNoConnection()
 
     ScriptedBus welcoming(ScriptedBus::Hello::Name);
     QVERIFY(BoundedBus::connect(welcoming.address(), kWaitMs));
+}
+
+void TestBoundedBus::answerBeforeTheCloseIsKept()
+{
+    // A bus that answers and then closes the connection, as one that is ending does: the client
+    // reads the answer and the end together, and the answer still counts.
+    ScriptedBus bus(ScriptedBus::Hello::Name, [](ScriptedBus& self) {
+        self.answer(2); // the call after Hello
+        self.endOutput();
+    });
+    QVERIFY(!bus.address().empty());
+    const DBusHandle::Connection connection = BoundedBus::connect(bus.address(), kWaitMs);
+    QVERIFY(connection);
+    bus.release();
+    const Message call(
+        dbus_message_new_method_call("org.example.Peer", "/", "org.example.Peer", "Ping"));
+    const Message reply = BoundedBus::call(connection.get(), call.get(), kWaitMs);
+    QCOMPARE(dbus_message_get_serial(call.get()), 2u);
+    QVERIFY(reply);
+    QCOMPARE(dbus_message_get_type(reply.get()), DBUS_MESSAGE_TYPE_METHOD_RETURN);
 }
 
 QTEST_GUILESS_MAIN(TestBoundedBus)
