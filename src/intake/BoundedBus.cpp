@@ -72,7 +72,8 @@ Connection connect(const std::string& address, int timeoutMs)
         return nullptr;
     const Message reply = call(connection.get(), hello.get(), int(deadline - LinkForwarder::now()));
     const char* name = nullptr;
-    if (!reply ||
+    // An error carries a text too: only a method return names this connection.
+    if (!reply || dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
         !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) ||
         !dbus_bus_set_unique_name(connection.get(), name))
         return nullptr;
@@ -89,12 +90,14 @@ Message call(DBusConnection* connection, DBusMessage* call, int timeoutMs,
     for (std::int64_t left = timeoutMs; left > 0 && !(stop && *stop);
          left = deadline - LinkForwarder::now()) {
         const std::int64_t wait = stop ? std::min<std::int64_t>(left, pollMs) : left;
-        if (!dbus_connection_read_write(connection, int(wait)))
-            return nullptr;
+        // What was read before the bus closed the connection is there to take all the same.
+        const bool connected = dbus_connection_read_write(connection, int(wait));
         while (Message message{dbus_connection_pop_message(connection)}) {
             if (dbus_message_get_reply_serial(message.get()) == serial)
                 return message;
         }
+        if (!connected)
+            return nullptr;
     }
     return nullptr;
 }

@@ -18,9 +18,9 @@ namespace BoundedBus {
 DBusHandle::Connection connect(const std::string& address, int timeoutMs);
 
 // Sends `call` on `connection` and reads the bus until its answer comes, for `timeoutMs` at
-// most: the reply or the error, or nullptr when none came in time, the connection closed or
-// `stop` was set (looked at every `pollMs` when given). Other messages read meanwhile are
-// dropped.
+// most: the reply or the error, or nullptr when none came in time or before the connection
+// closed, or `stop` was set (looked at every `pollMs` when given). Other messages read meanwhile
+// are dropped.
 DBusHandle::Message call(DBusConnection* connection, DBusMessage* call, int timeoutMs,
                          const std::atomic<bool>* stop = nullptr, int pollMs = 200);
 
