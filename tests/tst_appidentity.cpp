@@ -155,33 +155,48 @@ void TestAppIdentity::unit()
 
 void TestAppIdentity::cgroup_data()
 {
+    // The innermost unit, and the unit the process runs in as its own (the cgroup's leaf, not
+    // one that a whole session or the bus shares).
     QTest::addColumn<QByteArray>("cgroup");
     QTest::addColumn<std::optional<QString>>("unit");
+    QTest::addColumn<std::optional<QString>>("ownUnit");
     const auto id = [](const QString& s) { return std::optional<QString>(s); };
-    QTest::newRow("unified") << "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
-                                "app-gnome-firefox-4242.scope\n"_ba
+    const std::optional<QString> none;
+    const QByteArray user = "0::/user.slice/user-1000.slice/user@1000.service/"_ba;
+    QTest::newRow("unified") << user + "app.slice/app-gnome-firefox-4242.scope\n"_ba
+                             << id(u"app-gnome-firefox-4242.scope"_s)
                              << id(u"app-gnome-firefox-4242.scope"_s);
     QTest::newRow("innermost unit of nested ones")
-        << "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
-           "app-org.gnome.Terminal.slice/vte-spawn-1.scope\n"_ba
-        << id(u"vte-spawn-1.scope"_s);
+        << user + "app.slice/app-org.gnome.Terminal.slice/vte-spawn-1.scope\n"_ba
+        << id(u"vte-spawn-1.scope"_s) << id(u"vte-spawn-1.scope"_s);
     QTest::newRow("sub-cgroup below the unit")
-        << "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
-           "app-org.example.Chat@1.service/main\n"_ba
-        << id(u"app-org.example.Chat@1.service"_s);
+        << user + "app.slice/app-org.example.Chat@1.service/main\n"_ba
+        << id(u"app-org.example.Chat@1.service"_s) << none;
     QTest::newRow("legacy hierarchy")
         << "12:memory:/user.slice\n1:name=systemd:/user.slice/user-1000.slice/"
            "user@1000.service/app.slice/app-gnome-gedit-77.scope\n0::/\n"_ba
-        << id(u"app-gnome-gedit-77.scope"_s);
-    QTest::newRow("root") << "0::/\n"_ba << std::optional<QString>();
-    QTest::newRow("empty") << QByteArray() << std::optional<QString>();
+        << id(u"app-gnome-gedit-77.scope"_s) << id(u"app-gnome-gedit-77.scope"_s);
+    QTest::newRow("a service of its own")
+        << user + "session.slice/xdg-desktop-portal.service\n"_ba
+        << id(u"xdg-desktop-portal.service"_s) << id(u"xdg-desktop-portal.service"_s);
+    QTest::newRow("login session") << "0::/user.slice/user-1000.slice/session-2.scope\n"_ba
+                                   << id(u"session-2.scope"_s) << none;
+    QTest::newRow("user manager") << user + "init.scope\n"_ba << id(u"init.scope"_s) << none;
+    QTest::newRow("the bus") << user + "session.slice/dbus.service\n"_ba << id(u"dbus.service"_s)
+                             << none;
+    QTest::newRow("dbus-broker") << user + "session.slice/dbus-broker.service\n"_ba
+                                 << id(u"dbus-broker.service"_s) << none;
+    QTest::newRow("root") << "0::/\n"_ba << none << none;
+    QTest::newRow("empty") << QByteArray() << none << none;
 }
 
 void TestAppIdentity::cgroup()
 {
     QFETCH(QByteArray, cgroup);
     QFETCH(std::optional<QString>, unit);
+    QFETCH(std::optional<QString>, ownUnit);
     QCOMPARE(AppIdentity::unitFromCgroup(cgroup), unit);
+    QCOMPARE(AppIdentity::ownUnitFromCgroup(cgroup), ownUnit);
 }
 
 void TestAppIdentity::ownUnitRejected()

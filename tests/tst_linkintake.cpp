@@ -116,15 +116,19 @@ void TestLinkIntake::applicationRuleDecides_data()
 {
     QTest::addColumn<QString>("desktop");
     QTest::addColumn<bool>("inProcess");
-    QTest::newRow("xdg-open, generic") << QString() << false;
-    QTest::newRow("xdg-open, GNOME") << u"GNOME"_s << false;
-    QTest::newRow("GIO in the app's process") << QString() << true;
+    QTest::addColumn<QString>("browser");
+    QTest::newRow("xdg-open, generic") << QString() << false << u"chromium"_s;
+    // gio open starts the forwarder detached, and the app gives no startup ID: no source.
+    QTest::newRow("xdg-open, GNOME") << u"GNOME"_s << false << u"firefox"_s;
+    // GIO starts the forwarder detached, and the app gives no startup ID: no source.
+    QTest::newRow("GIO in the app's process") << QString() << true << u"firefox"_s;
 }
 
 void TestLinkIntake::applicationRuleDecides()
 {
     QFETCH(QString, desktop);
     QFETCH(bool, inProcess);
+    QFETCH(QString, browser);
     startInstance();
     const QString url = u"https://app.example.org/%1/%2"_s
                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(
@@ -140,7 +144,7 @@ void TestLinkIntake::applicationRuleDecides()
         chat->start(m_xdg.program(u"chat"_s), {u"--spawn"_s, u"/usr/bin/xdg-open"_s, url});
         QVERIFY(chat->waitForStarted());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{u"chromium"_s}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{browser}, 10000);
 }
 
 void TestLinkIntake::commandLineGoesThroughTheInstance()

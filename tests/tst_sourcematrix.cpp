@@ -4,6 +4,7 @@
 #include "XServer.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -291,20 +292,21 @@ void TestSourceMatrix::matrix_data()
     QTest::addColumn<QStringList>("command"); // "@URL", "@BIN/" and "@APPS/" filled in
     QTest::addColumn<QString>("desktop");
     QTest::addColumn<int>("needs");
-    QTest::addColumn<QString>("unit"); // the cgroup the command starts in, if any
+    QTest::addColumn<QString>("unit");       // the cgroup the command starts in, if any
+    QTest::addColumn<QString>("portalUnit"); // the cgroup the desktop portal is moved to, if any
     QTest::addColumn<QString>("source");
     const QString chat = u"@BIN/chat"_s;
     const QString none = u"no application"_s;
     const auto row = [&](const char* name, const QStringList& command, const QString& source,
                          int needs = 0, const QString& desktop = QString(),
-                         const QString& unit = QString()) {
-        QTest::newRow(name) << command << desktop << needs << unit << source;
+                         const QString& unit = QString(), const QString& portalUnit = QString()) {
+        QTest::newRow(name) << command << desktop << needs << unit << portalUnit << source;
     };
     const QString app = u"org.example."_s;
 
     row("xdg-open, generic", {chat, u"--spawn"_s, kXdgOpen, u"@URL"_s}, app + u"Chat"_s);
-    row("xdg-open, GNOME (gio)", {chat, u"--spawn"_s, kXdgOpen, u"@URL"_s}, app + u"Chat"_s, 0,
-        u"GNOME"_s);
+    // gio open starts the forwarder detached, with no startup ID and no unit naming the app.
+    row("xdg-open, GNOME (gio)", {chat, u"--spawn"_s, kXdgOpen, u"@URL"_s}, none, 0, u"GNOME"_s);
     const auto launched = [](const QString& id) {
         return QStringList{u"/usr/bin/gtk-launch"_s, u"org.example."_s + id, u"@URL"_s};
     };
@@ -317,16 +319,20 @@ void TestSourceMatrix::matrix_data()
         {u"/bin/bash"_s, u"-c"_s, u"exec -a xdg-open \"$0\" --spawn /usr/bin/xdg-open \"$1\""_s,
          chat, u"@URL"_s},
         app + u"Chat"_s);
-    row("gio open", {chat, u"--spawn"_s, u"/usr/bin/gio"_s, u"open"_s, u"@URL"_s}, app + u"Chat"_s);
+    // GIO starts the forwarder detached, with no startup ID and no unit naming the app.
+    row("gio open", {chat, u"--spawn"_s, u"/usr/bin/gio"_s, u"open"_s, u"@URL"_s}, none);
     row("kde-open5", launched(u"KdeOpener"_s), app + u"KdeOpener"_s, KdeTools | GtkLaunch | Display,
         u"KDE"_s);
     row("kioclient5 exec", launched(u"KioOpener"_s), app + u"KioOpener"_s,
         KdeTools | GtkLaunch | Display, u"KDE"_s);
     row("exo-open", launched(u"ExoOpener"_s), app + u"ExoOpener"_s, Exo | GtkLaunch | Display,
         u"XFCE"_s);
-    row("GIO in process", {u"@BIN/gioapp"_s, u"@URL"_s}, app + u"GioApp"_s);
-    row("python3-gi, GIO in process", {kPython, u"@BIN/pygio.py"_s, u"@URL"_s}, app + u"PyGio"_s,
-        PythonGi);
+    // GIO starts the forwarder detached, with no startup ID and no unit naming the app.
+    row("GIO in process", {u"@BIN/gioapp"_s, u"@URL"_s}, none);
+    row("GIO in process, in its app scope", {u"@BIN/gioapp"_s, u"@URL"_s}, app + u"GioApp"_s,
+        Cgroup, QString(), u"app-gnome-org.example.GioApp-43.scope"_s);
+    // GIO starts the forwarder detached, with no startup ID and no unit naming the app.
+    row("python3-gi, GIO in process", {kPython, u"@BIN/pygio.py"_s, u"@URL"_s}, none, PythonGi);
     row("python3-gi, GTK in process", {kPython, u"@BIN/pygtk.py"_s, u"@URL"_s}, app + u"PyGtk"_s,
         PythonGi | Gtk | Display);
     row("Qt openUrl (double fork), started plainly", {u"@BIN/qtapp"_s, u"@URL"_s}, none, Display);
@@ -366,8 +372,13 @@ void TestSourceMatrix::matrix_data()
         Cgroup, QString(), u"dbus-:1.2-org.example.Activated@0.service"_s);
     row("double fork in an app scope", {u"/bin/sh"_s, u"@BIN/doublefork.sh"_s, kXdgOpen, u"@URL"_s},
         app + u"Scoped"_s, Cgroup, QString(), u"app-org.example.Scoped-6b0ac3d5e7f2.scope"_s);
+    // The portal starts the forwarder; only the portal's own unit shows that it did. (This row
+    // comes first: the portal, started once, stays in the unit the next row moves it to.)
+    row("the desktop portal, in no unit of its own", {kPython, u"@BIN/portal.py"_s, u"@URL"_s},
+        none, Portal | PythonGi | Display, u"GNOME"_s);
     row("the desktop portal", {kPython, u"@BIN/portal.py"_s, u"@URL"_s}, app + u"PortalUser"_s,
-        Portal | PythonGi | Display, u"GNOME"_s);
+        Portal | PythonGi | Display | Cgroup, u"GNOME"_s, QString(),
+        u"xdg-desktop-portal.service"_s);
 }
 
 void TestSourceMatrix::matrix()
@@ -376,9 +387,20 @@ void TestSourceMatrix::matrix()
     QFETCH(QString, desktop);
     QFETCH(int, needs);
     QFETCH(QString, unit);
+    QFETCH(QString, portalUnit);
     QFETCH(QString, source);
     if (const QString reason = missing(needs); !reason.isEmpty())
         QSKIP(qPrintable(reason));
+    if (!portalUnit.isEmpty()) {
+        // The portal as a desktop's user manager runs it, in a service of its own, which what it
+        // starts inherits.
+        const QString portal = u"org.freedesktop.portal.Desktop"_s;
+        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(), u"row-bus"_s);
+        bus.interface()->startService(portal);
+        QDBusConnection::disconnectFromBus(u"row-bus"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bus->ownerOf(portal) != 0, 10000);
+        QVERIFY(m_units.move(m_bus->ownerOf(portal), portalUnit));
+    }
 
     static int count = 0;
     const QString url = u"https://matrix.example.org/%1?q=a%20b"_s.arg(++count);

@@ -100,19 +100,35 @@ void LinkService::notePortalRequest(const QString& sender, const QString& uri)
     m_portalRequests.append({uri, evidence, now});
 }
 
-std::shared_ptr<const SourceEvidence> LinkService::portalSource(const QStringList& texts)
+bool LinkService::fromPortal(qint64 senderPid)
 {
-    if (m_portalRequests.isEmpty() || texts.isEmpty())
-        return nullptr;
-    const QDBusReply<QString> portal =
-        connection().interface()->serviceOwner(u"org.freedesktop.portal.Desktop"_s);
-    if (!portal.isValid() || portal.value() != message().service())
-        return nullptr;
+    const QDBusConnectionInterface* bus = connection().interface();
+    const QDBusReply<QString> portal = bus->serviceOwner(u"org.freedesktop.portal.Desktop"_s);
+    if (!portal.isValid())
+        return false;
+    if (portal.value() == message().service())
+        return true;
+    // Corvane's entry is not D-Bus activatable: the portal starts a forwarder, which calls from
+    // the portal's own unit. Nowhere else does it show that the portal started the sender.
+    // (Another user's processes are never read, so theirs share nothing.)
+    const QDBusReply<uint> portalPid = bus->servicePid(portal.value());
+    return portalPid.isValid() && m_workspace.shareOwnUnit(senderPid, portalPid.value());
+}
+
+std::shared_ptr<const SourceEvidence> LinkService::portalSource(const QStringList& texts,
+                                                                qint64 senderPid)
+{
     const qint64 now = LinkForwarder::now();
+    const auto asked = [&](const PortalRequest& request) {
+        return now - request.at <= kPortalRequestMs && texts.contains(request.uri);
+    };
+    if (std::none_of(m_portalRequests.cbegin(), m_portalRequests.cend(), asked) ||
+        !fromPortal(senderPid))
+        return nullptr;
     std::shared_ptr<const SourceEvidence> found;
     int matches = 0;
     for (const PortalRequest& request : std::as_const(m_portalRequests)) {
-        if (now - request.at > kPortalRequestMs || !texts.contains(request.uri))
+        if (!asked(request))
             continue;
         if (matches++ > 0 && (!found || !request.evidence || found->pid != request.evidence->pid))
             return nullptr; // two processes asked for it: neither is certain
@@ -190,7 +206,7 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
     std::shared_ptr<const SourceEvidence> evidence;
     const bool wanted = m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled();
     if (wanted)
-        evidence = portalSource(uris);
+        evidence = portalSource(uris, *senderPid);
     if (wanted && !evidence)
         evidence = m_workspace.captureSource(*senderPid,
                                              startupId.isEmpty() ? activationToken : startupId);

@@ -29,8 +29,9 @@ class Workspace;
 // source. Callers that are not the session's own user are refused, and so is a request beyond
 // the bounds below.
 //
-// A link the desktop portal passes on is routed as clicked in the application that asked the
-// portal to open it (PortalWatch), when exactly one did in the seconds before; else with none.
+// A link the desktop portal passes on, itself or through a forwarder it started, is routed as
+// clicked in the application that asked the portal to open it (PortalWatch), when exactly one
+// did in the seconds before; else with none.
 class LinkService final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
@@ -91,9 +92,12 @@ private:
     // the forwarder's deadline.
     static std::optional<std::string> claimOf(const QVariantMap& platformData);
     void notePortalRequest(const QString& sender, const QString& uri);
+    // Whether this call, from the process `senderPid`, comes from the desktop portal: from its
+    // bus name, or from a forwarder the portal started, in the portal's own unit.
+    bool fromPortal(qint64 senderPid);
     // When this call comes from the desktop portal: what names the one application that asked
     // the portal to open `texts` a moment ago. Nothing when none did, or more than one.
-    std::shared_ptr<const SourceEvidence> portalSource(const QStringList& texts);
+    std::shared_ptr<const SourceEvidence> portalSource(const QStringList& texts, qint64 senderPid);
 
     Workspace& m_workspace;
     LinkDispatcher m_dispatcher;

@@ -240,7 +240,11 @@ std::optional<QString> applicationIdFromUnit(const QString& unit)
     return nonEmpty(unescapeUnitName(parts.last()));
 }
 
-std::optional<QString> unitFromCgroup(const QByteArray& cgroup)
+namespace {
+
+// The innermost systemd unit of a /proc/PID/cgroup text, and whether it is the last component of
+// its path (the process runs in the unit's own cgroup, not in one below it).
+std::optional<std::pair<QString, bool>> innermostUnit(const QByteArray& cgroup)
 {
     // The unified hierarchy first; on a hybrid or legacy system, systemd's own.
     QStringList paths;
@@ -254,10 +258,31 @@ std::optional<QString> unitFromCgroup(const QByteArray& cgroup)
         const QStringList components = path.split(u'/', Qt::SkipEmptyParts);
         for (auto it = components.crbegin(); it != components.crend(); ++it) {
             if (it->endsWith(u".scope"_s) || it->endsWith(u".service"_s))
-                return *it;
+                return std::pair(*it, it == components.crbegin());
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> unitFromCgroup(const QByteArray& cgroup)
+{
+    const std::optional<std::pair<QString, bool>> unit = innermostUnit(cgroup);
+    return unit ? std::optional(unit->first) : std::nullopt;
+}
+
+std::optional<QString> ownUnitFromCgroup(const QByteArray& cgroup)
+{
+    const std::optional<std::pair<QString, bool>> unit = innermostUnit(cgroup);
+    if (!unit || !unit->second)
+        return std::nullopt;
+    // What holds a whole login session, the user's manager, or the bus with all it starts.
+    const QString& name = unit->first;
+    const bool shared = (name.startsWith(u"session-"_s) && name.endsWith(u".scope"_s)) ||
+                        name == u"init.scope"_s || name == u"dbus.service"_s ||
+                        name == u"dbus-broker.service"_s;
+    return shared ? std::nullopt : std::optional(name);
 }
 
 std::optional<QString> applicationIdFromCgroup(const QByteArray& cgroup, const QString& ownId)

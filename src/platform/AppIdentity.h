@@ -38,6 +38,12 @@ std::optional<QString> applicationIdFromUnit(const QString& unit);
 // is none.
 std::optional<QString> unitFromCgroup(const QByteArray& cgroup);
 
+// The unit of a /proc/PID/cgroup text when the process runs in that unit's own cgroup (the unit
+// unitFromCgroup() finds is the last component of its path) and the unit is one of its own, not
+// one that holds a whole login session ("session-N.scope"), the user's manager ("init.scope") or
+// the bus and what it starts without systemd ("dbus.service", "dbus-broker.service").
+std::optional<QString> ownUnitFromCgroup(const QByteArray& cgroup);
+
 // The application ID of the innermost unit of a /proc/PID/cgroup text, unless it is `ownId`.
 std::optional<QString> applicationIdFromCgroup(const QByteArray& cgroup, const QString& ownId);
 

@@ -1,5 +1,6 @@
 #include "platform/FreedesktopWorkspace.h"
 
+#include "platform/AppIdentity.h"
 #include "platform/ApplicationResolver.h"
 #include "platform/BrowserProfiles.h"
 #include "platform/DefaultBrowserPlaces.h"
@@ -340,6 +341,14 @@ FreedesktopWorkspace::captureSource(qint64 pid, const QString& startupId) const
     if (pid <= 0)
         return std::make_shared<const SourceEvidence>(0);
     return std::make_shared<const CapturedSource>(pid, SourceCapture::fromProcess(pid, startupId));
+}
+
+bool FreedesktopWorkspace::shareOwnUnit(qint64 pid, qint64 otherPid) const
+{
+    const QByteArray cgroup = ProcessInfo::cgroupOf(pid);
+    return !cgroup.isEmpty() && cgroup == ProcessInfo::cgroupOf(otherPid) &&
+           cgroup != ProcessInfo::cgroupOf(::getpid()) &&
+           AppIdentity::ownUnitFromCgroup(cgroup).has_value();
 }
 
 std::optional<RunningApplication>

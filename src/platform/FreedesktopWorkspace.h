@@ -64,6 +64,8 @@ public:
     // that chain was cut (SourceCapture).
     std::shared_ptr<const SourceEvidence> captureSource(qint64 pid,
                                                         const QString& startupId) const override;
+    // Compares the processes' cgroups (AppIdentity::ownUnitFromCgroup).
+    bool shareOwnUnit(qint64 pid, qint64 otherPid) const override;
     // Names the first application ApplicationResolver finds evidence of (process identifier 0
     // when only the sender's inherited unit named it). Without evidence, the first process found
     // with no application; nothing when none was.

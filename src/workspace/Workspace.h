@@ -113,6 +113,15 @@ public:
         Q_UNUSED(startupId)
         return std::make_shared<const SourceEvidence>(pid);
     }
+    // Whether the processes `pid` and `otherPid` run in one systemd unit of their own: the same
+    // cgroup, which is a unit's own (a ".service" or ".scope" that holds neither a whole session
+    // nor the bus) and not Corvane's. False when that cannot be read.
+    virtual bool shareOwnUnit(qint64 pid, qint64 otherPid) const
+    {
+        Q_UNUSED(pid)
+        Q_UNUSED(otherPid)
+        return false;
+    }
     // The application `evidence` names. May take long (the installed entries may be indexed
     // first); any thread.
     virtual std::optional<RunningApplication> resolveSource(const SourceEvidence& evidence) const

@@ -93,11 +93,21 @@ QString XdgFixture::installCorvane(const QString& program)
                 "x-scheme-handler/http=org.corvane.Corvane.desktop\n"
                 "x-scheme-handler/https=org.corvane.Corvane.desktop\n"
                 "text/html=org.corvane.Corvane.desktop\n");
-    return addEntry(u"org.corvane.Corvane"_s,
-                    u"Name=Corvane\nExec="_s + program +
-                        u" -- %U\nDBusActivatable=true\nStartupNotify=true\n"
-                        u"MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;"_s,
-                    Location::User);
+    // The entry as it ships, running `program`: how an opener reaches Corvane, and so what it
+    // leaves to tell who it is, is the package's.
+    QFile shipped(QStringLiteral(CORVANE_SHIPPED_ENTRY));
+    if (!shipped.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(shipped.fileName()));
+    QByteArray text;
+    for (const QByteArray& line : shipped.readAll().split('\n')) {
+        if (line.startsWith("Exec="))
+            text += "Exec=" + QFile::encodeName(program) + " -- %U\n";
+        else if (!line.isEmpty())
+            text += line + '\n';
+    }
+    const QString path = applicationsFolder(Location::User) + u"/org.corvane.Corvane.desktop"_s;
+    writeFile(path, text);
+    return path;
 }
 
 void XdgFixture::updateDatabase() const

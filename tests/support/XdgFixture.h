@@ -53,11 +53,8 @@ public:
     // http, https and text/html, with `extra` lines appended. Returns the entry's path.
     QString addBrowser(const QString& id, const QString& name, Location location = Location::System,
                        const QString& extra = QString());
-    // Corvane's entry (Exec "`program` -- %U", handling web links) in the user's folder, and
-    // Corvane as the default browser in mimeapps.list. Returns the entry's path. Unlike the entry
-    // data/ installs, it is D-Bus activatable, so GIO openers call Open themselves: with the
-    // installed one they reach the instance through `corvane`, and where they run in no unit of
-    // their own and give no startup ID, nothing names them (docs/source-application.md).
+    // Corvane's entry as data/ installs it, its Exec running "`program` -- %U", in the user's
+    // folder, and Corvane as the default browser in mimeapps.list. Returns the entry's path.
     QString installCorvane(const QString& program);
     // Runs update-desktop-database on every applications folder.
     void updateDatabase() const;
