@@ -11,6 +11,7 @@
 #include "intake/BusNames.h"
 #include "intake/CommandLine.h"
 #include "intake/CommandService.h"
+#include "intake/LinkDispatcher.h"
 #include "intake/LinkForwarder.h"
 #include "intake/LinkService.h"
 #include "intake/Router.h"
@@ -45,9 +46,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The source of the links routed here, and what named it.
-Q_LOGGING_CATEGORY(lcSource, "corvane.source", QtWarningMsg)
 
 // A local launch that has not reported back by then is left to finish on its own.
 constexpr int kLocalLaunchTimeoutMs = 10000;
@@ -222,7 +220,7 @@ int routeHere(int& argc, char** argv, const QStringList& uris, bool withoutBus)
     // The application the links came from (above this process) decides only for an app rule;
     // the source log (--verbose) shows it too.
     const bool decidesBySource =
-        !stores.store().appRules().isEmpty() || lcSource().isDebugEnabled();
+        !stores.store().appRules().isEmpty() || lcLinkSource().isDebugEnabled();
     const std::optional<RunningApplication> source =
         decidesBySource ? workspace.runningApplication(::getpid()) : std::nullopt;
     const QString token =

@@ -66,18 +66,24 @@ Connection connect(const std::string& address, int timeoutMs)
     if (!connection)
         return nullptr;
     dbus_connection_set_exit_on_disconnect(connection.get(), false);
+    if (!hello(connection.get(), int(deadline - LinkForwarder::now())))
+        return nullptr;
+    return connection;
+}
+
+bool hello(DBusConnection* connection, int timeoutMs, const std::atomic<bool>* stop, int pollMs)
+{
     const Message hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
                                                      DBUS_INTERFACE_DBUS, "Hello"));
     if (!hello)
-        return nullptr;
-    const Message reply = call(connection.get(), hello.get(), int(deadline - LinkForwarder::now()));
+        return false;
+    const Message reply = call(connection, hello.get(), timeoutMs, stop, pollMs);
     const char* name = nullptr;
     // An error carries a text too: only a method return names this connection.
-    if (!reply || dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
-        !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) ||
-        !dbus_bus_set_unique_name(connection.get(), name))
-        return nullptr;
-    return connection;
+    return reply && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+           dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &name,
+                                 DBUS_TYPE_INVALID) &&
+           dbus_bus_set_unique_name(connection, name);
 }
 
 Message call(DBusConnection* connection, DBusMessage* call, int timeoutMs,

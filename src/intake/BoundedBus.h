@@ -17,6 +17,11 @@ namespace BoundedBus {
 // does not take in time is left to finish on a thread of its own, which then closes it.
 DBusHandle::Connection connect(const std::string& address, int timeoutMs);
 
+// Registers `connection` with its bus (Hello) within `timeoutMs`, giving up early once `stop` is
+// set (looked at every `pollMs` when given); true once the bus has named it.
+bool hello(DBusConnection* connection, int timeoutMs, const std::atomic<bool>* stop = nullptr,
+           int pollMs = 200);
+
 // Sends `call` on `connection` and reads the bus until its answer comes, for `timeoutMs` at
 // most: the reply or the error, or nullptr when none came in time or before the connection
 // closed, or `stop` was set (looked at every `pollMs` when given). Other messages read meanwhile

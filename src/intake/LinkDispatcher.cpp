@@ -11,8 +11,7 @@
 
 #include <system_error>
 
-// Each link and the application it is routed as clicked in (the workspace logs the evidence).
-Q_LOGGING_CATEGORY(lcRoutedSource, "corvane.source", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLinkSource, "corvane.source", QtWarningMsg)
 
 LinkDispatcher::LinkDispatcher(Workspace& workspace, StoreOwner& stores, QObject* parent)
     : QObject(parent), m_workspace(workspace), m_stores(stores),
@@ -159,7 +158,7 @@ void LinkDispatcher::handOn(Request& request)
     }
     ++m_inFlight;
     const LinkText link = Router::parseLink(text);
-    qCDebug(lcRoutedSource, "%s: from %s", qUtf8Printable(link.excerpt()),
+    qCDebug(lcLinkSource, "%s: from %s", qUtf8Printable(link.excerpt()),
             request.source && request.source->applicationId
                 ? qUtf8Printable(*request.source->applicationId)
                 : "no application");

@@ -4,6 +4,7 @@
 #include "workspace/RunningApplication.h"
 #include "workspace/SourceEvidence.h"
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QStringList>
 
@@ -19,6 +20,10 @@
 
 class StoreOwner;
 class Workspace;
+
+// Each link and the application it is routed as clicked in, "corvane.source" (corvane --verbose;
+// the workspace logs the evidence).
+Q_DECLARE_LOGGING_CATEGORY(lcLinkSource)
 
 // Takes the links the instance has accepted to their browsers without holding up the main thread,
 // which must stay free to answer the next caller at once.

@@ -19,9 +19,6 @@
 
 using namespace Qt::StringLiterals;
 
-// Each link and the application it is routed as clicked in (the workspace logs the evidence).
-Q_LOGGING_CATEGORY(lcLinkSource, "corvane.source", QtWarningMsg)
-
 namespace {
 
 // How long after an application asked the portal to open a link the portal's request for it is

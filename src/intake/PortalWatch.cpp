@@ -31,15 +31,10 @@ constexpr int kAnswerMs = 2000;
 using DBusHandle::Connection;
 using DBusHandle::Message;
 
-Message newBusCall(const char* interface, const char* method)
-{
-    return Message(
-        dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, interface, method));
-}
-
 Message becomeMonitorCall()
 {
-    Message call = newBusCall("org.freedesktop.DBus.Monitoring", "BecomeMonitor");
+    Message call(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                              "org.freedesktop.DBus.Monitoring", "BecomeMonitor"));
     if (!call)
         return nullptr;
     DBusMessageIter args;
@@ -131,7 +126,7 @@ void PortalWatch::watch(Shared& shared, const std::string& address)
     if (!connection)
         return;
     dbus_connection_set_exit_on_disconnect(connection.get(), false);
-    if (!succeeds(connection.get(), newBusCall(DBUS_INTERFACE_DBUS, "Hello"), shared.stop) ||
+    if (!BoundedBus::hello(connection.get(), kAnswerMs, &shared.stop, kPollMs) ||
         !succeeds(connection.get(), becomeMonitorCall(), shared.stop))
         return;
     while (!shared.stop && dbus_connection_read_write(connection.get(), kPollMs)) {
