@@ -25,18 +25,52 @@ std::optional<QString> text(const QJsonValue& value, bool mayBeEmpty)
     return string;
 }
 
-// The array member `key`, of at most kMaximumRules elements.
-std::optional<QJsonArray> list(const QJsonObject& object, const QString& key)
+template <typename T = RulesDocument> Result<T> malformed(const QString& what)
+{
+    return Result<T>::failure(u"not a Corvane rules file: "_s + what);
+}
+
+std::optional<SiteRule> siteRule(const QJsonObject& rule)
+{
+    const std::optional<QString> domain = text(rule.value(u"domain"_s), false);
+    const std::optional<QString> normalized = domain ? SiteRule::normalize(*domain) : std::nullopt;
+    const std::optional<QString> browser = text(rule.value(u"browser"_s), false);
+    if (!normalized || !browser)
+        return std::nullopt;
+    const BrowserChoice choice = BrowserChoice::fromString(*browser);
+    return SiteRule(*normalized, choice.browserId, choice.profile);
+}
+
+std::optional<AppRule> appRule(const QJsonObject& rule)
+{
+    const std::optional<QString> application = text(rule.value(u"application"_s), false);
+    const std::optional<QString> name = text(rule.value(u"name"_s), true);
+    const std::optional<QString> browser = text(rule.value(u"browser"_s), true);
+    if (!application || !name || !browser)
+        return std::nullopt;
+    const BrowserChoice choice = BrowserChoice::fromString(*browser);
+    return AppRule(*application, *name, QString(), choice.browserId, choice.profile);
+}
+
+// The array member `key` of at most kMaximumRules rules, each read by `read`. One that does not
+// read makes the list unreadable: the error is `needs` with the rule's number.
+template <typename Rule>
+Result<QList<Rule>> rules(const QJsonObject& object, const QString& key, const QString& needs,
+                          std::optional<Rule> (*read)(const QJsonObject&))
 {
     const QJsonValue value = object.value(key);
     if (!value.isArray() || value.toArray().size() > RulesDocument::kMaximumRules)
-        return std::nullopt;
-    return value.toArray();
-}
-
-Result<RulesDocument> malformed(const QString& what)
-{
-    return Result<RulesDocument>::failure(u"not a Corvane rules file: "_s + what);
+        return malformed<QList<Rule>>(u"\"%1\" is not a list of at most %2 rules"_s.arg(key).arg(
+            RulesDocument::kMaximumRules));
+    const QJsonArray list = value.toArray();
+    QList<Rule> result;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        std::optional<Rule> rule = read(list.at(i).toObject());
+        if (!rule)
+            return malformed<QList<Rule>>(needs.arg(i + 1));
+        result.append(std::move(*rule));
+    }
+    return result;
 }
 
 // `rules` with each of `imported` taken in: the rule with the same key re-pointed, else `added`
@@ -119,37 +153,18 @@ Result<RulesDocument> RulesDocument::decode(const QByteArray& json)
         document.defaultBrowserProfile = parsed.profile;
     }
 
-    const std::optional<QJsonArray> sites = list(object, u"siteRules"_s);
+    const Result<QList<SiteRule>> sites =
+        rules(object, u"siteRules"_s,
+              u"site rule %1 needs a \"domain\" that is a site and a \"browser\""_s, siteRule);
     if (!sites)
-        return malformed(u"\"siteRules\" is not a list of at most 10000 rules"_s);
-    for (qsizetype i = 0; i < sites->size(); ++i) {
-        const QJsonObject rule = sites->at(i).toObject();
-        const std::optional<QString> domain = text(rule.value(u"domain"_s), false);
-        const std::optional<QString> normalized =
-            domain ? SiteRule::normalize(*domain) : std::nullopt;
-        const std::optional<QString> browser = text(rule.value(u"browser"_s), false);
-        if (!normalized || !browser)
-            return malformed(
-                u"site rule %1 needs a \"domain\" that is a site and a \"browser\""_s.arg(i + 1));
-        const BrowserChoice choice = BrowserChoice::fromString(*browser);
-        document.siteRules.append(SiteRule(*normalized, choice.browserId, choice.profile));
-    }
-
-    const std::optional<QJsonArray> apps = list(object, u"appRules"_s);
+        return Result<RulesDocument>::failure(sites.error());
+    document.siteRules = sites.value();
+    const Result<QList<AppRule>> apps =
+        rules(object, u"appRules"_s,
+              u"app rule %1 needs an \"application\", a \"name\" and a \"browser\""_s, appRule);
     if (!apps)
-        return malformed(u"\"appRules\" is not a list of at most 10000 rules"_s);
-    for (qsizetype i = 0; i < apps->size(); ++i) {
-        const QJsonObject rule = apps->at(i).toObject();
-        const std::optional<QString> application = text(rule.value(u"application"_s), false);
-        const std::optional<QString> name = text(rule.value(u"name"_s), true);
-        const std::optional<QString> browser = text(rule.value(u"browser"_s), true);
-        if (!application || !name || !browser)
-            return malformed(
-                u"app rule %1 needs an \"application\", a \"name\" and a \"browser\""_s.arg(i + 1));
-        const BrowserChoice choice = BrowserChoice::fromString(*browser);
-        document.appRules.append(
-            AppRule(*application, *name, QString(), choice.browserId, choice.profile));
-    }
+        return Result<RulesDocument>::failure(apps.error());
+    document.appRules = apps.value();
     return document;
 }
 

@@ -20,16 +20,14 @@ HandlerCache::~HandlerCache()
 {
     if (m_thread) {
         // Quit from within the loop, so that a quit before it began running is not lost.
-        GSource* quit = g_idle_source_new();
-        g_source_set_callback(
-            quit,
-            [](void* loop) {
+        // The context is neither this thread's nor its thread-default: the call is queued there.
+        g_main_context_invoke(
+            m_context,
+            [](void* loop) -> gboolean {
                 g_main_loop_quit(static_cast<GMainLoop*>(loop));
                 return G_SOURCE_REMOVE;
             },
-            m_loop, nullptr);
-        g_source_attach(quit, m_context);
-        g_source_unref(quit);
+            m_loop);
         g_thread_join(m_thread);
     }
     g_signal_handlers_disconnect_by_data(m_monitor, this);
