@@ -32,8 +32,9 @@ TrayHost::~TrayHost()
 
 void TrayHost::start(bool checkForWindow, bool withTrayIcon)
 {
-    if (m_trayIcon)
+    if (m_started)
         return;
+    m_started = true;
     QApplication::setQuitOnLastWindowClosed(false);
     m_updater.start();
 

@@ -54,6 +54,8 @@ private:
     QPointer<SettingsWindow> m_window;
     QPointer<UpdateDialog> m_updateDialog;
     QSystemTrayIcon* m_trayIcon = nullptr;
+    // start() has run: without a tray there is no icon to tell.
+    bool m_started = false;
     bool m_launchedForLink = false;
     bool m_takesChoices = false;
 };

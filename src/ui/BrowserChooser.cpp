@@ -45,12 +45,15 @@ BrowserChooser::BrowserChooser(Store& store, const QString& host, QWidget* paren
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(2);
     const QFont headingFont = Fonts::ui(11, QFont::DemiBold);
-    // A host keeps both its ends: where it starts and the domain it belongs to.
-    const QString shownHost =
-        QFontMetrics(headingFont).elidedText(host, Qt::ElideMiddle, kMaximumTextWidth);
-    auto* heading =
-        new TextLabel(host.isEmpty() ? tr("Open the link in") : tr("Open %1 in").arg(shownHost),
-                      headingFont, Palette::muted(), this);
+    // A host keeps both its ends: where it starts and the domain it belongs to. The heading as a
+    // whole stays within the widest text, the words around the host included.
+    const QFontMetrics headingMetrics(headingFont);
+    const QString around = tr("Open %1 in");
+    const QString shownHost = headingMetrics.elidedText(
+        host, Qt::ElideMiddle,
+        kMaximumTextWidth - headingMetrics.horizontalAdvance(around.arg(QString())));
+    auto* heading = new TextLabel(host.isEmpty() ? tr("Open the link in") : around.arg(shownHost),
+                                  headingFont, Palette::muted(), this);
     heading->setContentsMargins(kRowPadding, 0, kRowPadding, 0);
     layout->addWidget(heading);
     const qreal ratio = devicePixelRatioF();
