@@ -43,7 +43,7 @@ expect() {
   fi
 }
 
-expect "corvane " "route browsers default site app option export import status make-default --help --version --"
+expect "corvane " "route browsers default site app check option export import status make-default --help --version --"
 expect "corvane --v" "--version"
 expect "corvane status " "--verbose"
 expect "corvane status --verbose " ""

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void absolutePaths_data();
     void absolutePaths();
     void profiles();
+    void check_data();
+    void check();
 
 private:
     struct Result {
@@ -623,3 +625,111 @@ void TestCommandLine::profiles()
 
 QTEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_commandline.moc"
+
+void TestCommandLine::check_data()
+{
+    QTest::addColumn<QList<SiteRule>>("siteRules");
+    QTest::addColumn<QList<AppRule>>("appRules");
+    QTest::addColumn<QString>("defaultBrowser");
+    QTest::addColumn<QString>("expected");
+
+    const QString chat = u"org.example.Chat"_s;
+    const QString chatEntry = FakeWorkspace::locationFor(chat).toLocalFile();
+    const auto app = [](const QString& id, const QString& browser, const QString& entry = {}) {
+        return AppRule(id, id, entry, BrowserChoice::fromString(browser).browserId,
+                       BrowserChoice::fromString(browser).profile);
+    };
+    const auto site = [](const QString& domain, const QString& browser) {
+        return SiteRule(domain, BrowserChoice::fromString(browser).browserId,
+                        BrowserChoice::fromString(browser).profile);
+    };
+    using Sites = QList<SiteRule>;
+    using Apps = QList<AppRule>;
+
+    QTest::newRow("every rule applies")
+        << Sites{site(u"example.com"_s, u"a"_s), site(u"docs.example.com"_s, u"b:Profile 1"_s)}
+        << Apps{app(chat, u"b"_s, chatEntry)} << u"a"_s << QString();
+    QTest::newRow("asking and an app rule without a browser need no browser")
+        << Sites{site(u"example.com"_s, u"ask"_s)} << Apps{app(chat, QString())} << u"ask"_s
+        << QString();
+    QTest::newRow("an app with only a hidden entry is installed")
+        << Sites{} << Apps{app(u"org.example.Hidden"_s, u"a"_s, u"/apps/org.example.Hidden"_s)}
+        << u"a"_s << QString();
+    QTest::newRow("site rule, browser not installed")
+        << Sites{site(u"docs.example.com"_s, u"gone"_s)} << Apps{} << u"a"_s
+        << u"browser-missing\tsite docs.example.com\tgone is not installed; its links go by the "
+           "app rules, else to the default browser, Alpha\n"_s;
+    QTest::newRow("app rule, browser not installed")
+        << Sites{} << Apps{app(chat, u"gone"_s)} << u"b"_s
+        << u"browser-missing\tapp org.example.Chat\tgone is not installed; its links go to the "
+           "default browser, Beta\n"_s;
+    QTest::newRow("default browser not installed")
+        << Sites{} << Apps{} << u"gone"_s
+        << u"browser-missing\tdefault\tgone is not installed; links go to the first browser, "
+           "Alpha\n"_s;
+    QTest::newRow("profile gone")
+        << Sites{site(u"example.com"_s, u"b:Old"_s)} << Apps{} << u"a"_s
+        << u"profile-missing\tsite example.com\tBeta has no profile \"Old\"; the links open in "
+           "Beta without it\n"_s;
+    QTest::newRow("app not installed")
+        << Sites{} << Apps{app(u"org.example.Gone"_s, u"a"_s, u"/nowhere/gone.desktop"_s)} << u"a"_s
+        << u"app-missing\tapp org.example.Gone\tno installed application has this ID; no link "
+           "comes from it\n"_s;
+    QTest::newRow("an earlier site rule for the same domain")
+        << Sites{site(u"example.com"_s, u"a"_s), site(u"docs.example.com"_s, u"a"_s),
+                 site(u"example.com"_s, u"b"_s)}
+        << Apps{} << u"a"_s
+        << u"overruled\tsite example.com\tsite rule 1 for the same domain comes first and always "
+           "wins\n"_s;
+    QTest::newRow("an earlier app rule for the same app, alike in every field")
+        << Sites{} << Apps{app(chat, u"a"_s), app(chat, u"a"_s)} << u"a"_s
+        << u"overruled\tapp org.example.Chat\tapp rule 1 for the same app comes first and always "
+           "wins\n"_s;
+    QTest::newRow("an earlier app rule covering the app")
+        << Sites{} << Apps{app(u"org.example"_s, u"a"_s), app(chat, u"b"_s)} << u"a"_s
+        << u"app-missing\tapp org.example\tno installed application has this ID; no link comes "
+           "from it\noverruled\tapp org.example.Chat\tapp rule 1 for org.example, which covers "
+           "this app, comes first and always wins\n"_s;
+    QTest::newRow("a rule for a longer name applies beside one for a shorter")
+        << Sites{site(u"example.com"_s, u"a"_s), site(u"docs.example.com"_s, u"b"_s)}
+        << Apps{app(u"org.example.Chat.helper"_s, u"b"_s, chatEntry), app(chat, u"a"_s)} << u"a"_s
+        << u"app-missing\tapp org.example.Chat.helper\tno installed application has this ID; no "
+           "link comes from it\n"_s;
+    QTest::newRow("an overruled rule is only that")
+        << Sites{site(u"example.com"_s, u"a"_s), site(u"example.com"_s, u"gone"_s)} << Apps{}
+        << u"a"_s
+        << u"overruled\tsite example.com\tsite rule 1 for the same domain comes first and always "
+           "wins\n"_s;
+    QTest::newRow("several, the default first, then sites, then apps")
+        << Sites{site(u"example.com"_s, u"gone"_s)} << Apps{app(chat, u"b:Old"_s)} << u"gone"_s
+        << u"browser-missing\tdefault\tgone is not installed; links go to the first browser, "
+           "Alpha\nbrowser-missing\tsite example.com\tgone is not installed; its links go by the "
+           "app rules, else to the first browser, Alpha\nprofile-missing\tapp org.example.Chat\t"
+           "Beta has no profile \"Old\"; the links open in Beta without it\n"_s;
+}
+
+// `check` lists each rule that cannot do what it says, and exits 1 when there is one.
+void TestCommandLine::check()
+{
+    QFETCH(QList<SiteRule>, siteRules);
+    QFETCH(QList<AppRule>, appRules);
+    QFETCH(QString, defaultBrowser);
+    QFETCH(QString, expected);
+    FakeWorkspace& workspace = m_fixture->workspace;
+    workspace.browserProfiles = {
+        {FakeWorkspace::locationFor(u"b"_s),
+         {BrowserProfile(u"Default"_s, u"Personal"_s, BrowserProfile::Launch::ChromiumDirectory),
+          BrowserProfile(u"Profile 1"_s, u"Work"_s, BrowserProfile::Launch::ChromiumDirectory)}}};
+    // Installed, but not among the applications to pick from.
+    workspace.infos.insert(QUrl::fromLocalFile(u"/apps/org.example.Hidden"_s),
+                           {u"org.example.Hidden"_s, u"Hidden"_s});
+    m_fixture->settings->setValue(u"siteRules"_s, SiteRule::encodeList(siteRules));
+    m_fixture->settings->setValue(u"appRules"_s, AppRule::encodeList(appRules));
+    m_fixture->settings->setValue(u"defaultBrowserID"_s, defaultBrowser);
+    m_fixture->open();
+
+    const Result result = run({u"check"_s});
+    QCOMPARE(result.out, expected);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.status, expected.isEmpty() ? 0 : 1);
+}

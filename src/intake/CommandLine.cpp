@@ -76,6 +76,11 @@ const QList<Command>& commands()
          u"APP-ID"_s,
          u"remove an app rule"_s,
          &CommandRunner::appSetOrRemove},
+        {{u"check"_s},
+         QString(),
+         u"the rules that cannot do what they say, one a line:\n"
+         u"PROBLEM<TAB>RULE<TAB>DETAIL (exit 1 when there are any)"_s,
+         &CommandRunner::check},
         {{u"option"_s},
          u"[NAME [on|off]]"_s,
          u"show or set a link option: open-unwrapped,\ndrop-tracking, recent-links"_s,

@@ -5,6 +5,7 @@
 #include "model/BrowserOption.h"
 #include "model/LinkRoute.h"
 #include "model/Routing.h"
+#include "model/RuleCheck.h"
 #include "model/RulesDocument.h"
 #include "model/Store.h"
 #include "workspace/Workspace.h"
@@ -366,6 +367,14 @@ int CommandRunner::appSetOrRemove(const QStringList& arguments)
     });
     return setOrRemove(found == rules.cend() ? std::nullopt : std::optional(*found), arguments,
                        u"app"_s);
+}
+
+int CommandRunner::check(const QStringList&)
+{
+    const QList<RuleProblem> problems = RuleCheck(m_store).all();
+    for (const RuleProblem& problem : problems)
+        m_out << record({problem.kindName(), problem.ruleName(), problem.detail});
+    return problems.isEmpty() ? kOK : kNothing;
 }
 
 int CommandRunner::exportRules(const QStringList& arguments)

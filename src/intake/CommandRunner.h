@@ -38,6 +38,7 @@ public:
     int appList(const QStringList& arguments);
     int appAdd(const QStringList& arguments);
     int appSetOrRemove(const QStringList& arguments);
+    int check(const QStringList& arguments);
     int option(const QStringList& arguments);
     int exportRules(const QStringList& arguments);
     int importRules(const QStringList& arguments);

@@ -88,21 +88,30 @@ RouteDecision Routing::route(const LinkText& link,
     return route(applicationId);
 }
 
+qsizetype Routing::firstSiteRule(const QString& domain) const
+{
+    return m_siteRuleIndex.value(domain, -1);
+}
+
+qsizetype Routing::firstAppRule(const QString& source) const
+{
+    // Looks up the source and each prefix before a dot; the earliest rule in the list wins.
+    qsizetype first = -1;
+    for (qsizetype end = source.size(); end >= 0; end = source.lastIndexOf(u'.', end - 1)) {
+        const QString prefix = QString::fromRawData(source.constData(), end);
+        if (const auto found = m_appRuleIndex.constFind(prefix); found != m_appRuleIndex.cend())
+            first = first < 0 ? *found : std::min(first, *found);
+        if (end == 0)
+            break;
+    }
+    return first;
+}
+
 RouteDecision Routing::route(const std::optional<QString>& applicationId) const
 {
-    // A rule for B matches B itself and every source beginning with B + ".": look up the source
-    // and each prefix before a dot; the earliest rule in the list wins.
+    // A rule for B matches B itself and every source beginning with B + ".".
     if (applicationId) {
-        const QString& source = *applicationId;
-        qsizetype first = -1;
-        for (qsizetype end = source.size(); end >= 0; end = source.lastIndexOf(u'.', end - 1)) {
-            const QString prefix = QString::fromRawData(source.constData(), end);
-            if (const auto found = m_appRuleIndex.constFind(prefix); found != m_appRuleIndex.cend())
-                first = first < 0 ? *found : std::min(first, *found);
-            if (end == 0)
-                break;
-        }
-        if (first >= 0) {
+        if (const qsizetype first = firstAppRule(*applicationId); first >= 0) {
             const AppRule& rule = m_appRules.at(first);
             if (rule.browserId() == askId())
                 return asking(routeToDefault(), RouteDecision::Reason::AppRule,

@@ -39,6 +39,12 @@ public:
     RouteDecision route(const std::optional<QString>& applicationId) const;
     // The installed browser with exactly this id.
     std::optional<Browser> browser(const std::optional<QString>& id) const;
+    // The index of the first site rule for exactly `domain`, which is the one that decides for
+    // it; -1 for none.
+    qsizetype firstSiteRule(const QString& domain) const;
+    // The index of the first app rule covering the source `applicationId` (a rule for it, or for
+    // a prefix of it before a "."), which is the one that decides for it; -1 for none.
+    qsizetype firstAppRule(const QString& applicationId) const;
 
 private:
     RouteDecision routeToDefault() const;
