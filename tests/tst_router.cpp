@@ -1,5 +1,6 @@
 #include "intake/LinkService.h"
 #include "intake/Router.h"
+#include "model/BrowserChoice.h"
 #include "model/Routing.h"
 #include "model/StoreOwner.h"
 #include "StderrCapture.h"
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void linkTakenBackIsLeftAlone();
     void profiles_data();
     void profiles();
+    void ruleThatCannotApplyIsLoggedOnce_data();
+    void ruleThatCannotApplyIsLoggedOnce();
     void linksAreRoutedInOrder();
     void nothingIsDroppedInSilence_data();
     void nothingIsDroppedInSilence();
@@ -400,6 +403,67 @@ void TestRouter::profiles()
     QCOMPARE(fixture.workspace.opened.first().second, beta);
     QCOMPARE(fixture.workspace.openArguments, QList<QStringList>{arguments});
     QCOMPARE(capture.text(), log);
+}
+
+void TestRouter::ruleThatCannotApplyIsLoggedOnce_data()
+{
+    QTest::addColumn<QString>("siteBrowser");
+    QTest::addColumn<QString>("appBrowser");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("site rule, browser not installed")
+        << u"gone"_s << QString()
+        << "Corvane: the site rule for example.com names gone, which is not installed; the link "
+           "to docs.example.com goes to Alpha instead (logged once while this holds)\n"_ba;
+    QTest::newRow("app rule, browser not installed")
+        << QString() << u"gone"_s
+        << "Corvane: the app rule for com.example.chat names gone, which is not installed; the "
+           "link to docs.example.com goes to Alpha instead (logged once while this holds)\n"_ba;
+    QTest::newRow("site rule, profile gone")
+        << u"b:Old"_s << QString()
+        << "Corvane: Beta has no profile \"Old\" any more; opening the link without it\n"_ba;
+}
+
+// A rule that matches but cannot apply leaves one line, however many links it passes, until the
+// browsers change.
+void TestRouter::ruleThatCannotApplyIsLoggedOnce()
+{
+    QFETCH(QString, siteBrowser);
+    QFETCH(QString, appBrowser);
+    QFETCH(QByteArray, line);
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"a"_s, u"Alpha"_s);
+    fixture.workspace.addBrowser(u"b"_s, u"Beta"_s);
+    const QString chat = u"com.example.chat"_s;
+    const BrowserChoice site = BrowserChoice::fromString(siteBrowser);
+    const BrowserChoice app = BrowserChoice::fromString(appBrowser);
+    if (!siteBrowser.isEmpty())
+        fixture.settings->setValue(
+            u"siteRules"_s,
+            SiteRule::encodeList({SiteRule(u"example.com"_s, site.browserId, site.profile)}));
+    if (!appBrowser.isEmpty())
+        fixture.settings->setValue(
+            u"appRules"_s,
+            AppRule::encodeList({AppRule(chat, u"Chat"_s, QString(), app.browserId, app.profile)}));
+    fixture.settings->setValue(u"defaultBrowserID"_s, u"a"_s);
+    Store& store = fixture.open();
+    const RunningApplication from{1, chat, std::nullopt, std::nullopt,
+                                  RunningApplication::EntryKind::Visible};
+
+    StderrCapture log;
+    const auto click = [&](const QString& url) {
+        Router::open(store, Router::parseLink(url), from);
+    };
+    click(u"https://docs.example.com/1"_s);
+    click(u"https://docs.example.com/2"_s);
+    QCOMPARE(log.text(), line);
+    QCOMPARE(fixture.workspace.opened.size(), 2);
+
+    // Another browser is installed: the rule is looked at afresh, and said again once.
+    fixture.workspace.addBrowser(u"c"_s, u"Gamma"_s);
+    store.refresh();
+    click(u"https://docs.example.com/3"_s);
+    click(u"https://docs.example.com/4"_s);
+    QCOMPARE(log.text(), line + line);
 }
 
 void TestRouter::linksAreRoutedInOrder()

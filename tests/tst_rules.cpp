@@ -1,6 +1,7 @@
 #include "MenuRows.h"
 #include "StoreFixture.h"
 
+#include "ui/ActivityFooter.h"
 #include "ui/AddAppMenu.h"
 #include "ui/AddSiteSheet.h"
 #include "ui/ApplicationChooser.h"
@@ -134,6 +135,9 @@ private Q_SLOTS:
     void dividers();
     void missingBrowser_data();
     void missingBrowser();
+    void rulesThatCannotApply_data();
+    void rulesThatCannotApply();
+    void marksFollowTheRules();
     void rowsKeepTheirIdentity();
     void removeButtonFollowsThePointer();
     void hoverEndsWhenThePointerLeftDuringTheMenu();
@@ -270,6 +274,75 @@ void TestRules::missingBrowser()
     QCOMPARE(window.row(kind, 0), row);
     QCOMPARE(row->subtitleLabel()->text(), found);
     QCOMPARE(row->picker()->text(), u"Chromium"_s);
+}
+
+void TestRules::rulesThatCannotApply_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QList<SiteRule>>("sites");
+    QTest::addColumn<QList<AppRule>>("apps");
+    QTest::addColumn<QStringList>("subtitles");
+    const QString chat = u"com.example.chat"_s;
+    const QString entry = FakeWorkspace::locationFor(chat).toLocalFile();
+    QTest::newRow("site rule after one for the same domain")
+        << Kind::Site
+        << QList<SiteRule>{SiteRule(u"example.com"_s, u"firefox"_s),
+                           SiteRule(u"example.com"_s, u"chromium"_s)}
+        << QList<AppRule>{}
+        << QStringList{u"Always opens in"_s, u"An earlier rule for this site wins"_s};
+    QTest::newRow("app rule after one for the same app")
+        << Kind::App << QList<SiteRule>{}
+        << QList<AppRule>{AppRule(chat, u"Chat"_s, entry, u"firefox"_s),
+                          AppRule(chat, u"Chat"_s, entry, u"chromium"_s)}
+        << QStringList{u"Opens links in"_s, u"An earlier rule for this app wins"_s};
+    QTest::newRow("app rule for an app not installed")
+        << Kind::App << QList<SiteRule>{}
+        << QList<AppRule>{AppRule(u"org.example.Gone"_s, u"Gone"_s, u"/nowhere/gone.desktop"_s,
+                                  u"firefox"_s)}
+        << QStringList{u"App not found, rule not used"_s};
+    QTest::newRow("site rule for a profile gone")
+        << Kind::Site << QList<SiteRule>{SiteRule(u"example.com"_s, u"firefox"_s, u"Old"_s)}
+        << QList<AppRule>{} << QStringList{u"Profile not found, opening without it"_s};
+}
+
+// A rule that cannot do what it says is marked in its row, and the footer counts such rules.
+void TestRules::rulesThatCannotApply()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QList<SiteRule>, sites);
+    QFETCH(QList<AppRule>, apps);
+    QFETCH(QStringList, subtitles);
+    Window window;
+    window.settings->setValue(u"siteRules"_s, SiteRule::encodeList(sites));
+    window.settings->setValue(u"appRules"_s, AppRule::encodeList(apps));
+    window.show();
+    settle();
+    for (int i = 0; i < subtitles.size(); ++i)
+        QCOMPARE(window.row(kind, i)->subtitleLabel()->text(), subtitles.at(i));
+    QCOMPARE(window.view->footer()->label()->text(),
+             u"Waiting to become the default browser. 1 rule cannot apply; see its row."_s);
+}
+
+void TestRules::marksFollowTheRules()
+{
+    Window window;
+    window.settings->setValue(u"siteRules"_s,
+                              SiteRule::encodeList({SiteRule(u"example.com"_s, u"firefox"_s),
+                                                    SiteRule(u"example.com"_s, u"chromium"_s),
+                                                    SiteRule(u"example.com"_s, u"chromium"_s)}));
+    window.show();
+    settle();
+    QCOMPARE(window.view->footer()->label()->text(),
+             u"Waiting to become the default browser. 2 rules cannot apply; see their rows."_s);
+    // The first rule goes: the next one decides again, and is no longer marked.
+    QVERIFY(window.store->remove(window.store->siteRules().first()));
+    settle();
+    QCOMPARE(window.row(Kind::Site, 0)->subtitleLabel()->text(), u"Always opens in"_s);
+    QCOMPARE(window.row(Kind::Site, 1)->subtitleLabel()->text(),
+             u"An earlier rule for this site wins"_s);
+    QVERIFY(window.store->remove(window.store->siteRules().last()));
+    settle();
+    QCOMPARE(window.view->footer()->label()->text(), u"Waiting to become the default browser."_s);
 }
 
 void TestRules::rowsKeepTheirIdentity()

@@ -39,14 +39,15 @@ std::optional<QString> logLine(const LinkText& link)
 // The arguments that open a link in `browser`'s profile `profile`; none when there is no profile,
 // or when the browser no longer has it: then the link opens in the browser as it starts, and one
 // line says so.
-QStringList profileArguments(const Store& store, const Browser& browser, const QString& profile)
+QStringList profileArguments(Store& store, const Browser& browser, const QString& profile)
 {
     if (profile.isEmpty())
         return {};
     if (const std::optional<BrowserProfile> known = store.profile(browser, profile))
         return known->launchArguments();
-    SystemLog::write(u"Corvane: "_s + browser.name() + u" has no profile \""_s +
-                     profile.simplified() + u"\" any more; opening the link without it"_s);
+    if (store.linkHandling().isNewWarning(u"profile\n"_s + browser.id() + u'\n' + profile))
+        SystemLog::write(u"Corvane: "_s + browser.name() + u" has no profile \""_s +
+                         profile.simplified() + u"\" any more; opening the link without it"_s);
     return {};
 }
 
@@ -54,6 +55,36 @@ QStringList profileArguments(const Store& store, const Browser& browser, const Q
 QString named(const LinkText& link)
 {
     return link.host().isEmpty() ? u"link"_s : u"link to "_s + link.host();
+}
+
+// Where a decision sends a link, as a log line names it.
+QString destination(const RouteDecision& decision)
+{
+    if (decision.ask)
+        return u"waits for the user to choose"_s;
+    return decision.browser ? u"goes to "_s + decision.browser->name() : u"finds no browser"_s;
+}
+
+// A rule that matched the link but names a browser that is not installed: logged once per rule
+// and browser (LinkHandling::isNewWarning), with where its links go instead.
+void warnOfPassedRule(Store& store, const LinkText& link, const LinkRoute& route)
+{
+    const RouteDecision& decision = route.decision;
+    QString rule;
+    QString browserId;
+    if (decision.passedSiteRule) {
+        rule = u"the site rule for "_s + decision.passedSiteRule->domain();
+        browserId = decision.passedSiteRule->browserId();
+    } else if (decision.passedAppRule) {
+        rule = u"the app rule for "_s + decision.passedAppRule->applicationId();
+        browserId = decision.passedAppRule->browserId();
+    } else {
+        return;
+    }
+    if (store.linkHandling().isNewWarning(u"rule\n"_s + rule + u'\n' + browserId))
+        SystemLog::write(u"Corvane: "_s + rule + u" names "_s + browserId.simplified() +
+                         u", which is not installed; the "_s + named(link) + u' ' +
+                         destination(decision) + u" instead (logged once while this holds)"_s);
 }
 
 // Routes a link again with a Store that no longer lists a browser that failed to start.
@@ -136,6 +167,7 @@ void deliver(Store& store, const LinkText& link, const std::optional<RunningAppl
         if (const std::optional<QString> line = logLine(link))
             SystemLog::write(*line);
         handling.noteRouted(route);
+        warnOfPassedRule(store, link, route);
     }
     if (route.decision.ask && handling.requestChoice(route, activationToken)) {
         finish();

@@ -133,6 +133,18 @@ void LinkHandling::noteRouted(const LinkRoute& route)
         m_recentLinks.add(route.opened.text(), route.unwrapped.text());
 }
 
+bool LinkHandling::isNewWarning(const QString& warning)
+{
+    // Bounded: rules come and go, and each may be warned of again once this is full.
+    constexpr qsizetype kMaxWarnings = 1000;
+    if (m_warned.contains(warning))
+        return false;
+    if (m_warned.size() >= kMaxWarnings)
+        m_warned.clear();
+    m_warned.insert(warning);
+    return true;
+}
+
 bool LinkHandling::requestChoice(const LinkRoute& route, const QString& activationToken)
 {
     if (!isSignalConnected(QMetaMethod::fromSignal(&LinkHandling::choiceRequested)))

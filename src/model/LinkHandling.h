@@ -6,6 +6,7 @@
 #include "workspace/Result.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantHash>
@@ -15,7 +16,8 @@
 
 class SettingsFile;
 
-// The link options, the recent links, and the links that wait for the user to choose a browser.
+// The link options, the recent links, the links that wait for the user to choose a browser, and
+// which rules that could not apply have been logged.
 // The options live in the settings file beside the rules; a change is a read-modify-write of
 // their keys alone under the file's lock, saved at once.
 class LinkHandling final : public QObject {
@@ -51,6 +53,13 @@ public:
     // process without a window): the caller then opens the fallback.
     bool requestChoice(const LinkRoute& route, const QString& activationToken);
 
+    // Whether `warning` (a rule, and what kept it from applying) is new since the browsers last
+    // changed; it counts as logged from now on. So a rule that cannot apply leaves one line in
+    // the log, not one per link.
+    bool isNewWarning(const QString& warning);
+    // The browsers changed: what kept a rule from applying may have too.
+    void forgetWarnings() { m_warned.clear(); }
+
 Q_SIGNALS:
     void optionsChanged();
     void choiceRequested(const LinkRoute& route, const QString& activationToken);
@@ -63,4 +72,5 @@ private:
     const SettingsFile& m_file;
     LinkOptions m_options;
     RecentLinks m_recentLinks;
+    QSet<QString> m_warned;
 };

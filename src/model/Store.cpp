@@ -52,6 +52,8 @@ QUrl Store::probeURL()
 
 void Store::setBrowsers(const QList<Browser>& browsers)
 {
+    if (browsers != m_browsers)
+        m_linkHandling.forgetWarnings();
     m_browsers = browsers;
     rebuildRouting();
     Q_EMIT browsersChanged();

@@ -7,8 +7,9 @@ class StatusDot;
 class Store;
 
 // The one-line status at the bottom of the window: a green dot and "Ready…" while Corvane is the
-// default browser, a grey dot and "Waiting…" while it is not; after an edit that could not be
-// saved, what went wrong, until the next change. The line never wraps; it loses characters from
+// default browser, a grey dot and "Waiting…" while it is not, followed by how many rules cannot
+// apply (RuleCheck) when any; after an edit that could not be saved, what went wrong, until the
+// next change. The line never wraps; it loses characters from
 // its middle when it does not fit.
 class ActivityFooter final : public QWidget {
     Q_OBJECT

@@ -51,3 +51,8 @@ void AppRuleRow::removeRule()
 {
     m_store.remove(m_rule);
 }
+
+std::optional<RuleProblem> AppRuleRow::ruleProblem() const
+{
+    return RuleCheck(m_store).of(m_rule);
+}

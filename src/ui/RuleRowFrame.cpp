@@ -38,7 +38,10 @@ RuleRowFrame::RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode title
     layout->addWidget(m_picker, 0, Qt::AlignVCenter);
     layout->addWidget(m_remove, 0, Qt::AlignVCenter);
 
+    // Whether a rule applies depends on the browsers and on the rules before it.
     connect(&m_store, &Store::browsersChanged, this, &RuleRowFrame::showSubtitle);
+    connect(&m_store, &Store::siteRulesChanged, this, &RuleRowFrame::showSubtitle);
+    connect(&m_store, &Store::appRulesChanged, this, &RuleRowFrame::showSubtitle);
     connect(m_picker, &BrowserPicker::chosen, this, &RuleRowFrame::chooseBrowser);
     connect(m_remove, &RemoveButton::clicked, this, &RuleRowFrame::removeRule);
     // While the picker's menu is open the row hears nothing of the pointer, which may leave it
@@ -61,7 +64,29 @@ void RuleRowFrame::showRule(const QString& title)
 
 void RuleRowFrame::showSubtitle()
 {
-    m_subtitle->setText(BrowserPicker::isUsable(m_store, ruleBrowserId()) ? m_found : m_missing);
+    if (!BrowserPicker::isUsable(m_store, ruleBrowserId())) {
+        m_subtitle->setText(m_missing);
+        return;
+    }
+    const std::optional<RuleProblem> problem = ruleProblem();
+    m_subtitle->setText(problem ? problemText(*problem) : m_found);
+}
+
+QString RuleRowFrame::problemText(const RuleProblem& problem) const
+{
+    const bool site = problem.target == RuleProblem::Target::Site;
+    switch (problem.kind) {
+    case RuleProblem::Kind::BrowserMissing:
+        return m_missing;
+    case RuleProblem::Kind::ProfileMissing:
+        return tr("Profile not found, opening without it");
+    case RuleProblem::Kind::AppMissing:
+        return tr("App not found, rule not used");
+    case RuleProblem::Kind::Overruled:
+        break;
+    }
+    return site ? tr("An earlier rule for this site wins")
+                : tr("An earlier rule for this app wins");
 }
 
 bool RuleRowFrame::isHovering() const

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "model/RuleCheck.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class BrowserPicker;
 class ElidedLabel;
@@ -10,8 +14,9 @@ class Store;
 // What an app-rule row and a site-rule row share: the leading 30-px badge, the name over a
 // subtitle, a browser picker and a remove button, 12 px apart, padded 14 px left and right and
 // 10 px top and bottom. The whole padded rectangle is the hover area that raises the remove
-// button. The subtitle tells whether the rule's browser is installed, again whenever the Store's
-// browser list changes; the picker and the button act on the rule through the subclass.
+// button. The subtitle tells whether the rule's browser is installed, or else what else keeps the
+// rule from applying (RuleCheck), again whenever the Store's browsers or rules change; the picker
+// and the button act on the rule through the subclass.
 class RuleRowFrame : public QWidget {
     Q_OBJECT
 
@@ -34,6 +39,8 @@ protected:
     virtual QString ruleBrowserId() const = 0;
     virtual void chooseBrowser(const QString& choice) = 0;
     virtual void removeRule() = 0;
+    // What keeps the rule from applying, if anything.
+    virtual std::optional<RuleProblem> ruleProblem() const = 0;
 
     // Shows the rule: its name, its browser and the subtitle.
     void showRule(const QString& title);
@@ -45,6 +52,7 @@ protected:
 
 private:
     void showSubtitle();
+    QString problemText(const RuleProblem& problem) const;
     void followPointer();
 
     QString m_found;

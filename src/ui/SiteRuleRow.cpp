@@ -50,3 +50,8 @@ void SiteRuleRow::removeRule()
 {
     m_store.remove(m_rule);
 }
+
+std::optional<RuleProblem> SiteRuleRow::ruleProblem() const
+{
+    return RuleCheck(m_store).of(m_rule);
+}

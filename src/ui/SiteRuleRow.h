@@ -21,6 +21,7 @@ private:
     QString ruleBrowserId() const override;
     void chooseBrowser(const QString& choice) override;
     void removeRule() override;
+    std::optional<RuleProblem> ruleProblem() const override;
 
     SiteRule m_rule;
 };
