@@ -296,6 +296,26 @@ int main(int argc, char* argv[])
         ok &= savePickerMenu(host, folder, u"long-names-menu.png"_s);
     }
     {
+        // Rules that cannot do what they say, each marked in its row, counted in the footer.
+        Demo demo;
+        demo.settings->setValue(
+            u"siteRules"_s,
+            SiteRule::encodeList({SiteRule(u"github.com"_s, u"google-chrome"_s),
+                                  SiteRule(u"docs.google.com"_s, u"firefox"_s, u"Old"_s),
+                                  SiteRule(u"github.com"_s, u"firefox"_s),
+                                  SiteRule(u"intranet.example.org"_s, u"opera"_s)}));
+        demo.settings->setValue(
+            u"appRules"_s,
+            AppRule::encodeList(
+                {AppRule(u"com.slack.Slack"_s, u"Slack"_s, demo.slack.toLocalFile(), u"firefox"_s),
+                 AppRule(u"org.example.Gone"_s, u"Gone Mail"_s, QString(), u"firefox"_s),
+                 AppRule(u"com.slack.Slack"_s, u"Slack"_s, demo.slack.toLocalFile(),
+                         u"google-chrome"_s)}));
+        Store& store = demo.open();
+        Host host(store);
+        ok &= save(host.fullImage(), folder, u"rules-that-cannot-apply.png"_s);
+    }
+    {
         // A thousand rules of each kind, scrolled into the middle of the site rules.
         Demo demo;
         demo.workspace.defaultHandler = demo.workspace.ownURL;
