@@ -17,7 +17,7 @@ run_packages=(
 test_packages=(
   clang clang-format libclang-rt-14-dev libbenchmark-dev openssl xvfb trayer x11-utils
   dbus-bin dbus-daemon xdg-utils
-  dpkg-dev file lintian appstream man-db bash-completion
+  dpkg-dev debhelper file lintian appstream man-db bash-completion
   kde-cli-tools exo-utils python3-gi gir1.2-gtk-3.0 libgtk-3-bin xterm
   xdg-desktop-portal xdg-desktop-portal-gtk weston qt6-wayland
 )
