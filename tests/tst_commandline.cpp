@@ -443,8 +443,11 @@ void TestCommandLine::help()
          {u"route URL [--from APP-ID | --from-pid PID] [--explain]"_s, u"browsers"_s, u"default"_s,
           u"site add TEXT BROWSER-ID"_s, u"app add"_s, u"option [NAME [on|off]]"_s,
           u"export [FILE]"_s, u"import FILE [--replace]"_s, u"status [--verbose]"_s,
-          u"make-default"_s, u"--version"_s})
+          u"make-default"_s, u"restore-default"_s, u"--version"_s})
         QVERIFY2(result.out.contains(u"\n  "_s + command), qPrintable(command));
+    // Descriptions run on over their lines; none stops short of its end.
+    QVERIFY(result.out.simplified().contains(
+        u"hand the links to the running instance, which opens each in its browser"_s));
 }
 
 void TestCommandLine::version()

@@ -99,6 +99,11 @@ const QList<Command>& commands()
          QString(),
          u"make Corvane the default browser"_s,
          &CommandRunner::makeDefault},
+        {{u"restore-default"_s},
+         QString(),
+         u"give each place make-default changed back to the\nbrowser it named before (else to "
+         u"Corvane's default\nbrowser)"_s,
+         &CommandRunner::restoreDefault},
     };
     return table;
 }
@@ -211,7 +216,8 @@ int CommandLine::run(const QStringList& arguments, Store& store, QTextStream& ou
 bool CommandLine::readsCallersSession(const QStringList& arguments)
 {
     return !arguments.isEmpty() &&
-           (arguments.first() == u"status"_s || arguments.first() == u"make-default"_s);
+           (arguments.first() == u"status"_s || arguments.first() == u"make-default"_s ||
+            arguments.first() == u"restore-default"_s);
 }
 
 QStringList CommandLine::withAbsolutePaths(const QStringList& arguments)
@@ -269,7 +275,8 @@ QString CommandLine::help()
     };
     QString text =
         u"Usage: corvane [--] URL... | [--verbose] COMMAND [ARGUMENTS] | --help | --version\n\n"_s;
-    text += line(u"-- URL..."_s, u"hand the links to the running instance, which opens each"_s);
+    text += line(u"-- URL..."_s,
+                 u"hand the links to the running instance, which opens each\nin its browser"_s);
     for (const Command& command : commands())
         text += line(synopsisOf(command), command.help);
     text += line(u"--help, -h"_s, u"print this help"_s);

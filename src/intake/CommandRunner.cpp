@@ -26,7 +26,8 @@ namespace {
 // The kernel's largest process ID (2^22).
 constexpr qint64 kMaximumPid = qint64(1) << 22;
 
-// How long make-default waits for the system's answer before it reports what it knows.
+// How long make-default and restore-default wait for the system's answer before it reports what it
+// knows.
 constexpr auto kMakeDefaultTimeout = std::chrono::seconds(30);
 
 // One field of a record: tabs and line breaks inside it would split the record.
@@ -434,18 +435,37 @@ int CommandRunner::status(const QStringList& arguments)
     return m_store.isDefaultBrowser() ? kOK : kNothing;
 }
 
-int CommandRunner::makeDefault(const QStringList&)
+std::optional<Result<>> CommandRunner::waitFor(void (Store::*finished)(const Result<>&),
+                                               const std::function<void()>& request)
 {
     QEventLoop loop;
     std::optional<Result<>> outcome;
-    QObject::connect(&m_store, &Store::makeDefaultBrowserFinished, &loop,
-                     [&](const Result<>& finished) {
-                         outcome = finished;
-                         loop.quit();
-                     });
+    QObject::connect(&m_store, finished, &loop, [&](const Result<>& result) {
+        outcome = result;
+        loop.quit();
+    });
     QTimer::singleShot(kMakeDefaultTimeout, &loop, &QEventLoop::quit);
-    m_store.makeDefaultBrowser();
+    request();
     loop.exec();
+    return outcome;
+}
+
+int CommandRunner::restoreDefault(const QStringList&)
+{
+    const std::optional<Result<>> outcome =
+        waitFor(&Store::restoreDefaultBrowserFinished, [this] { m_store.restoreDefaultBrowser(); });
+    printStatus(false);
+    if (!outcome)
+        return fail(kFailed, u"the desktop did not answer in time"_s);
+    if (!*outcome)
+        return fail(kFailed, u"could not give the default browser back: "_s + outcome->error());
+    return kOK;
+}
+
+int CommandRunner::makeDefault(const QStringList&)
+{
+    const std::optional<Result<>> outcome =
+        waitFor(&Store::makeDefaultBrowserFinished, [this] { m_store.makeDefaultBrowser(); });
     printStatus(false);
     if (!outcome)
         return fail(kFailed, u"the desktop did not answer in time"_s);
