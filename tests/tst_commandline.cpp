@@ -405,6 +405,18 @@ void TestCommandLine::status()
                           "mimeapps.list text/html\tunset\t\n"
                           "KDE kdeglobals BrowserApplication\tnot read\t\n"
                           "$BROWSER\tno\tw3m\n"_s);
+    QCOMPARE(verbose.err, QString());
+
+    // Where the desktop hides Corvane's own entry, the user is told what to do about it.
+    workspace.browserSettings.append(
+        {u"desktop entry /opt/c/share/applications/org.corvane.Corvane.desktop"_s, State::Hidden,
+         u"its program corvane is not on PATH"_s, false});
+    const Result hidden = run({u"status"_s, u"--verbose"_s});
+    QVERIFY(hidden.out.endsWith(u"org.corvane.Corvane.desktop\thidden\tits program corvane is "
+                                "not on PATH\n"_s));
+    QVERIFY2(hidden.err.startsWith(u"corvane: the desktop does not see Corvane's entry"_s),
+             qPrintable(hidden.err));
+    workspace.browserSettings.removeLast();
 
     workspace.completeOnOtherThread = true;
     const Result made = run({u"make-default"_s});

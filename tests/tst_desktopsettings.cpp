@@ -2,6 +2,7 @@
 #include "platform/DefaultBrowserPlaces.h"
 #include "platform/DesktopBrowserSettings.h"
 #include "platform/DesktopEntry.h"
+#include "platform/HandlerCache.h"
 #include "platform/OwnDesktopEntry.h"
 #include "XdgFixture.h"
 
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void xdgSettingsAnswer();
     void browserVariable_data();
     void browserVariable();
+    void placesSayWhyTheyAreNotSeen_data();
+    void placesSayWhyTheyAreNotSeen();
     void staleEntryGoesWithoutTheCacheTool();
     void failedWriteIsReported_data();
     void failedWriteIsReported();
@@ -227,6 +230,65 @@ void TestDesktopSettings::browserVariable()
     QCOMPARE(variable.state, state);
     QCOMPARE(variable.value, value.value_or(QString()));
     QVERIFY(!variable.settable);
+}
+
+void TestDesktopSettings::placesSayWhyTheyAreNotSeen_data()
+{
+    using State = DefaultBrowserSetting::State;
+    // Corvane's installed entry runs a program not on PATH; xdg-settings is on PATH.
+    QTest::addColumn<bool>("ownProgramMissing");
+    QTest::addColumn<bool>("xdgSettingsMissing");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("xdg-utils not installed")
+        << false << true << u"xdg-settings default-web-browser"_s << State::NotRead
+        << u"xdg-settings is not installed (Debian: xdg-utils)"_s;
+    QTest::newRow("own entry hidden: a type naming it")
+        << true << false << u"mimeapps.list x-scheme-handler/https"_s << State::Hidden
+        << u"org.corvane.Corvane"_s;
+    QTest::newRow("own entry hidden: the entry")
+        << true << false
+        << u"desktop entry "_s + m_xdg.applicationsFolder(XdgFixture::Location::System) +
+               u"/org.corvane.Corvane.desktop"_s
+        << State::Hidden << u"its program corvane-not-on-path is not on PATH"_s;
+}
+
+// What a desktop does not see is named with the reason, not reported as unset or left out.
+void TestDesktopSettings::placesSayWhyTheyAreNotSeen()
+{
+    QFETCH(bool, ownProgramMissing);
+    QFETCH(bool, xdgSettingsMissing);
+    QFETCH(QString, place);
+    QFETCH(DefaultBrowserSetting::State, state);
+    QFETCH(QString, value);
+    QString entry;
+    if (ownProgramMissing) {
+        entry = m_xdg.addEntry(u"org.corvane.Corvane"_s,
+                               u"Name=Corvane\nExec=corvane-not-on-path -- %U\n"
+                               u"MimeType=x-scheme-handler/http;x-scheme-handler/https;"_s);
+        m_xdg.updateDatabase();
+        m_xdg.setMimeApps("[Default Applications]\n"
+                          "x-scheme-handler/https=org.corvane.Corvane.desktop;firefox.desktop\n");
+    }
+    const QByteArray path = qgetenv("PATH");
+    const QTemporaryDir noTools;
+    if (xdgSettingsMissing)
+        qputenv("PATH", QFile::encodeName(noTools.path()));
+    HandlerCache handlers;
+    const QList<DefaultBrowserSetting> settings = DefaultBrowserPlaces::read(handlers);
+    qputenv("PATH", path);
+    if (!entry.isEmpty()) {
+        QFile::remove(entry);
+        m_xdg.setMimeApps(QByteArray());
+        m_xdg.updateDatabase();
+    }
+    const auto found =
+        std::find_if(settings.cbegin(), settings.cend(),
+                     [&](const DefaultBrowserSetting& s) { return s.place == place; });
+    QVERIFY2(found != settings.cend(), qPrintable(place));
+    QCOMPARE(found->state, state);
+    QCOMPARE(found->value, value);
 }
 
 QString TestDesktopSettings::pathOf(Target target) const

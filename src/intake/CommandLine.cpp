@@ -93,7 +93,7 @@ const QList<Command>& commands()
         {{u"status"_s},
          u"[--verbose]"_s,
          u"whether Corvane is the default browser (exit 0) or not (1);\n--verbose: every place "
-         u"a desktop reads it from:\nPLACE<TAB>yes|no|unset|not read<TAB>VALUE"_s,
+         u"a desktop reads it from:\nPLACE<TAB>yes|no|unset|not read|hidden<TAB>VALUE"_s,
          &CommandRunner::status},
         {{u"make-default"_s},
          QString(),

@@ -57,6 +57,8 @@ QString stateWord(DefaultBrowserSetting::State state)
         return u"no"_s;
     case DefaultBrowserSetting::State::Unset:
         return u"unset"_s;
+    case DefaultBrowserSetting::State::Hidden:
+        return u"hidden"_s;
     case DefaultBrowserSetting::State::NotRead:
         break;
     }
@@ -417,8 +419,16 @@ void CommandRunner::printStatus(bool verbose)
                                          : u"default browser: no\n"_s);
     if (!verbose)
         return;
-    for (const DefaultBrowserSetting& setting : m_store.workspace().defaultBrowserSettings())
+    bool hidden = false;
+    for (const DefaultBrowserSetting& setting : m_store.workspace().defaultBrowserSettings()) {
         m_out << record({setting.place, stateWord(setting.state), setting.value});
+        hidden = hidden || setting.state == DefaultBrowserSetting::State::Hidden;
+    }
+    if (hidden)
+        m_err << u"corvane: the desktop does not see Corvane's entry, so no link reaches it: put "
+                 u"the folder of the program its Exec names on PATH where the session's "
+                 u"environment is made, and log in again (or run make-default from this "
+                 u"program)\n"_s;
 }
 
 int CommandRunner::status(const QStringList& arguments)
