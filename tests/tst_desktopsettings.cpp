@@ -4,6 +4,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/HandlerCache.h"
 #include "platform/OwnDesktopEntry.h"
+#include "platform/ReplacedBrowsers.h"
 #include "XdgFixture.h"
 
 #include <QDir>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void xdgSettingsAnswer();
     void browserVariable_data();
     void browserVariable();
+    void replacedBrowsersFile_data();
+    void replacedBrowsersFile();
     void placesSayWhyTheyAreNotSeen_data();
     void placesSayWhyTheyAreNotSeen();
     void staleEntryGoesWithoutTheCacheTool();
@@ -230,6 +233,43 @@ void TestDesktopSettings::browserVariable()
     QCOMPARE(variable.state, state);
     QCOMPARE(variable.value, value.value_or(QString()));
     QVERIFY(!variable.settable);
+}
+
+void TestDesktopSettings::replacedBrowsersFile_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<ReplacedBrowsers::Places>("places");
+    QTest::newRow("as written")
+        << "[Replaced]\nkdeglobals=firefox-esr.desktop\ntext/html=chromium\n"_ba
+        << ReplacedBrowsers::Places{{u"kdeglobals"_s, u"firefox-esr.desktop"_s},
+                                    {u"text/html"_s, u"chromium"_s}};
+    QTest::newRow("another group only")
+        << "[Other]\ntext/html=chromium\n"_ba << ReplacedBrowsers::Places{};
+    QTest::newRow("not a key file") << "\x7f\x45LF\x01\x00garbage"_ba << ReplacedBrowsers::Places{};
+    QTest::newRow("empty and overlong values left out")
+        << "[Replaced]\ntext/html=\nkdeglobals="_ba + QByteArray(2000, 'x') +
+               "\nhelpers.rc=firefox\n"_ba
+        << ReplacedBrowsers::Places{{u"helpers.rc"_s, u"firefox"_s}};
+    QTest::newRow("a file too large to be one written here")
+        << "[Replaced]\ntext/html=chromium\n#"_ba + QByteArray(128 * 1024, 'x') + '\n'
+        << ReplacedBrowsers::Places{};
+}
+
+// The file restore-default reads is outside input: what could not have been written is not used,
+// and what is added keeps the rest.
+void TestDesktopSettings::replacedBrowsersFile()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(ReplacedBrowsers::Places, places);
+    m_xdg.setConfigFile(u"corvane/replaced-browsers"_s, text);
+    QCOMPARE(ReplacedBrowsers::read(), places);
+
+    QVERIFY(!ReplacedBrowsers::remember({{u"x-scheme-handler/https"_s, u"vivaldi-stable"_s}}));
+    ReplacedBrowsers::Places added = places;
+    added.insert(u"x-scheme-handler/https"_s, u"vivaldi-stable"_s);
+    QCOMPARE(ReplacedBrowsers::read(), added);
+    QVERIFY(!ReplacedBrowsers::forget());
+    QCOMPARE(ReplacedBrowsers::read(), ReplacedBrowsers::Places{});
 }
 
 void TestDesktopSettings::placesSayWhyTheyAreNotSeen_data()
