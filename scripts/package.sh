@@ -7,7 +7,7 @@
 # unpacked into, and the hardening of its programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh package
 out=${BUILD_DIR:-build-deb}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
