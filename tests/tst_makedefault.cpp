@@ -29,6 +29,7 @@ private Q_SLOTS:
     void writtenEntryOfAnotherProgram();
     void failedWriteIsNamed_data();
     void failedWriteIsNamed();
+    void hiddenEntryIsNamed();
     void restoreGivesEachPlaceBack_data();
     void restoreGivesEachPlaceBack();
     void restoreWhenNotTheDefault();
@@ -268,6 +269,29 @@ void TestMakeDefault::failedWriteIsNamed()
     QVERIFY2(
         made.err.contains(u"could not make Corvane the default browser: cannot create "_s + folder),
         qPrintable(made.err));
+}
+
+// An installed entry whose program is not on PATH (a prefix install) is hidden by GIO: both
+// commands say so rather than name "no application" or list the types as unset.
+void TestMakeDefault::hiddenEntryIsNamed()
+{
+    install(u"corvane-not-on-path"_s);
+    const QString entry = m_xdg->applicationsFolder(XdgFixture::Location::System) + u'/' + kEntry;
+    const QString corvane = tree(u"build"_s);
+    const ProgramRun made = run(corvane, {u"make-default"_s});
+    QCOMPARE(made.status, 3);
+    QVERIFY2(made.err.contains(u"the desktop does not list Corvane's entry "_s + entry),
+             qPrintable(made.err));
+
+    m_xdg->setMimeApps(
+        "[Default Applications]\nx-scheme-handler/https=org.corvane.Corvane.desktop\n");
+    const ProgramRun status = run(corvane, {u"status"_s, u"--verbose"_s});
+    QVERIFY2(status.out.contains(
+                 u"mimeapps.list x-scheme-handler/https\thidden\torg.corvane.Corvane\n"_s),
+             qPrintable(status.out));
+    QVERIFY(status.out.contains(u"desktop entry "_s + entry + u"\thidden\t"_s));
+    QVERIFY2(status.err.contains(u"put the folder of the program its Exec names on PATH"_s),
+             qPrintable(status.err));
 }
 
 void TestMakeDefault::restoreGivesEachPlaceBack_data()

@@ -427,8 +427,7 @@ void CommandRunner::printStatus(bool verbose)
     if (hidden)
         m_err << u"corvane: the desktop does not see Corvane's entry, so no link reaches it: put "
                  u"the folder of the program its Exec names on PATH where the session's "
-                 u"environment is made, and log in again (or run make-default from this "
-                 u"program)\n"_s;
+                 u"environment is made, and log in again\n"_s;
 }
 
 int CommandRunner::status(const QStringList& arguments)

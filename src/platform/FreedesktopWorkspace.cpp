@@ -99,6 +99,9 @@ std::optional<QString> makeDefault(const QString& application, const QString& sc
         waitForEntry(path);
     }
     const std::optional<DesktopEntry> entry = DesktopEntry::atPath(path);
+    if (!entry && isOwnEntry(path) && QFileInfo::exists(path))
+        return u"the desktop does not list Corvane's entry "_s + path +
+               u": the program its Exec names is not on PATH"_s;
     if (!entry)
         return u"no application at "_s + path;
     // What another browser held is remembered first, so that it can be given back.
