@@ -306,25 +306,36 @@ void TestMakeDefault::restoreGivesEachPlaceBack_data()
     QTest::addColumn<bool>("mimeAppsSet");
     QTest::addColumn<QString>("browserAfter");
     QTest::addColumn<bool>("firefoxRemoved");
+    // What the user wrote to the setting after make-default, if anything.
+    QTest::addColumn<QByteArray>("changedSince");
 
-    QTest::newRow("mimeapps.list")
-        << QString() << QString() << QByteArray() << QByteArray() << true << u"firefox"_s << false;
+    QTest::newRow("mimeapps.list") << QString() << QString() << QByteArray() << QByteArray() << true
+                                   << u"firefox"_s << false << QByteArray();
     QTest::newRow("Plasma kdeglobals")
         << u"KDE"_s << u"kdeglobals"_s
         << QByteArray("[General]\nBrowserApplication=chromium.desktop\n")
-        << QByteArray("BrowserApplication=chromium.desktop") << true << u"firefox"_s << false;
+        << QByteArray("BrowserApplication=chromium.desktop") << true << u"firefox"_s << false
+        << QByteArray();
     QTest::newRow("XFCE helpers.rc")
         << u"XFCE"_s << u"xfce4/helpers.rc"_s << QByteArray("WebBrowser=chromium\n")
-        << QByteArray("WebBrowser=chromium") << true << u"firefox"_s << false;
+        << QByteArray("WebBrowser=chromium") << true << u"firefox"_s << false << QByteArray();
+    // Changed by the user since: the user's choice stays.
+    QTest::newRow("Plasma, changed since")
+        << u"KDE"_s << u"kdeglobals"_s
+        << QByteArray("[General]\nBrowserApplication=chromium.desktop\n")
+        << QByteArray("BrowserApplication=vivaldi.desktop") << true << u"firefox"_s << false
+        << QByteArray("[General]\nBrowserApplication=vivaldi.desktop\n");
     // Nothing remembered: the places go to Corvane's default browser.
     QTest::newRow("nothing set before") << QString() << QString() << QByteArray() << QByteArray()
-                                        << false << u"chromium"_s << false;
+                                        << false << u"chromium"_s << false << QByteArray();
     QTest::newRow("Plasma, nothing set before")
         << u"KDE"_s << u"kdeglobals"_s << QByteArray("[General]\n")
-        << QByteArray("BrowserApplication=chromium.desktop") << false << u"chromium"_s << false;
+        << QByteArray("BrowserApplication=chromium.desktop") << false << u"chromium"_s << false
+        << QByteArray();
     // The browser replaced has gone since: the first one installed takes its place.
     QTest::newRow("replaced browser removed")
-        << QString() << QString() << QByteArray() << QByteArray() << true << u"chromium"_s << true;
+        << QString() << QString() << QByteArray() << QByteArray() << true << u"chromium"_s << true
+        << QByteArray();
 }
 
 // restore-default gives back, place by place, what make-default replaced, also when
@@ -338,6 +349,7 @@ void TestMakeDefault::restoreGivesEachPlaceBack()
     QFETCH(bool, mimeAppsSet);
     QFETCH(QString, browserAfter);
     QFETCH(bool, firefoxRemoved);
+    QFETCH(QByteArray, changedSince);
     m_xdg->setDesktop(desktop);
     const QString firefox =
         m_xdg->applicationsFolder(XdgFixture::Location::System) + u"/firefox.desktop"_s;
@@ -354,6 +366,8 @@ void TestMakeDefault::restoreGivesEachPlaceBack()
     for (int time = 0; time < 2; ++time)
         QCOMPARE(run(corvane, {u"make-default"_s}).status, 0);
     QCOMPARE(run(corvane, {u"status"_s}).status, 0);
+    if (!changedSince.isEmpty())
+        m_xdg->setConfigFile(setting, changedSince);
     if (firefoxRemoved) {
         QVERIFY(QFile::remove(firefox));
         m_xdg->updateDatabase();

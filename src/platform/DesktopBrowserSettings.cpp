@@ -276,23 +276,28 @@ std::optional<QString>
 DesktopBrowserSettings::restore(const QMap<QString, QString>& remembered, const DesktopEntry& own,
                                 const std::optional<DesktopEntry>& fallback) const
 {
+    // Only a setting that still names Corvane is given back: one changed since is the user's.
     const QList<Value> settings = values();
     const auto namesOwn = [&](qsizetype index) {
         const Value& setting = settings.at(index);
-        return setting.read && setting.value && names(*setting.value, own);
+        return setting.value && names(*setting.value, own);
     };
-    std::optional<QString> error;
-    if (const auto kde = remembered.constFind(ReplacedBrowsers::kKdeGlobals);
-        kde != remembered.cend())
-        error = setKdeBrowser(*kde);
-    else if (namesOwn(0) && fallback)
-        error = setKdeBrowser(fallback->id() + u".desktop"_s);
-    if (error)
-        return error;
-    if (const auto xfce = remembered.constFind(ReplacedBrowsers::kXfceHelpers);
-        xfce != remembered.cend())
-        return setXfceBrowser(*xfce);
-    if (namesOwn(1) && fallback)
-        return setXfceEntry(*fallback);
+    if (namesOwn(0)) {
+        std::optional<QString> error;
+        if (const auto kde = remembered.constFind(ReplacedBrowsers::kKdeGlobals);
+            kde != remembered.cend())
+            error = setKdeBrowser(*kde);
+        else if (settings.at(0).read && fallback)
+            error = setKdeBrowser(fallback->id() + u".desktop"_s);
+        if (error)
+            return error;
+    }
+    if (namesOwn(1)) {
+        if (const auto xfce = remembered.constFind(ReplacedBrowsers::kXfceHelpers);
+            xfce != remembered.cend())
+            return setXfceBrowser(*xfce);
+        if (settings.at(1).read && fallback)
+            return setXfceEntry(*fallback);
+    }
     return std::nullopt;
 }
