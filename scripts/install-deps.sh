@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Corvane needs, in one of two sets:
 #   install-deps.sh run    what building and running Corvane need (scripts/run.sh)
+#   install-deps.sh package that and what building and checking the Debian package need
+#                          (scripts/package.sh)
 #   install-deps.sh [test] that and what the tests, benchmarks, fuzzing, the format check and the
 #                          Debian package need (scripts/test.sh, .ci/run)
 # Only missing packages are installed; uses sudo when not run as root. When another install holds
@@ -14,18 +16,20 @@ run_packages=(
   libglib2.0-dev libglib2.0-bin libdbus-1-dev libsystemd-dev desktop-file-utils shared-mime-info dbus
   hicolor-icon-theme adwaita-icon-theme
 )
+package_packages=(dpkg-dev debhelper file lintian appstream)
 test_packages=(
   clang clang-format libclang-rt-14-dev libbenchmark-dev openssl xvfb trayer x11-utils
   dbus-bin dbus-daemon xdg-utils
-  dpkg-dev file lintian appstream man-db bash-completion
+  dpkg-dev debhelper file lintian appstream man-db bash-completion
   kde-cli-tools exo-utils python3-gi gir1.2-gtk-3.0 libgtk-3-bin xterm
   xdg-desktop-portal xdg-desktop-portal-gtk weston qt6-wayland
 )
 
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -43,8 +43,13 @@ expect() {
   fi
 }
 
-expect "corvane " "route browsers default site app check option export import status make-default --help --version --"
-expect "corvane --v" "--version"
+expect "corvane " "route browsers default site app check option export import status make-default restore-default --verbose --help --version --"
+expect "corvane --v" "--verbose --version"
+expect "corvane --verbose ro" "route"
+expect "corvane --verbose re" "restore-default"
+expect "corvane --verbose status " "--verbose"
+expect "corvane --verbose site set " "example.com docs.example.org"
+expect "corvane --verbose route https://example.com/ --from " "org.example.Chat"
 expect "corvane status " "--verbose"
 expect "corvane status --verbose " ""
 expect "corvane import --r" "--replace"

@@ -407,6 +407,18 @@ void TestCommandLine::status()
                           "mimeapps.list text/html\tunset\t\n"
                           "KDE kdeglobals BrowserApplication\tnot read\t\n"
                           "$BROWSER\tno\tw3m\n"_s);
+    QCOMPARE(verbose.err, QString());
+
+    // Where the desktop hides Corvane's own entry, the user is told what to do about it.
+    workspace.browserSettings.append(
+        {u"desktop entry /opt/c/share/applications/org.corvane.Corvane.desktop"_s, State::Hidden,
+         u"its program corvane is not on PATH"_s, false});
+    const Result hidden = run({u"status"_s, u"--verbose"_s});
+    QVERIFY(hidden.out.endsWith(u"org.corvane.Corvane.desktop\thidden\tits program corvane is "
+                                "not on PATH\n"_s));
+    QVERIFY2(hidden.err.startsWith(u"corvane: the desktop does not see Corvane's entry"_s),
+             qPrintable(hidden.err));
+    workspace.browserSettings.removeLast();
 
     workspace.completeOnOtherThread = true;
     const Result made = run({u"make-default"_s});
@@ -445,8 +457,11 @@ void TestCommandLine::help()
          {u"route URL [--from APP-ID | --from-pid PID] [--explain]"_s, u"browsers"_s, u"default"_s,
           u"site add TEXT BROWSER-ID"_s, u"app add"_s, u"option [NAME [on|off]]"_s,
           u"export [FILE]"_s, u"import FILE [--replace]"_s, u"status [--verbose]"_s,
-          u"make-default"_s, u"--version"_s})
+          u"make-default"_s, u"restore-default"_s, u"--version"_s})
         QVERIFY2(result.out.contains(u"\n  "_s + command), qPrintable(command));
+    // Descriptions run on over their lines; none stops short of its end.
+    QVERIFY(result.out.simplified().contains(
+        u"hand the links to the running instance, which opens each in its browser"_s));
 }
 
 void TestCommandLine::version()

@@ -2,7 +2,9 @@
 #include "platform/DefaultBrowserPlaces.h"
 #include "platform/DesktopBrowserSettings.h"
 #include "platform/DesktopEntry.h"
+#include "platform/HandlerCache.h"
 #include "platform/OwnDesktopEntry.h"
+#include "platform/ReplacedBrowsers.h"
 #include "XdgFixture.h"
 
 #include <QDir>
@@ -46,6 +48,10 @@ private Q_SLOTS:
     void xdgSettingsAnswer();
     void browserVariable_data();
     void browserVariable();
+    void replacedBrowsersFile_data();
+    void replacedBrowsersFile();
+    void placesSayWhyTheyAreNotSeen_data();
+    void placesSayWhyTheyAreNotSeen();
     void staleEntryGoesWithoutTheCacheTool();
     void failedWriteIsReported_data();
     void failedWriteIsReported();
@@ -227,6 +233,102 @@ void TestDesktopSettings::browserVariable()
     QCOMPARE(variable.state, state);
     QCOMPARE(variable.value, value.value_or(QString()));
     QVERIFY(!variable.settable);
+}
+
+void TestDesktopSettings::replacedBrowsersFile_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<ReplacedBrowsers::Places>("places");
+    QTest::newRow("as written")
+        << "[Replaced]\nkdeglobals=firefox-esr.desktop\ntext/html=chromium\n"_ba
+        << ReplacedBrowsers::Places{{u"kdeglobals"_s, u"firefox-esr.desktop"_s},
+                                    {u"text/html"_s, u"chromium"_s}};
+    QTest::newRow("another group only")
+        << "[Other]\ntext/html=chromium\n"_ba << ReplacedBrowsers::Places{};
+    QTest::newRow("not a key file") << "\x7f\x45LF\x01\x00garbage"_ba << ReplacedBrowsers::Places{};
+    QTest::newRow("empty and overlong values left out")
+        << "[Replaced]\ntext/html=\nkdeglobals="_ba + QByteArray(2000, 'x') +
+               "\nhelpers.rc=firefox\n"_ba
+        << ReplacedBrowsers::Places{{u"helpers.rc"_s, u"firefox"_s}};
+    QTest::newRow("a file too large to be one written here")
+        << "[Replaced]\ntext/html=chromium\n#"_ba + QByteArray(128 * 1024, 'x') + '\n'
+        << ReplacedBrowsers::Places{};
+}
+
+// The file restore-default reads is outside input: what could not have been written is not used,
+// and what is added keeps the rest.
+void TestDesktopSettings::replacedBrowsersFile()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(ReplacedBrowsers::Places, places);
+    m_xdg.setConfigFile(u"corvane/replaced-browsers"_s, text);
+    QCOMPARE(ReplacedBrowsers::read(), places);
+
+    QVERIFY(!ReplacedBrowsers::remember({{u"x-scheme-handler/https"_s, u"vivaldi-stable"_s}}));
+    ReplacedBrowsers::Places added = places;
+    added.insert(u"x-scheme-handler/https"_s, u"vivaldi-stable"_s);
+    QCOMPARE(ReplacedBrowsers::read(), added);
+    QVERIFY(!ReplacedBrowsers::forget());
+    QCOMPARE(ReplacedBrowsers::read(), ReplacedBrowsers::Places{});
+}
+
+void TestDesktopSettings::placesSayWhyTheyAreNotSeen_data()
+{
+    using State = DefaultBrowserSetting::State;
+    // Corvane's installed entry runs a program not on PATH; xdg-settings is on PATH.
+    QTest::addColumn<bool>("ownProgramMissing");
+    QTest::addColumn<bool>("xdgSettingsMissing");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("xdg-utils not installed")
+        << false << true << u"xdg-settings default-web-browser"_s << State::NotRead
+        << u"xdg-settings is not installed (Debian: xdg-utils)"_s;
+    QTest::newRow("own entry hidden: a type naming it")
+        << true << false << u"mimeapps.list x-scheme-handler/https"_s << State::Hidden
+        << u"org.corvane.Corvane"_s;
+    QTest::newRow("own entry hidden: the entry")
+        << true << false
+        << u"desktop entry "_s + m_xdg.applicationsFolder(XdgFixture::Location::System) +
+               u"/org.corvane.Corvane.desktop"_s
+        << State::Hidden << u"its program corvane-not-on-path is not on PATH"_s;
+}
+
+// What a desktop does not see is named with the reason, not reported as unset or left out.
+void TestDesktopSettings::placesSayWhyTheyAreNotSeen()
+{
+    QFETCH(bool, ownProgramMissing);
+    QFETCH(bool, xdgSettingsMissing);
+    QFETCH(QString, place);
+    QFETCH(DefaultBrowserSetting::State, state);
+    QFETCH(QString, value);
+    QString entry;
+    if (ownProgramMissing) {
+        entry = m_xdg.addEntry(u"org.corvane.Corvane"_s,
+                               u"Name=Corvane\nExec=corvane-not-on-path -- %U\n"
+                               u"MimeType=x-scheme-handler/http;x-scheme-handler/https;"_s);
+        m_xdg.updateDatabase();
+        m_xdg.setMimeApps("[Default Applications]\n"
+                          "x-scheme-handler/https=org.corvane.Corvane.desktop;firefox.desktop\n");
+    }
+    const QByteArray path = qgetenv("PATH");
+    const QTemporaryDir noTools;
+    if (xdgSettingsMissing)
+        qputenv("PATH", QFile::encodeName(noTools.path()));
+    HandlerCache handlers;
+    const QList<DefaultBrowserSetting> settings = DefaultBrowserPlaces::read(handlers);
+    qputenv("PATH", path);
+    if (!entry.isEmpty()) {
+        QFile::remove(entry);
+        m_xdg.setMimeApps(QByteArray());
+        m_xdg.updateDatabase();
+    }
+    const auto found =
+        std::find_if(settings.cbegin(), settings.cend(),
+                     [&](const DefaultBrowserSetting& s) { return s.place == place; });
+    QVERIFY2(found != settings.cend(), qPrintable(place));
+    QCOMPARE(found->state, state);
+    QCOMPARE(found->value, value);
 }
 
 QString TestDesktopSettings::pathOf(Target target) const

@@ -5,6 +5,7 @@
 #include "StderrCapture.h"
 #include "StoreFixture.h"
 #include "ui/BrowserChooser.h"
+#include "ui/BrowserPicker.h"
 #include "ui/LinkHandlingSection.h"
 #include "ui/Palette.h"
 #include "ui/TextLabel.h"
@@ -263,9 +264,11 @@ void TestLinkChoice::recentLinksMenu()
     Router::open(fixture.store(), Router::parseLink(wrapped), std::nullopt);
     recent.rebuild();
     recent.rebuild(); // rebuilding replaces, it does not add
-    QCOMPARE(texts(menu.actions()), (QStringList{u"Recent Links"_s, u"docs.example.com/guide"_s,
-                                                 u"x.org/one"_s, u"-"_s, u"Open Corvane…"_s}));
-    QVERIFY(!menu.actions().first()->isEnabled());
+    // Below "Open Corvane…", which stays first.
+    QCOMPARE(texts(menu.actions()),
+             (QStringList{u"Open Corvane…"_s, u"-"_s, u"Recent links"_s,
+                          u"docs.example.com/guide"_s, u"x.org/one"_s, u"-"_s}));
+    QVERIFY(!menu.actions().at(2)->isEnabled());
 
     fixture.store().linkHandling().setOption(u"recent-links"_s, false);
     recent.rebuild();
@@ -281,11 +284,14 @@ void TestLinkChoice::recentLinksMenuActions()
     Router::open(fixture.store(), Router::parseLink(wrapped), std::nullopt);
     QCOMPARE(fixture.opened().size(), 1);
     recent.rebuild();
-    QMenu* submenu = menu.actions().at(1)->menu();
+    QMenu* submenu = menu.actions().at(2)->menu();
     QVERIFY(submenu);
     QCOMPARE(texts(submenu->actions()), (QStringList{u"Open in"_s, u"Alpha"_s, u"Beta"_s,
                                                      u"Gamma"_s, u"-"_s, u"Copy Link"_s}));
     QVERIFY(!submenu->actions().first()->isEnabled());
+    // Each browser with its icon, as the pickers list them.
+    for (qsizetype row = 1; row <= 3; ++row)
+        QVERIFY(!submenu->actions().at(row)->icon().isNull());
 
     // What was opened, the wrapper, is opened again and copied.
     submenu->actions().at(3)->trigger();
@@ -294,6 +300,16 @@ void TestLinkChoice::recentLinksMenuActions()
     QCOMPARE(fixture.opened().last().second, FakeWorkspace::locationFor(u"c"_s));
     submenu->actions().last()->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), wrapped);
+
+    // A long name is shortened as a picker's menu shortens it; the tooltip has it whole.
+    const QString longName = u"Zeta Web Browser Developer Edition "_s + QString(80, u'z');
+    fixture.base.workspace.addBrowser(u"z"_s, longName);
+    fixture.store().refresh();
+    recent.rebuild();
+    const QAction* zeta = menu.actions().at(2)->menu()->actions().at(4);
+    QCOMPARE(zeta->toolTip(), longName);
+    QCOMPARE(zeta->text(), BrowserPicker::menuText(QFontMetrics(zeta->font()), longName));
+    QVERIFY(zeta->text().endsWith(u'…'));
 }
 
 // The window's switches and the stored options follow each other.

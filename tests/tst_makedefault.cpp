@@ -29,6 +29,10 @@ private Q_SLOTS:
     void writtenEntryOfAnotherProgram();
     void failedWriteIsNamed_data();
     void failedWriteIsNamed();
+    void hiddenEntryIsNamed();
+    void restoreGivesEachPlaceBack_data();
+    void restoreGivesEachPlaceBack();
+    void restoreWhenNotTheDefault();
 
 private:
     ProgramRun run(const QString& program, const QStringList& arguments) const;
@@ -265,6 +269,139 @@ void TestMakeDefault::failedWriteIsNamed()
     QVERIFY2(
         made.err.contains(u"could not make Corvane the default browser: cannot create "_s + folder),
         qPrintable(made.err));
+}
+
+// An installed entry whose program is not on PATH (a prefix install) is hidden by GIO: both
+// commands say so rather than name "no application" or list the types as unset.
+void TestMakeDefault::hiddenEntryIsNamed()
+{
+    install(u"corvane-not-on-path"_s);
+    const QString entry = m_xdg->applicationsFolder(XdgFixture::Location::System) + u'/' + kEntry;
+    const QString corvane = tree(u"build"_s);
+    const ProgramRun made = run(corvane, {u"make-default"_s});
+    QCOMPARE(made.status, 3);
+    QVERIFY2(made.err.contains(u"the desktop does not list Corvane's entry "_s + entry),
+             qPrintable(made.err));
+
+    m_xdg->setMimeApps(
+        "[Default Applications]\nx-scheme-handler/https=org.corvane.Corvane.desktop\n");
+    const ProgramRun status = run(corvane, {u"status"_s, u"--verbose"_s});
+    QVERIFY2(status.out.contains(
+                 u"mimeapps.list x-scheme-handler/https\thidden\torg.corvane.Corvane\n"_s),
+             qPrintable(status.out));
+    QVERIFY(status.out.contains(u"desktop entry "_s + entry + u"\thidden\t"_s));
+    QVERIFY2(status.err.contains(u"put the folder of the program its Exec names on PATH"_s),
+             qPrintable(status.err));
+}
+
+void TestMakeDefault::restoreGivesEachPlaceBack_data()
+{
+    QTest::addColumn<QString>("desktop");
+    // A desktop's own setting under the config folder, what it holds before Make Default, and
+    // the line it holds once the default is given back.
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("restored");
+    // Whether mimeapps.list named firefox before, and which browser it names once restored.
+    QTest::addColumn<bool>("mimeAppsSet");
+    QTest::addColumn<QString>("browserAfter");
+    QTest::addColumn<bool>("firefoxRemoved");
+    // What the user wrote to the setting after make-default, if anything.
+    QTest::addColumn<QByteArray>("changedSince");
+
+    QTest::newRow("mimeapps.list") << QString() << QString() << QByteArray() << QByteArray() << true
+                                   << u"firefox"_s << false << QByteArray();
+    QTest::newRow("Plasma kdeglobals")
+        << u"KDE"_s << u"kdeglobals"_s
+        << QByteArray("[General]\nBrowserApplication=chromium.desktop\n")
+        << QByteArray("BrowserApplication=chromium.desktop") << true << u"firefox"_s << false
+        << QByteArray();
+    QTest::newRow("XFCE helpers.rc")
+        << u"XFCE"_s << u"xfce4/helpers.rc"_s << QByteArray("WebBrowser=chromium\n")
+        << QByteArray("WebBrowser=chromium") << true << u"firefox"_s << false << QByteArray();
+    // Changed by the user since: the user's choice stays.
+    QTest::newRow("Plasma, changed since")
+        << u"KDE"_s << u"kdeglobals"_s
+        << QByteArray("[General]\nBrowserApplication=chromium.desktop\n")
+        << QByteArray("BrowserApplication=vivaldi.desktop") << true << u"firefox"_s << false
+        << QByteArray("[General]\nBrowserApplication=vivaldi.desktop\n");
+    // Nothing remembered: the places go to Corvane's default browser.
+    QTest::newRow("nothing set before") << QString() << QString() << QByteArray() << QByteArray()
+                                        << false << u"chromium"_s << false << QByteArray();
+    QTest::newRow("Plasma, nothing set before")
+        << u"KDE"_s << u"kdeglobals"_s << QByteArray("[General]\n")
+        << QByteArray("BrowserApplication=chromium.desktop") << false << u"chromium"_s << false
+        << QByteArray();
+    // The browser replaced has gone since: the first one installed takes its place.
+    QTest::newRow("replaced browser removed")
+        << QString() << QString() << QByteArray() << QByteArray() << true << u"chromium"_s << true
+        << QByteArray();
+}
+
+// restore-default gives back, place by place, what make-default replaced, also when
+// make-default ran twice.
+void TestMakeDefault::restoreGivesEachPlaceBack()
+{
+    QFETCH(QString, desktop);
+    QFETCH(QString, setting);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, restored);
+    QFETCH(bool, mimeAppsSet);
+    QFETCH(QString, browserAfter);
+    QFETCH(bool, firefoxRemoved);
+    QFETCH(QByteArray, changedSince);
+    m_xdg->setDesktop(desktop);
+    const QString firefox =
+        m_xdg->applicationsFolder(XdgFixture::Location::System) + u"/firefox.desktop"_s;
+    m_xdg->addBrowser(u"chromium"_s, u"Chromium"_s);
+    m_xdg->updateDatabase();
+    if (!mimeAppsSet)
+        m_xdg->setMimeApps(QByteArray());
+    if (!setting.isEmpty())
+        m_xdg->setConfigFile(setting, before);
+    const QString corvane = tree(u"build"_s);
+    if (!mimeAppsSet)
+        QCOMPARE(run(corvane, {u"default"_s, u"chromium"_s}).status, 0);
+
+    for (int time = 0; time < 2; ++time)
+        QCOMPARE(run(corvane, {u"make-default"_s}).status, 0);
+    QCOMPARE(run(corvane, {u"status"_s}).status, 0);
+    if (!changedSince.isEmpty())
+        m_xdg->setConfigFile(setting, changedSince);
+    if (firefoxRemoved) {
+        QVERIFY(QFile::remove(firefox));
+        m_xdg->updateDatabase();
+    }
+
+    const ProgramRun back = run(corvane, {u"restore-default"_s});
+    QCOMPARE(back.err, QString());
+    QCOMPARE(back.status, 0);
+    QCOMPARE(back.out, u"default browser: no\n"_s);
+    const QByteArray mimeApps = m_xdg->mimeApps();
+    for (const char* type : {"x-scheme-handler/http", "x-scheme-handler/https", "text/html"}) {
+        const QByteArray line = type + ("=" + browserAfter.toUtf8()) + ".desktop\n";
+        QVERIFY2(mimeApps.contains(line), mimeApps.constData());
+    }
+    if (!setting.isEmpty())
+        QVERIFY2(m_xdg->configFile(setting).contains(restored),
+                 m_xdg->configFile(setting).constData());
+    QCOMPARE(run(corvane, {u"status"_s}).status, 1);
+    // Given back, the memory goes: a later make-default remembers afresh.
+    QVERIFY(!QFileInfo::exists(m_xdg->configHome() + u"/corvane/replaced-browsers"_s));
+}
+
+// Where Corvane is not the default, restore-default leaves every place as it is.
+void TestMakeDefault::restoreWhenNotTheDefault()
+{
+    m_xdg->setDesktop(u"KDE"_s);
+    m_xdg->setConfigFile(u"kdeglobals"_s, "[General]\nBrowserApplication=firefox.desktop\n");
+    const QByteArray mimeApps = m_xdg->mimeApps();
+    const ProgramRun back = run(tree(u"build"_s), {u"restore-default"_s});
+    QCOMPARE(back.err, QString());
+    QCOMPARE(back.status, 0);
+    QCOMPARE(m_xdg->mimeApps(), mimeApps);
+    QCOMPARE(m_xdg->configFile(u"kdeglobals"_s),
+             QByteArray("[General]\nBrowserApplication=firefox.desktop\n"));
 }
 
 QTEST_GUILESS_MAIN(TestMakeDefault)

@@ -1,3 +1,4 @@
+#include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "shell/TrayHost.h"
 #include "shell/TrayMenu.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void withoutATrayOnlyTheIconIsLeftOut();
     void windowIsCreatedOnceAndRefreshedOnEveryShowing();
     void trayMenu();
+    void restoreDefaultBrowser();
     void startAtLogin();
 
 private:
@@ -160,20 +162,50 @@ void TestTrayHost::trayMenu()
     QVERIFY(!item->icon().isNull());
 
     const QList<QAction*> actions = item->contextMenu()->actions();
-    QCOMPARE(actions.size(), 5);
+    QCOMPARE(actions.size(), 6);
     QCOMPARE(actions.at(0)->text(), u"Open Corvane\u2026"_s);
     QCOMPARE(actions.at(1)->text(), u"Check for Updates\u2026"_s);
     QVERIFY(!actions.at(1)->isEnabled()); // a plain build has no update feed
     QCOMPARE(actions.at(2)->text(), u"Start at Login"_s);
     QVERIFY(actions.at(2)->isCheckable());
-    QVERIFY(actions.at(3)->isSeparator());
-    QCOMPARE(actions.at(4)->text(), u"Quit Corvane"_s);
+    QCOMPARE(actions.at(3)->text(), u"Restore Previous Default Browser"_s);
+    QVERIFY(actions.at(4)->isSeparator());
+    QCOMPARE(actions.at(5)->text(), u"Quit Corvane"_s);
     // Keys belong to the window; a tray menu shows none.
     for (const QAction* action : actions)
         QVERIFY(action->shortcut().isEmpty());
 
     actions.at(0)->trigger();
     QVERIFY(delegate.window() && delegate.window()->isVisible());
+}
+
+// The way back is offered only while Corvane is the default, and gives the links back to the
+// default browser picked in Corvane when the one replaced is not known.
+void TestTrayHost::restoreDefaultBrowser()
+{
+    HostFixture fixture;
+    fixture.base.workspace.completeOnOtherThread = false;
+    fixture.host.start(false);
+    QMenu* menu = fixture.host.trayIcon()->contextMenu();
+    QAction* restore = menu->actions().at(3);
+    Q_EMIT menu->aboutToShow();
+    QVERIFY(!restore->isVisible());
+
+    Store& store = fixture.owner.store();
+    QSignalSpy made(&store, &Store::makeDefaultBrowserFinished);
+    store.makeDefaultBrowser();
+    QVERIFY(made.wait());
+    Q_EMIT menu->aboutToShow();
+    QVERIFY(restore->isVisible());
+
+    QSignalSpy restored(&store, &Store::restoreDefaultBrowserFinished);
+    restore->trigger();
+    QVERIFY(restored.wait());
+    QCOMPARE(fixture.base.workspace.defaultHandler,
+             std::optional(FakeWorkspace::locationFor(u"a"_s)));
+    QVERIFY(!store.isDefaultBrowser());
+    Q_EMIT menu->aboutToShow();
+    QVERIFY(!restore->isVisible());
 }
 
 void TestTrayHost::startAtLogin()

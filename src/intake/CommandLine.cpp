@@ -98,12 +98,17 @@ const QList<Command>& commands()
         {{u"status"_s},
          u"[--verbose]"_s,
          u"whether Corvane is the default browser (exit 0) or not (1);\n--verbose: every place "
-         u"a desktop reads it from:\nPLACE<TAB>yes|no|unset|not read<TAB>VALUE"_s,
+         u"a desktop reads it from:\nPLACE<TAB>yes|no|unset|not read|hidden<TAB>VALUE"_s,
          &CommandRunner::status},
         {{u"make-default"_s},
          QString(),
          u"make Corvane the default browser"_s,
          &CommandRunner::makeDefault},
+        {{u"restore-default"_s},
+         QString(),
+         u"give each place make-default changed back to the\nbrowser it named before (else to "
+         u"Corvane's default\nbrowser)"_s,
+         &CommandRunner::restoreDefault},
     };
     return table;
 }
@@ -216,7 +221,8 @@ int CommandLine::run(const QStringList& arguments, Store& store, QTextStream& ou
 bool CommandLine::readsCallersSession(const QStringList& arguments)
 {
     return !arguments.isEmpty() &&
-           (arguments.first() == u"status"_s || arguments.first() == u"make-default"_s);
+           (arguments.first() == u"status"_s || arguments.first() == u"make-default"_s ||
+            arguments.first() == u"restore-default"_s);
 }
 
 QStringList CommandLine::withAbsolutePaths(const QStringList& arguments)
@@ -274,7 +280,8 @@ QString CommandLine::help()
     };
     QString text =
         u"Usage: corvane [--] URL... | [--verbose] COMMAND [ARGUMENTS] | --help | --version\n\n"_s;
-    text += line(u"-- URL..."_s, u"hand the links to the running instance, which opens each"_s);
+    text += line(u"-- URL..."_s,
+                 u"hand the links to the running instance, which opens each\nin its browser"_s);
     for (const Command& command : commands())
         text += line(synopsisOf(command), command.help);
     text += line(u"--help, -h"_s, u"print this help"_s);

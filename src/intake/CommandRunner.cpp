@@ -27,7 +27,8 @@ namespace {
 // The kernel's largest process ID (2^22).
 constexpr qint64 kMaximumPid = qint64(1) << 22;
 
-// How long make-default waits for the system's answer before it reports what it knows.
+// How long make-default and restore-default wait for the system's answer before it reports what it
+// knows.
 constexpr auto kMakeDefaultTimeout = std::chrono::seconds(30);
 
 // One field of a record: tabs and line breaks inside it would split the record.
@@ -57,6 +58,8 @@ QString stateWord(DefaultBrowserSetting::State state)
         return u"no"_s;
     case DefaultBrowserSetting::State::Unset:
         return u"unset"_s;
+    case DefaultBrowserSetting::State::Hidden:
+        return u"hidden"_s;
     case DefaultBrowserSetting::State::NotRead:
         break;
     }
@@ -425,8 +428,15 @@ void CommandRunner::printStatus(bool verbose)
                                          : u"default browser: no\n"_s);
     if (!verbose)
         return;
-    for (const DefaultBrowserSetting& setting : m_store.workspace().defaultBrowserSettings())
+    bool hidden = false;
+    for (const DefaultBrowserSetting& setting : m_store.workspace().defaultBrowserSettings()) {
         m_out << record({setting.place, stateWord(setting.state), setting.value});
+        hidden = hidden || setting.state == DefaultBrowserSetting::State::Hidden;
+    }
+    if (hidden)
+        m_err << u"corvane: the desktop does not see Corvane's entry, so no link reaches it: put "
+                 u"the folder of the program its Exec names on PATH where the session's "
+                 u"environment is made, and log in again\n"_s;
 }
 
 int CommandRunner::status(const QStringList& arguments)
@@ -443,18 +453,37 @@ int CommandRunner::status(const QStringList& arguments)
     return m_store.isDefaultBrowser() ? kOK : kNothing;
 }
 
-int CommandRunner::makeDefault(const QStringList&)
+std::optional<Result<>> CommandRunner::waitFor(void (Store::*finished)(const Result<>&),
+                                               const std::function<void()>& request)
 {
     QEventLoop loop;
     std::optional<Result<>> outcome;
-    QObject::connect(&m_store, &Store::makeDefaultBrowserFinished, &loop,
-                     [&](const Result<>& finished) {
-                         outcome = finished;
-                         loop.quit();
-                     });
+    QObject::connect(&m_store, finished, &loop, [&](const Result<>& result) {
+        outcome = result;
+        loop.quit();
+    });
     QTimer::singleShot(kMakeDefaultTimeout, &loop, &QEventLoop::quit);
-    m_store.makeDefaultBrowser();
+    request();
     loop.exec();
+    return outcome;
+}
+
+int CommandRunner::restoreDefault(const QStringList&)
+{
+    const std::optional<Result<>> outcome =
+        waitFor(&Store::restoreDefaultBrowserFinished, [this] { m_store.restoreDefaultBrowser(); });
+    printStatus(false);
+    if (!outcome)
+        return fail(kFailed, u"the desktop did not answer in time"_s);
+    if (!*outcome)
+        return fail(kFailed, u"could not give the default browser back: "_s + outcome->error());
+    return kOK;
+}
+
+int CommandRunner::makeDefault(const QStringList&)
+{
+    const std::optional<Result<>> outcome =
+        waitFor(&Store::makeDefaultBrowserFinished, [this] { m_store.makeDefaultBrowser(); });
     printStatus(false);
     if (!outcome)
         return fail(kFailed, u"the desktop did not answer in time"_s);

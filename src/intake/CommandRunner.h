@@ -44,8 +44,12 @@ public:
     int importRules(const QStringList& arguments);
     int status(const QStringList& arguments);
     int makeDefault(const QStringList& arguments);
+    int restoreDefault(const QStringList& arguments);
 
 private:
+    // Runs `request` and waits up to the timeout for `finished`; nothing when it did not come.
+    std::optional<Result<>> waitFor(void (Store::*finished)(const Result<>&),
+                                    const std::function<void()>& request);
     int fail(int status, const QString& message);
     // kOK for an edit that was made, else its error and kFailed.
     int saved(const Result<>& edit);

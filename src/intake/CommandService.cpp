@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// make-default waits for the desktop's answers; everything else is quick.
+// make-default and restore-default wait for the desktop's answers; everything else is quick.
 constexpr int kCommandTimeoutMs = 30000;
 
 } // namespace

@@ -286,23 +286,41 @@ void Store::makeDefaultBrowser()
     }
     Workspace& workspace = m_workspace;
     const QUrl own = m_workspace.ownDesktopEntry();
-    // The chain holds the Store only weakly and touches it only on the main thread.
-    const QPointer<Store> self(this);
     // Both requests are made even when the first fails; the first error is the one reported.
-    workspace.setDefaultApplication(own, u"http"_s, [&workspace, own, self](const Result<>& http) {
-        workspace.setDefaultApplication(own, u"https"_s, [http, self](const Result<>& https) {
-            const Result<> outcome = http ? https : http;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, outcome] {
-                    if (!self)
-                        return;
-                    self->refresh();
-                    Q_EMIT self->makeDefaultBrowserFinished(outcome);
-                },
-                Qt::QueuedConnection);
+    const auto finished = finishing(&Store::makeDefaultBrowserFinished);
+    workspace.setDefaultApplication(
+        own, u"http"_s, [&workspace, own, finished](const Result<>& http) {
+            workspace.setDefaultApplication(
+                own, u"https"_s,
+                [http, finished](const Result<>& https) { finished(http ? https : http); });
         });
-    });
+}
+
+void Store::restoreDefaultBrowser()
+{
+    // Where the browser Corvane replaced is not known, the default browser picked in Corvane
+    // takes its place (the first installed one when it asks each time).
+    const Browser* chosen = browserFor(std::nullopt);
+    if (!chosen && !m_browsers.isEmpty())
+        chosen = &m_browsers.first();
+    m_workspace.restoreDefaultBrowser(chosen ? chosen->desktopEntry() : QUrl(),
+                                      finishing(&Store::restoreDefaultBrowserFinished));
+}
+
+std::function<void(const Result<>&)> Store::finishing(void (Store::*finished)(const Result<>&))
+{
+    // The completion holds the Store only weakly and touches it only on the main thread.
+    return [self = QPointer<Store>(this), finished](const Result<>& outcome) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, finished, outcome] {
+                if (!self)
+                    return;
+                self->refresh();
+                Q_EMIT(self->*finished)(outcome);
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 // Editing ----------------------------------------------------------------------------------------

@@ -93,6 +93,10 @@ public:
     // thread and emits makeDefaultBrowserFinished(). Returns at once. An initial default browser
     // held in memory is saved first.
     void makeDefaultBrowser();
+    // Asks the system to give the places making Corvane the default changed back to the
+    // browsers they named before (to the default browser picked here where that is not known),
+    // then refreshes on the main thread and emits restoreDefaultBrowserFinished(). Returns at once.
+    void restoreDefaultBrowser();
 
     // Rule edits. Each change is published and saved at once; a rule is named by all its fields,
     // so of two rules that share an id only the one given changes. An edit that cannot be made
@@ -143,6 +147,8 @@ Q_SIGNALS:
     void siteRulesChanged();
     // The end of a makeDefaultBrowser() request, after the refresh: done, or the first error.
     void makeDefaultBrowserFinished(const Result<>& outcome);
+    // The end of a restoreDefaultBrowser() request, after the refresh.
+    void restoreDefaultBrowserFinished(const Result<>& outcome);
     // An edit could not be saved; the Store holds what the settings file holds.
     void editFailed(const QString& error);
 
@@ -164,6 +170,8 @@ private:
     using Edit = std::function<Result<Change>()>;
     Result<> commit(const Edit& edit);
     std::optional<QString> initialDefaultBrowser() const;
+    // A workspace completion that refreshes the Store on the main thread, then emits `finished`.
+    std::function<void(const Result<>&)> finishing(void (Store::*finished)(const Result<>&));
     void rebuildRouting();
 
     Workspace& m_workspace;

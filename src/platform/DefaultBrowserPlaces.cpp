@@ -2,13 +2,19 @@
 
 #include "platform/DesktopBrowserSettings.h"
 #include "platform/DesktopEntry.h"
+#include "platform/GioPtr.h"
 #include "platform/HandlerCache.h"
 #include "platform/MimeAppsDefaults.h"
 #include "platform/OwnDesktopEntry.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <gio/gdesktopappinfo.h>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +60,28 @@ std::optional<QByteArray> runXdgSettings()
     return process.read(kMaximumAnswer);
 }
 
+// Corvane's installed entry when GIO does not list it, as it leaves out an entry whose Exec (or
+// TryExec) program is not found: its path and that program.
+std::optional<std::pair<QString, QString>> hiddenOwnEntry()
+{
+    const std::optional<QString> path = OwnDesktopEntry::installedPath();
+    if (!path || DesktopEntry::withId(OwnDesktopEntry::id()))
+        return std::nullopt;
+    const GKeyFilePtr file(g_key_file_new());
+    if (!g_key_file_load_from_file(file.get(), QFile::encodeName(*path).constData(),
+                                   G_KEY_FILE_NONE, nullptr))
+        return std::nullopt;
+    const GCharPtr exec(g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
+                                              G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
+    gchar** argv = nullptr;
+    QString program;
+    if (exec && g_shell_parse_argv(exec.get(), nullptr, &argv, nullptr)) {
+        program = QFile::decodeName(argv[0]);
+        g_strfreev(argv);
+    }
+    return std::pair(*path, program);
+}
+
 } // namespace
 
 QStringList webTypes()
@@ -88,9 +116,17 @@ DefaultBrowserSetting browserVariable(const std::optional<QString>& value)
 QList<DefaultBrowserSetting> read(HandlerCache& handlers)
 {
     QList<DefaultBrowserSetting> settings;
-    for (const QString& type : webTypes())
-        settings.append(
-            setting(u"mimeapps.list "_s + type, MimeAppsDefaults::defaultFor(type), true));
+    // Where GIO hides Corvane's entry, a type set to it reads as set, but hidden.
+    const std::optional<std::pair<QString, QString>> hidden = hiddenOwnEntry();
+    const QString ownId = OwnDesktopEntry::id();
+    for (const QString& type : webTypes()) {
+        DefaultBrowserSetting mimeApps =
+            setting(u"mimeapps.list "_s + type,
+                    MimeAppsDefaults::defaultFor(type, hidden ? ownId : QString()), true);
+        if (hidden && mimeApps.value == ownId)
+            mimeApps.state = State::Hidden;
+        settings.append(mimeApps);
+    }
     for (const QString& scheme : {u"http"_s, u"https"_s}) {
         const std::optional<DesktopEntry> entry = handlers.defaultForScheme(scheme);
         settings.append(setting(u"GIO x-scheme-handler/"_s + scheme,
@@ -110,9 +146,15 @@ QList<DefaultBrowserSetting> read(HandlerCache& handlers)
     }
     if (const std::optional<QByteArray> answer = runXdgSettings())
         settings.append(xdgSettingsAnswer(*answer));
+    else
+        settings.append({u"xdg-settings default-web-browser"_s, State::NotRead,
+                         u"xdg-settings is not installed (Debian: xdg-utils)"_s, false});
     settings.append(browserVariable(qEnvironmentVariableIsSet("BROWSER")
                                         ? std::optional(qEnvironmentVariable("BROWSER"))
                                         : std::nullopt));
+    if (hidden)
+        settings.append({u"desktop entry "_s + hidden->first, State::Hidden,
+                         u"its program "_s + hidden->second + u" is not on PATH"_s, false});
     return settings;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/FileWrite.h"
 #include "platform/GioPtr.h"
+#include "platform/ReplacedBrowsers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -225,25 +226,78 @@ bool DesktopBrowserSettings::agreeWith(const DesktopEntry& entry) const
     });
 }
 
-std::optional<QString> DesktopBrowserSettings::setBrowser(const DesktopEntry& entry) const
+std::optional<QString> DesktopBrowserSettings::setKdeBrowser(const QString& value)
+{
+    return editFile(userConfigPath(u"kdeglobals"_s),
+                    [&](const QByteArray& text) { return withKdeBrowser(text, value); });
+}
+
+std::optional<QString> DesktopBrowserSettings::setXfceBrowser(const QString& helper)
+{
+    return editFile(userConfigPath(u"xfce4/helpers.rc"_s),
+                    [&](const QByteArray& text) { return withXfceBrowser(text, helper); });
+}
+
+std::optional<QString> DesktopBrowserSettings::setXfceEntry(const DesktopEntry& entry)
 {
     const QString id = entry.id();
+    const QString helper =
+        QFile::decodeName(g_get_user_data_dir()) + u"/xfce4/helpers/"_s + id + u".desktop"_s;
+    if (std::optional<QString> error = FileWrite::replace(helper, xfceHelperEntry(entry)))
+        return error;
+    return setXfceBrowser(id);
+}
+
+std::optional<QString> DesktopBrowserSettings::setBrowser(const DesktopEntry& entry) const
+{
     if (m_plasma) {
-        if (std::optional<QString> error =
-                editFile(userConfigPath(u"kdeglobals"_s), [&](const QByteArray& text) {
-                    return withKdeBrowser(text, id + u".desktop"_s);
-                }))
+        if (std::optional<QString> error = setKdeBrowser(entry.id() + u".desktop"_s))
             return error;
     }
-    if (m_xfce) {
-        const QString helper =
-            QFile::decodeName(g_get_user_data_dir()) + u"/xfce4/helpers/"_s + id + u".desktop"_s;
-        if (std::optional<QString> error = FileWrite::replace(helper, xfceHelperEntry(entry)))
+    if (m_xfce)
+        return setXfceEntry(entry);
+    return std::nullopt;
+}
+
+QMap<QString, QString> DesktopBrowserSettings::replacedBy(const DesktopEntry& entry) const
+{
+    QMap<QString, QString> replaced;
+    const QList<Value> settings = values();
+    const QString keys[] = {ReplacedBrowsers::kKdeGlobals, ReplacedBrowsers::kXfceHelpers};
+    for (qsizetype i = 0; i < settings.size(); ++i) {
+        const Value& setting = settings.at(i);
+        if (setting.read && setting.value && !names(*setting.value, entry))
+            replaced.insert(keys[i], *setting.value);
+    }
+    return replaced;
+}
+
+std::optional<QString>
+DesktopBrowserSettings::restore(const QMap<QString, QString>& remembered, const DesktopEntry& own,
+                                const std::optional<DesktopEntry>& fallback) const
+{
+    // Only a setting that still names Corvane is given back: one changed since is the user's.
+    const QList<Value> settings = values();
+    const auto namesOwn = [&](qsizetype index) {
+        const Value& setting = settings.at(index);
+        return setting.value && names(*setting.value, own);
+    };
+    if (namesOwn(0)) {
+        std::optional<QString> error;
+        if (const auto kde = remembered.constFind(ReplacedBrowsers::kKdeGlobals);
+            kde != remembered.cend())
+            error = setKdeBrowser(*kde);
+        else if (settings.at(0).read && fallback)
+            error = setKdeBrowser(fallback->id() + u".desktop"_s);
+        if (error)
             return error;
-        if (std::optional<QString> error =
-                editFile(userConfigPath(u"xfce4/helpers.rc"_s),
-                         [&](const QByteArray& text) { return withXfceBrowser(text, id); }))
-            return error;
+    }
+    if (namesOwn(1)) {
+        if (const auto xfce = remembered.constFind(ReplacedBrowsers::kXfceHelpers);
+            xfce != remembered.cend())
+            return setXfceBrowser(*xfce);
+        if (settings.at(1).read && fallback)
+            return setXfceEntry(*fallback);
     }
     return std::nullopt;
 }

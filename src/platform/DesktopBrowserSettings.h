@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -35,6 +36,16 @@ public:
     // Names `entry` as the web browser in every such setting of the running desktop. Returns an
     // error description when a setting could not be written.
     std::optional<QString> setBrowser(const DesktopEntry& entry) const;
+    // What setBrowser(entry) would replace: each setting of the running desktop that holds a
+    // value naming another program, by its ReplacedBrowsers key.
+    QMap<QString, QString> replacedBy(const DesktopEntry& entry) const;
+    // Gives back each setting that names `own`: its remembered value, or where nothing is
+    // remembered and the running desktop reads it, `fallback` (when there is one). A setting
+    // that names another program is left as it is. Returns an error description when a setting
+    // could not be written.
+    std::optional<QString> restore(const QMap<QString, QString>& remembered,
+                                   const DesktopEntry& own,
+                                   const std::optional<DesktopEntry>& fallback) const;
 
     // The value of [General] BrowserApplication in a kdeglobals text (also when written with a
     // KDE flag such as "BrowserApplication[$e]"); nothing when unset or empty.
@@ -47,6 +58,11 @@ public:
     static QByteArray withXfceBrowser(const QByteArray& helpersRc, const QString& helper);
 
 private:
+    static std::optional<QString> setKdeBrowser(const QString& value);
+    static std::optional<QString> setXfceBrowser(const QString& helper);
+    // Names `entry` as XFCE's web browser, through a helper entry of its own.
+    static std::optional<QString> setXfceEntry(const DesktopEntry& entry);
+
     bool m_plasma = false;
     bool m_xfce = false;
 };

@@ -11,6 +11,7 @@
 #include "platform/MimeAppsDefaults.h"
 #include "platform/OwnDesktopEntry.h"
 #include "platform/ProcessInfo.h"
+#include "platform/ReplacedBrowsers.h"
 #include "platform/SystemdScope.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,16 @@ void waitForEntry(const QString& path)
     }
 }
 
+std::optional<QString> setDefaultFor(const DesktopEntry& entry, const QString& contentType)
+{
+    const QByteArray type = contentType.toUtf8();
+    GError* rawError = nullptr;
+    g_app_info_set_as_default_for_type(G_APP_INFO(entry.info()), type.constData(), &rawError);
+    if (const GErrorPtr error(rawError); error)
+        return QString::fromUtf8(error->message);
+    return std::nullopt;
+}
+
 std::optional<QString> makeDefault(const QString& application, const QString& scheme,
                                    const QString& executable)
 {
@@ -88,18 +99,72 @@ std::optional<QString> makeDefault(const QString& application, const QString& sc
         waitForEntry(path);
     }
     const std::optional<DesktopEntry> entry = DesktopEntry::atPath(path);
+    if (!entry && isOwnEntry(path) && QFileInfo::exists(path))
+        return u"the desktop does not list Corvane's entry "_s + path +
+               u": the program its Exec names is not on PATH"_s;
     if (!entry)
         return u"no application at "_s + path;
+    // What another browser held is remembered first, so that it can be given back.
+    const bool own = entry->id() == OwnDesktopEntry::id();
+    ReplacedBrowsers::Places replaced;
     for (const QString& contentType : contentTypesFor(scheme)) {
-        const QByteArray type = contentType.toUtf8();
-        GError* rawError = nullptr;
-        g_app_info_set_as_default_for_type(G_APP_INFO(entry->info()), type.constData(), &rawError);
-        if (const GErrorPtr error(rawError); error)
-            return QString::fromUtf8(error->message);
+        if (const std::optional<QString> current = MimeAppsDefaults::defaultFor(contentType);
+            own && current && *current != entry->id())
+            replaced.insert(contentType, *current);
+    }
+    const DesktopBrowserSettings desktop;
+    if (own && isWebScheme(scheme))
+        replaced.insert(desktop.replacedBy(*entry));
+    if (!replaced.isEmpty()) {
+        if (std::optional<QString> error = ReplacedBrowsers::remember(replaced))
+            return error;
+    }
+    for (const QString& contentType : contentTypesFor(scheme)) {
+        if (std::optional<QString> error = setDefaultFor(*entry, contentType))
+            return error;
     }
     if (isWebScheme(scheme))
-        return DesktopBrowserSettings().setBrowser(*entry);
+        return desktop.setBrowser(*entry);
     return std::nullopt;
+}
+
+// Gives each web type and desktop setting that names Corvane back to what it named before, or
+// to the application at `fallback` where that is not known.
+std::optional<QString> restoreDefault(const QString& fallbackPath)
+{
+    const ReplacedBrowsers::Places remembered = ReplacedBrowsers::read();
+    const std::optional<DesktopEntry> fallback =
+        fallbackPath.isEmpty() ? std::nullopt : DesktopEntry::atPath(fallbackPath);
+    const QString ownId = OwnDesktopEntry::id();
+    for (const QString& type : DefaultBrowserPlaces::webTypes()) {
+        if (MimeAppsDefaults::defaultFor(type) != ownId)
+            continue;
+        std::optional<DesktopEntry> back;
+        if (const auto it = remembered.constFind(type); it != remembered.cend())
+            back = DesktopEntry::withId(*it);
+        if (!back)
+            back = fallback;
+        if (!back)
+            return u"no browser to give "_s + type + u" back to"_s;
+        if (std::optional<QString> error = setDefaultFor(*back, type))
+            return error;
+    }
+    if (const std::optional<DesktopEntry> own = DesktopEntry::withId(ownId)) {
+        if (std::optional<QString> error =
+                DesktopBrowserSettings().restore(remembered, *own, fallback))
+            return error;
+    }
+    return ReplacedBrowsers::forget();
+}
+
+// Runs `request`, which changes the desktop's settings, on a thread of its own.
+void inBackground(std::function<void()> request)
+{
+    try {
+        std::thread(request).detach();
+    } catch (const std::system_error&) {
+        request(); // no thread to be had: done here, a moment late
+    }
 }
 
 // What a desktop entry of Corvane's own runs: the `corvane` link forwarder beside this program
@@ -260,11 +325,18 @@ void FreedesktopWorkspace::setDefaultApplication(const QUrl& application, const 
         handlers->invalidate();
         completion(error ? Result<>::failure(*error) : success());
     };
-    try {
-        std::thread(request).detach();
-    } catch (const std::system_error&) {
-        request(); // no thread to be had: done here, a moment late
-    }
+    inBackground(std::move(request));
+}
+
+void FreedesktopWorkspace::restoreDefaultBrowser(const QUrl& fallback, Completion completion)
+{
+    auto request = [path = fallback.toLocalFile(), handlers = m_handlers,
+                    completion = std::move(completion)] {
+        const std::optional<QString> error = restoreDefault(path);
+        handlers->invalidate();
+        completion(error ? Result<>::failure(*error) : success());
+    };
+    inBackground(std::move(request));
 }
 
 QList<BrowserProfile> FreedesktopWorkspace::profiles(const QUrl& application) const

@@ -50,6 +50,7 @@ public:
     QList<QUrl> installedApplications() const override;
     void setDefaultApplication(const QUrl& application, const QString& scheme,
                                Completion completion) override;
+    void restoreDefaultBrowser(const QUrl& fallback, Completion completion) override;
     QList<BrowserProfile> profiles(const QUrl& application) const override;
     void open(const QString& text, const QUrl& application, const QStringList& arguments,
               const QString& activationToken, Completion completion,

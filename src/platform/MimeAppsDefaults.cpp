@@ -68,7 +68,7 @@ QStringList listed(const QByteArray& mimeApps, const QString& mimeType)
     return {};
 }
 
-std::optional<QString> defaultFor(const QString& mimeType)
+std::optional<QString> defaultFor(const QString& mimeType, const QString& alsoCounted)
 {
     const QStringList names = fileNames();
     for (const QString& folder : folders()) {
@@ -79,7 +79,8 @@ std::optional<QString> defaultFor(const QString& mimeType)
             for (const QString& desktopId : listed(text, mimeType)) {
                 const std::optional<QString> id =
                     AppIdentity::applicationIdFromDesktopFile(desktopId);
-                if (id && DesktopEntry::withId(*id))
+                if (id &&
+                    ((!alsoCounted.isEmpty() && *id == alsoCounted) || DesktopEntry::withId(*id)))
                     return id;
             }
         }

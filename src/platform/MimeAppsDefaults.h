@@ -17,8 +17,9 @@
 namespace MimeAppsDefaults {
 
 // The application ID ("firefox" for firefox.desktop) set as the default for `mimeType`, or
-// nothing when no file sets an installed one.
-std::optional<QString> defaultFor(const QString& mimeType);
+// nothing when no file sets an installed one. `alsoCounted`, when not empty, is an application
+// ID that counts as installed even where GIO does not list it.
+std::optional<QString> defaultFor(const QString& mimeType, const QString& alsoCounted = QString());
 
 // The desktop-file IDs ("firefox.desktop") one mimeapps.list text lists as defaults for
 // `mimeType`, in its order.

@@ -4,16 +4,24 @@
 #include "model/BrowserOption.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
+#include "ui/AppIcon.h"
+#include "ui/BrowserPicker.h"
 #include "ui/Mnemonics.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
 #include <QMenu>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// As the style draws a menu's icons.
+constexpr int kIconSize = 16;
 
 // The port an address bar leaves out of a link with `scheme`.
 int defaultPort(const QString& scheme)
@@ -103,34 +111,51 @@ void RecentLinksMenu::rebuild()
     if (entries.isEmpty())
         return;
 
-    QAction* first = m_menu->actions().value(0);
+    QAction* next = m_menu->actions().value(1);
     const auto insert = [&](QAction* action) {
-        m_menu->insertAction(first, action);
+        m_menu->insertAction(next, action);
         m_actions.append(action);
     };
-    auto* heading = new QAction(tr("Recent Links"), m_menu);
+    const auto insertSeparator = [&] {
+        auto* separator = new QAction(m_menu);
+        separator->setSeparator(true);
+        insert(separator);
+    };
+    insertSeparator();
+    auto* heading = new QAction(tr("Recent links"), m_menu);
     heading->setEnabled(false);
     insert(heading);
+    const QList<BrowserOption> options = BrowserOption::list(store);
+    // One icon per browser, drawn once for every submenu; its profiles show it too.
+    QHash<QString, QIcon> icons;
+    for (const BrowserOption& option : options) {
+        if (!icons.contains(option.browser.id()))
+            icons.insert(option.browser.id(),
+                         AppIcon::icon(store.workspace(), option.browser.desktopEntry(), kIconSize,
+                                       m_menu->devicePixelRatioF()));
+    }
     for (const RecentLinks::Entry& entry : entries) {
         auto* submenu = new QMenu(Mnemonics::escaped(label(entry.meant)), m_menu);
         submenu->setToolTip(entry.link);
+        submenu->setToolTipsVisible(true);
         submenu->addAction(tr("Open in"))->setEnabled(false);
-        const auto addOpen = [&](const QString& name, const Browser& browser,
-                                 const QString& profile) {
-            QAction* open = submenu->addAction(Mnemonics::escaped(name));
-            connect(open, &QAction::triggered, this, [this, link = entry.link, browser, profile] {
-                Router::openIn(m_stores.store(), Router::parseLink(link), browser, profile);
-            });
-        };
-        for (const BrowserOption& option : BrowserOption::list(store))
-            addOpen(option.name, option.browser, option.profile);
+        const QFontMetrics metrics(submenu->font());
+        for (const BrowserOption& option : options) {
+            const QString shown = BrowserPicker::menuText(metrics, option.name);
+            QAction* open =
+                submenu->addAction(icons.value(option.browser.id()), Mnemonics::escaped(shown));
+            if (shown != option.name)
+                open->setToolTip(option.name);
+            connect(open, &QAction::triggered, this,
+                    [this, link = entry.link, browser = option.browser, profile = option.profile] {
+                        Router::openIn(m_stores.store(), Router::parseLink(link), browser, profile);
+                    });
+        }
         submenu->addSeparator();
         QAction* copy = submenu->addAction(tr("Copy Link"));
         connect(copy, &QAction::triggered, this,
                 [link = entry.link] { QGuiApplication::clipboard()->setText(link); });
         insert(submenu->menuAction());
     }
-    auto* separator = new QAction(m_menu);
-    separator->setSeparator(true);
-    insert(separator);
+    insertSeparator();
 }

@@ -8,8 +8,9 @@ class QAction;
 class QMenu;
 class StoreOwner;
 
-// The recent links at the top of the tray menu: each shows its host and path, shortened, and
-// opens a submenu with "Open in" and the installed browsers and their profiles, and "Copy Link".
+// The recent links below the tray menu's first item, between separators: each shows its host and
+// path, shortened, and opens a submenu with "Open in" and the installed browsers and their
+// profiles (with their icons, long names shortened as the pickers shorten them), and "Copy Link".
 // Rebuilt each time the menu opens; nothing shows while no link has been routed or the list is
 // turned off.
 class RecentLinksMenu final : public QObject {
@@ -21,7 +22,7 @@ public:
 
     RecentLinksMenu(StoreOwner& stores, QMenu* menu);
 
-    // Puts the current recent links at the top of the menu, replacing the ones there.
+    // Puts the current recent links below the menu's first item, replacing the ones there.
     void rebuild();
 
     // The host and path of the link `text` as a browser's address bar shows them, or a local

@@ -1,5 +1,7 @@
 #include "shell/TrayMenu.h"
 
+#include "model/Store.h"
+#include "model/StoreOwner.h"
 #include "model/SystemLog.h"
 #include "platform/AutostartEntry.h"
 #include "shell/NamedIconEngine.h"
@@ -84,12 +86,33 @@ QMenu* build(TrayHost& host, Updater& updater, QObject* parent)
         }
     });
 
+    // Offered while Corvane is the default browser, as the Store sees it when the menu opens.
+    QAction* restore = menu->addAction(
+        QCoreApplication::translate("TrayMenu", "Restore Previous Default Browser"));
+    StoreOwner& stores = host.stores();
+    restore->setVisible(stores.hasStore() && stores.store().isDefaultBrowser());
+    QObject::connect(menu, &QMenu::aboutToShow, restore, [restore, &stores] {
+        restore->setVisible(stores.store().isDefaultBrowser());
+    });
+    QObject::connect(restore, &QAction::triggered, restore, [&stores] {
+        Store& store = stores.store();
+        QObject::connect(
+            &store, &Store::restoreDefaultBrowserFinished, &store,
+            [](const Result<>& outcome) {
+                if (!outcome)
+                    SystemLog::write(u"Corvane: could not give the default browser back: "_s +
+                                     outcome.error());
+            },
+            Qt::SingleShotConnection);
+        store.restoreDefaultBrowser();
+    });
+
     menu->addSeparator();
 
     QAction* quit = menu->addAction(QCoreApplication::translate("TrayMenu", "Quit Corvane"));
     QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
 
-    // Above all of these, once links have been routed.
+    // Below "Open Corvane…", once links have been routed.
     new RecentLinksMenu(host.stores(), menu);
     return menu;
 }

@@ -8,9 +8,10 @@ class QObject;
 class TrayHost;
 class Updater;
 
-// The tray icon's menu: the recent links (see RecentLinksMenu), "Open Corvane…", "Check for
-// Updates…", "Start at Login" (checked while the session starts Corvane: AutostartEntry), a
-// separator, "Quit Corvane".
+// The tray icon's menu: "Open Corvane…", the recent links (see RecentLinksMenu), "Check for
+// Updates…", "Start at Login" (checked while the session starts Corvane: AutostartEntry),
+// "Restore Previous Default Browser" (while Corvane is the default browser), a separator, "Quit
+// Corvane".
 namespace TrayMenu {
 
 QMenu* build(TrayHost& host, Updater& updater, QObject* parent);

@@ -92,7 +92,7 @@ QMenu* BrowserPicker::rebuildMenu()
     const QFontMetrics metrics(m_menu->font());
     const qreal ratio = devicePixelRatioF();
     const auto addRow = [&](const QString& text, const QString& tag, const QIcon& icon) {
-        const QString shown = metrics.elidedText(text, Qt::ElideRight, kMaxMenuTextWidth);
+        const QString shown = menuText(metrics, text);
         QAction* action = m_menu->addAction(icon, Mnemonics::escaped(shown));
         if (shown != text)
             action->setToolTip(text);
@@ -114,6 +114,11 @@ QMenu* BrowserPicker::rebuildMenu()
     m_menu->addSeparator();
     addRow(tr("Ask each time"), Routing::askId(), blankIcon(ratio));
     return m_menu;
+}
+
+QString BrowserPicker::menuText(const QFontMetrics& metrics, const QString& name)
+{
+    return metrics.elidedText(name, Qt::ElideRight, kMaxMenuTextWidth);
 }
 
 QString BrowserPicker::displayedText() const

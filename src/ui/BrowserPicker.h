@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QString>
 
+class QFontMetrics;
 class QMenu;
 class Store;
 
@@ -37,6 +38,10 @@ public:
     // The widest a name is drawn on the button, and the room between the name and the arrow.
     static constexpr int kMaxTextWidth = 160;
     static constexpr int kArrowGap = 8;
+
+    // A browser's name as a row of a menu of browsers shows it, in `metrics`: shortened when it
+    // is wider than such a row draws a name.
+    static QString menuText(const QFontMetrics& metrics, const QString& name);
 
     // Whether `choice` is something a link can go to: an installed browser, or asking.
     static bool isUsable(const Store& store, const QString& choice);

@@ -8,13 +8,15 @@ struct DefaultBrowserSetting {
         Corvane, // it names Corvane
         Other,   // it names another program
         Unset,   // it names nothing
-        NotRead, // nothing in this session reads it (another desktop's setting)
+        NotRead, // nothing in this session reads it (another desktop's setting, a tool missing)
+        Hidden, // it names Corvane, whose desktop entry GIO does not list: its program is not found
     };
 
     // What and where: "mimeapps.list text/html", "GIO x-scheme-handler/https", "$BROWSER", ...
     QString place;
     State state = State::Unset;
-    // What it names, as it names it; empty when unset.
+    // What it names, as it names it; empty when unset. When not read for want of a tool, or for
+    // Corvane's hidden entry, why.
     QString value;
     // Whether making Corvane the default writes it. Answers worked out from other places (GIO's,
     // xdg-settings') follow them; the environment ($BROWSER) is only the user's to change.

@@ -68,6 +68,11 @@ public:
     // Returns at once; `completion` runs once when the request is done, on any thread.
     virtual void setDefaultApplication(const QUrl& application, const QString& scheme,
                                        Completion completion) = 0;
+    // Gives every place that making Corvane the default browser changed back to the browser it
+    // named before; where nothing is known of that, to the application at `fallback` (may be
+    // empty: then such a place is left as it is). Returns at once; `completion` runs once when
+    // the request is done, on any thread.
+    virtual void restoreDefaultBrowser(const QUrl& fallback, Completion completion) = 0;
 
     // The profiles of the browser at `application`, in the browser's own order; empty for a
     // browser with none that can be found, or that is not a browser. Read afresh on every call.

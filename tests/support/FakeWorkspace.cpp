@@ -93,6 +93,13 @@ void FakeWorkspace::setDefaultApplication(const QUrl& application, const QString
              fails ? std::optional<QString>(u"refused"_s) : std::optional<QString>());
 }
 
+void FakeWorkspace::restoreDefaultBrowser(const QUrl& fallback, Completion completion)
+{
+    if (defaultHandler == ownURL)
+        defaultHandler = fallback;
+    complete(std::move(completion), std::nullopt);
+}
+
 void FakeWorkspace::open(const QString& text, const QUrl& application, const QStringList& arguments,
                          const QString& activationToken, Completion completion,
                          const LaunchClaim& claim)

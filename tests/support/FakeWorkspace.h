@@ -33,6 +33,7 @@ public:
     QList<QUrl> installedApplications() const override { return installed; }
     void setDefaultApplication(const QUrl& application, const QString& scheme,
                                Completion completion) override;
+    void restoreDefaultBrowser(const QUrl& fallback, Completion completion) override;
     QList<BrowserProfile> profiles(const QUrl& application) const override
     {
         return browserProfiles.value(application);
