@@ -8,6 +8,7 @@
 #include "model/StoreOwner.h"
 #include "shell/TrayHost.h"
 #include "ui/BrowserChooser.h"
+#include "ui/ChooserRow.h"
 #include "update/Updater.h"
 
 #include <QApplication>

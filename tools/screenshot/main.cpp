@@ -152,6 +152,19 @@ QImage withPopup(const QImage& base, QWidget& host, QWidget& anchor, QWidget& po
 }
 
 // Gives `control` the keyboard focus, as Tab would.
+// `image` on a white page, as a chooser shows over a web page.
+QImage onWhitePage(const QImage& image)
+{
+    const int margin = int(40 * image.devicePixelRatio());
+    QImage page(image.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QImage drawn = image;
+    drawn.setDevicePixelRatio(1);
+    QPainter painter(&page);
+    painter.drawImage(QPoint(margin, margin), drawn);
+    return page;
+}
+
 void focusByKeyboard(Host& host, QWidget* control)
 {
     host.window.activateWindow();
@@ -329,7 +342,21 @@ int main(int argc, char* argv[])
         chooser.setAttribute(Qt::WA_DeleteOnClose, false);
         chooser.show();
         Host::settle();
-        ok &= save(chooser.grab().toImage(), folder, u"browser-chooser.png"_s);
+        ok &= save(onWhitePage(chooser.grab().toImage()), folder, u"browser-chooser.png"_s);
+    }
+    {
+        // Eleven browsers, one with a long name: the keys past the ninth row.
+        Demo demo;
+        for (int i = 1; i <= 6; ++i)
+            demo.workspace.addBrowser(u"extra%1"_s.arg(i), u"Browser %1"_s.arg(i));
+        demo.workspace.addBrowser(u"verbose"_s,
+                                  u"Extraordinarily Verbose Developer Edition Web Browser"_s);
+        demo.open();
+        BrowserChooser chooser(*demo.store, u"docs.example.com"_s);
+        chooser.setAttribute(Qt::WA_DeleteOnClose, false);
+        chooser.show();
+        Host::settle();
+        ok &= save(onWhitePage(chooser.grab().toImage()), folder, u"browser-chooser-many.png"_s);
     }
     return ok ? 0 : 1;
 }
