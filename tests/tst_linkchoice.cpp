@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -571,6 +572,9 @@ void TestLinkChoice::linkHandlingSection()
 
     section.dropTracking()->click();
     QCOMPARE(fixture.store().linkHandling().options(), (LinkOptions{false, true, true}));
+    // The fake display cannot tell which keys are held: the row says so and takes no key.
+    QVERIFY(section.askKeyNote());
+    QVERIFY(!section.askKey()->isEnabled());
     QCOMPARE(QSettings(fixture.base.dir.filePath(u"owned.conf"_s), QSettings::IniFormat)
                  .value(u"dropTrackingParameters"_s)
                  .toString(),
@@ -580,6 +584,21 @@ void TestLinkChoice::linkHandlingSection()
     fixture.store().linkHandling().setOption(u"open-unwrapped"_s, true);
     QVERIFY(section.openUnwrapped()->isChecked());
     QCOMPARE(fixture.store().linkHandling().options(), (LinkOptions{true, true, true}));
+    fixture.store().linkHandling().setOption(u"ask-key"_s, u"alt"_s);
+    QCOMPARE(section.askKey()->currentText(), u"Alt"_s);
+
+    // Where it can tell, the key is chosen in the row and stored.
+    fixture.base.workspace.held = Qt::NoModifier;
+    LinkHandlingSection telling(fixture.store());
+    QVERIFY(!telling.askKeyNote());
+    QVERIFY(telling.askKey()->isEnabled());
+    telling.askKey()->setCurrentIndex(telling.askKey()->findText(u"Shift"_s));
+    QCOMPARE(fixture.store().linkHandling().options().askKey, LinkOptions::AskKey::Shift);
+    QCOMPARE(QSettings(fixture.base.dir.filePath(u"owned.conf"_s), QSettings::IniFormat)
+                 .value(u"askKey"_s)
+                 .toString(),
+             u"shift"_s);
+    QCOMPARE(section.askKey()->currentText(), u"Shift"_s);
 }
 
 void TestLinkChoice::labelsAreShortened_data()
