@@ -20,6 +20,21 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The app rule for `applicationId` in `store`, while it has one.
+const AppRule* appRule(const Store& store, const QString& applicationId)
+{
+    if (applicationId.isEmpty())
+        return nullptr;
+    const auto found =
+        std::find_if(store.appRules().cbegin(), store.appRules().cend(),
+                     [&](const AppRule& rule) { return rule.applicationId() == applicationId; });
+    return found == store.appRules().cend() ? nullptr : &*found;
+}
+
+} // namespace
+
 TrayHost::TrayHost(StoreOwner& stores, Updater& updater, QObject* parent)
     : QObject(parent), m_stores(stores), m_updater(updater)
 {
@@ -118,10 +133,7 @@ void TrayHost::presentChoice(const PendingChoice& pending)
     Store& current = store();
     auto* chooser = new BrowserChooser(current, pending.host);
     m_chooser = chooser;
-    const auto rule = std::find_if(
-        current.appRules().cbegin(), current.appRules().cend(),
-        [&](const AppRule& appRule) { return appRule.applicationId() == pending.askingAppId; });
-    if (!pending.askingAppId.isEmpty() && rule != current.appRules().cend())
+    if (const AppRule* rule = appRule(current, pending.askingAppId))
         chooser->offerToRememberApp(rule->name().isEmpty() ? rule->applicationId() : rule->name());
     else if (const std::optional<QString> domain = SiteRule::normalize(pending.host); domain)
         chooser->offerToRememberSite(*domain);
@@ -155,7 +167,7 @@ void TrayHost::choiceMade(const PendingChoice& pending, const QString& chosen, b
             current.appRules().cbegin(), current.appRules().cend(),
             [&](const AppRule& appRule) { return appRule.applicationId() == pending.askingAppId; });
         if (!pending.askingAppId.isEmpty() && rule != current.appRules().cend())
-            saved = current.setBrowser(choice.browserId, choice.profile, *rule);
+            saved = current.setBrowser(choice.browserId, choice.profile, AppRule(*rule));
         else
             saved = current.addSiteRule(pending.host, choice.browserId, choice.profile);
         if (!saved)
