@@ -89,6 +89,7 @@ private Q_SLOTS:
     void focusLeavingKeepsTheChoice();
     void askedLinkOpensInTheChosenBrowser();
     void cancelledLinkIsLogged();
+    void browserGoneWhileChoosing();
     void askedLinksWaitTheirTurn();
     void floodOfAskedLinksIsBounded();
     void rememberingTheChoice_data();
@@ -347,6 +348,32 @@ void TestLinkChoice::cancelledLinkIsLogged()
     QVERIFY(fixture.opened().isEmpty());
     QCOMPARE(log.text(),
              "Corvane: no browser chosen; a link to docs.example.com was not opened\n"_ba);
+}
+
+// The browser chosen went while the chooser was up: the link is routed again, not dropped.
+void TestLinkChoice::browserGoneWhileChoosing()
+{
+    Fixture fixture;
+    fixture.host.noteLinksReceived();
+    QVERIFY(fixture.store().setBrowser(u"b"_s, fixture.store().siteRules().first()));
+    QVERIFY(fixture.store().setDefaultBrowserId(u"ask"_s));
+    StderrCapture log;
+    Router::open(fixture.store(), Router::parseLink(u"https://news.example.org/a"_s), std::nullopt);
+    QPointer<BrowserChooser> chooser = shownChooser();
+    QVERIFY(chooser);
+    fixture.base.workspace.handlers.removeAll(FakeWorkspace::locationFor(u"c"_s));
+    fixture.store().refresh();
+    QTest::keyClick(chooser, Qt::Key_3); // Gamma, gone
+    QCOMPARE(log.text(), "Corvane: the browser chosen is no longer installed; the link to "
+                         "news.example.org goes where the rules send it now\n"_ba);
+    // The default still asks: the link asks again, among the browsers left.
+    QTRY_VERIFY(chooser.isNull());
+    BrowserChooser* again = shownChooser();
+    QVERIFY(again);
+    QCOMPARE(again->choices(), (QStringList{u"a"_s, u"b"_s}));
+    QTest::keyClick(again, Qt::Key_1);
+    QCOMPARE(fixture.opened().size(), 1);
+    QCOMPARE(fixture.opened().first().first, u"https://news.example.org/a"_s);
 }
 
 // End to end: a second link that asks waits behind the first, whatever takes the focus meanwhile.

@@ -158,8 +158,14 @@ void TrayHost::choiceMade(const PendingChoice& pending, const QString& chosen, b
     Store& current = store();
     const BrowserChoice choice = BrowserChoice::fromString(chosen);
     const std::optional<Browser> browser = current.browser(choice.browserId);
-    if (!browser)
+    if (!browser) {
+        // It went while the chooser was up: the link is not dropped, the rules decide again.
+        SystemLog::write(u"Corvane: the browser chosen is no longer installed; the link to "_s +
+                         (pending.host.isEmpty() ? pending.excerpt : pending.host) +
+                         u" goes where the rules send it now"_s);
+        Router::open(current, pending.opened, std::nullopt, pending.activationToken);
         return;
+    }
     // Remembered first: the rule holds even if the launch fails.
     if (remember) {
         Result<> saved = success();
