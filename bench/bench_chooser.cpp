@@ -1,13 +1,16 @@
 // How soon the browser chooser is up for a link whose rule says to ask, on a warm instance: from
-// the Router taking the link to the chooser shown, with five browsers. Prints figures; not a test.
+// the Router taking the link to the chooser shown, with five browsers; then the memory a flood of
+// such links of the longest length takes while they wait. Prints figures; not a test.
 //   bench_chooser [RUNS]
 
+#include "ProcStatus.h"
 #include "StoreFixture.h"
 
 #include "intake/Router.h"
 #include "model/StoreOwner.h"
 #include "shell/TrayHost.h"
 #include "ui/BrowserChooser.h"
+#include "ui/ChooserRow.h"
 #include "update/Updater.h"
 
 #include <QApplication>
@@ -16,6 +19,8 @@
 #include <QTextStream>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -72,5 +77,35 @@ int main(int argc, char* argv[])
                            u"%2 ms, max %3 ms (target under 100 ms)\n"_s.arg(runs)
                                .arg(times.at(times.size() / 2), 0, 'f', 2)
                                .arg(times.last(), 0, 'f', 2);
+
+    // A flood: the longest links a browser can be given, far more than may wait. What the fake
+    // workspace keeps of the links it opens is no part of Corvane's figure: it is let go.
+    constexpr int kFlood = 2000;
+    const QString longLink =
+        u"https://docs.example.com/"_s + QString(LinkText::kMaxLength - 25, u'x');
+    const auto floodOf = [&](int links) {
+        for (int i = 0; i < links; ++i) {
+            Router::open(owner.store(), LinkText::read(longLink), std::nullopt);
+            base.workspace.opened.clear();
+        }
+    };
+    const double idle = ProcStatus::memoryOf(::getpid()).rssAnon;
+    floodOf(int(TrayHost::kMaxWaitingChoices) + 1);
+    const double full = ProcStatus::memoryOf(::getpid()).rssAnon;
+    QElapsedTimer flood;
+    flood.start();
+    floodOf(kFlood);
+    const double floodMs = static_cast<double>(flood.nsecsElapsed()) / 1e6;
+    const double after = ProcStatus::memoryOf(::getpid()).rssAnon;
+    QTextStream(stdout) << u"asking links of %1 characters: anonymous memory %2 MB idle, %3 MB "
+                           u"with the chooser up and %4 waiting, %5 MB after %6 more (opened "
+                           u"without asking, in %7 ms); load %8\n"_s.arg(longLink.size())
+                               .arg(idle, 0, 'f', 1)
+                               .arg(full, 0, 'f', 1)
+                               .arg(host.waitingChoices())
+                               .arg(after, 0, 'f', 1)
+                               .arg(kFlood)
+                               .arg(floodMs, 0, 'f', 1)
+                               .arg(QString::fromLatin1(ProcStatus::loadAverage().trimmed()));
     return 0;
 }

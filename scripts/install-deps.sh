@@ -13,12 +13,13 @@ run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libqt6svg6 qt6-qpa-plugins libssl-dev
-  libglib2.0-dev libglib2.0-bin libdbus-1-dev libsystemd-dev desktop-file-utils shared-mime-info dbus
+  libglib2.0-dev libglib2.0-bin libdbus-1-dev libsystemd-dev libxcb1-dev desktop-file-utils shared-mime-info dbus
   hicolor-icon-theme adwaita-icon-theme
 )
 package_packages=(dpkg-dev debhelper file lintian appstream)
 test_packages=(
   clang clang-format libclang-rt-14-dev libbenchmark-dev openssl xvfb trayer x11-utils
+  libxcb-xtest0-dev
   dbus-bin dbus-daemon xdg-utils
   dpkg-dev debhelper file lintian appstream man-db bash-completion
   kde-cli-tools exo-utils python3-gi gir1.2-gtk-3.0 libgtk-3-bin xterm

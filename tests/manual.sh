@@ -22,4 +22,12 @@ while IFS= read -r usage; do
     failures=$((failures + 1))
   fi
 done < <("$corvane" --help | sed -n 's/^  \([a-z][^ ].*[^ ]\)   *[a-z].*$/\1/p' | sed 's/  */ /g')
+# Every link option and value the option command's description names, as the page writes it.
+while IFS= read -r word; do
+  if ! grep -qwF -- "$word" <<< "$rendered"; then
+    echo "FAIL: the manual page does not name the link option or value \"$word\""
+    failures=$((failures + 1))
+  fi
+done < <("$corvane" --help | sed -n '/^  option /,/^  [a-z]/p' | sed '$d' | sed 's/^  option [^ ]* [^ ]*//' |
+  grep -oE '[a-z]+(-[a-z]+)*' | grep -vxE 'show|or|set|a|link|option')
 exit $((failures > 0))

@@ -455,7 +455,7 @@ void TestCommandLine::help()
     QCOMPARE(result.out.count(u"sage: "_s), 1);
     for (const QString& command :
          {u"route URL [--from APP-ID | --from-pid PID] [--explain]"_s, u"browsers"_s, u"default"_s,
-          u"site add TEXT BROWSER-ID"_s, u"app add"_s, u"option [NAME [on|off]]"_s,
+          u"site add TEXT BROWSER-ID"_s, u"app add"_s, u"option [NAME [VALUE]]"_s,
           u"export [FILE]"_s, u"import FILE [--replace]"_s, u"status [--verbose]"_s,
           u"make-default"_s, u"restore-default"_s, u"--version"_s})
         QVERIFY2(result.out.contains(u"\n  "_s + command), qPrintable(command));

@@ -6,14 +6,17 @@
 #include "StoreFixture.h"
 #include "ui/BrowserChooser.h"
 #include "ui/BrowserPicker.h"
+#include "ui/ChooserRow.h"
 #include "ui/LinkHandlingSection.h"
 #include "ui/Palette.h"
 #include "ui/TextLabel.h"
 #include "update/Updater.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -78,11 +81,20 @@ private Q_SLOTS:
     void chooserKeys_data();
     void chooserKeys();
     void chooserTellsOnce();
+    void tenthRowHasKeyZero();
+    void rowsHighlightUnderThePointer();
+    void chooserIsFramedOnAWhitePage();
+    void chooserIsADialogWithNamedRows();
     void chooserShortensLongNames();
     void chooserHeadingLinesUpWithTheRows();
-    void focusLeavingCancels();
+    void focusLeavingKeepsTheChoice();
     void askedLinkOpensInTheChosenBrowser();
     void cancelledLinkIsLogged();
+    void browserGoneWhileChoosing();
+    void askedLinksWaitTheirTurn();
+    void floodOfAskedLinksIsBounded();
+    void rememberingTheChoice_data();
+    void rememberingTheChoice();
     void recentLinksMenu();
     void recentLinksMenuActions();
     void linkHandlingSection();
@@ -101,33 +113,43 @@ void TestLinkChoice::cleanup()
 
 void TestLinkChoice::chooserKeys_data()
 {
+    QTest::addColumn<int>("downs"); // Down presses before the key: the focus moves down the rows
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("chosen"); // empty: cancelled
     QTest::addColumn<bool>("closes");
-    QTest::newRow("1") << int(Qt::Key_1) << u"a"_s << true;
-    QTest::newRow("3") << int(Qt::Key_3) << u"c"_s << true;
-    QTest::newRow("Return is the first") << int(Qt::Key_Return) << u"a"_s << true;
-    QTest::newRow("Enter is the first") << int(Qt::Key_Enter) << u"a"_s << true;
-    QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << QString() << true;
-    QTest::newRow("4: no such row") << int(Qt::Key_4) << QString() << false;
-    QTest::newRow("a letter") << int(Qt::Key_A) << QString() << false;
+    QTest::newRow("1") << 0 << int(Qt::Key_1) << u"a"_s << true;
+    QTest::newRow("3") << 0 << int(Qt::Key_3) << u"c"_s << true;
+    QTest::newRow("3 whatever is focused") << 1 << int(Qt::Key_3) << u"c"_s << true;
+    QTest::newRow("Return is the first as it opens") << 0 << int(Qt::Key_Return) << u"a"_s << true;
+    QTest::newRow("Return is the focused row") << 2 << int(Qt::Key_Return) << u"c"_s << true;
+    QTest::newRow("Enter is the focused row") << 1 << int(Qt::Key_Enter) << u"b"_s << true;
+    QTest::newRow("Down stops at the last row") << 5 << int(Qt::Key_Return) << u"c"_s << true;
+    QTest::newRow("Escape cancels") << 1 << int(Qt::Key_Escape) << QString() << true;
+    QTest::newRow("4: no such row") << 0 << int(Qt::Key_4) << QString() << false;
+    QTest::newRow("0: no tenth row") << 0 << int(Qt::Key_0) << QString() << false;
+    QTest::newRow("a letter") << 0 << int(Qt::Key_A) << QString() << false;
 }
 
 void TestLinkChoice::chooserKeys()
 {
+    QFETCH(int, downs);
     QFETCH(int, key);
     QFETCH(QString, chosen);
     QFETCH(bool, closes);
     Fixture fixture;
     QPointer<BrowserChooser> chooser = new BrowserChooser(fixture.store(), u"docs.example.com"_s);
     QCOMPARE(chooser->choices(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
-    QCOMPARE(chooser->rows().at(1)->text(), u"2  Beta"_s);
+    QCOMPARE(chooser->rows().at(1)->text(), u"Beta"_s);
+    QCOMPARE(chooser->rows().at(1)->key(), u"2"_s);
     QSignalSpy picked(chooser, &BrowserChooser::chosen);
     QSignalSpy cancelled(chooser, &BrowserChooser::cancelled);
     chooser->present();
     QVERIFY(QTest::qWaitForWindowActive(chooser));
+    QCOMPARE(QApplication::focusWidget(), chooser->rows().first());
+    for (int i = 0; i < downs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
 
-    QTest::keyClick(chooser, Qt::Key(key));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QCOMPARE(picked.size(), chosen.isEmpty() ? 0 : 1);
     if (!chosen.isEmpty())
         QCOMPARE(picked.first().first().toString(), chosen);
@@ -146,9 +168,86 @@ void TestLinkChoice::chooserTellsOnce()
     chooser->present();
     chooser->rows().at(1)->click();
     QTest::keyClick(chooser, Qt::Key_1);
+    chooser->cancelButton()->click();
     QCOMPARE(picked.size(), 1);
     QCOMPARE(picked.first().first().toString(), u"b"_s);
     QCOMPARE(cancelled.size(), 0);
+}
+
+void TestLinkChoice::tenthRowHasKeyZero()
+{
+    Fixture fixture;
+    for (int i = 4; i <= 11; ++i)
+        fixture.base.workspace.addBrowser(u"x%1"_s.arg(i, 2, 10, QChar(u'0')),
+                                          u"X %1"_s.arg(i, 2, 10, QChar(u'0')));
+    fixture.store().refresh();
+    QPointer<BrowserChooser> chooser = new BrowserChooser(fixture.store(), u"docs.example.com"_s);
+    QCOMPARE(chooser->rows().size(), 11);
+    QCOMPARE(chooser->rows().at(8)->key(), u"9"_s);
+    QCOMPARE(chooser->rows().at(9)->key(), u"0"_s);
+    QCOMPARE(chooser->rows().at(10)->key(), QString());
+    // Rows with and without a key are as wide where their names are alike.
+    QCOMPARE(chooser->rows().at(9)->sizeHint(), chooser->rows().at(10)->sizeHint());
+    QSignalSpy picked(chooser, &BrowserChooser::chosen);
+    chooser->present();
+    QTest::keyClick(chooser, Qt::Key_0);
+    QCOMPARE(picked.size(), 1);
+    QCOMPARE(picked.first().first().toString(), chooser->choices().at(9));
+    QCOMPARE(chooser->choices().at(9), u"x10"_s);
+}
+
+void TestLinkChoice::rowsHighlightUnderThePointer()
+{
+    Fixture fixture;
+    BrowserChooser chooser(fixture.store(), u"docs.example.com"_s);
+    chooser.setAttribute(Qt::WA_DeleteOnClose, false);
+    chooser.adjustSize();
+    ChooserRow* row = chooser.rows().at(1);
+    // Right of the name, where only the row's background shows.
+    const auto background = [&] {
+        const QImage image = row->grab().toImage();
+        return image.pixelColor(image.width() - 4 * int(image.devicePixelRatio()),
+                                image.height() / 2);
+    };
+    const QColor plain = background();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(row, &enter);
+    QVERIFY(row->isHovered());
+    const QColor hovered = background();
+    QVERIFY2(hovered != plain && hovered.blue() > hovered.red(),
+             qPrintable(hovered.name() + u" over "_s + plain.name()));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row, &leave);
+    QCOMPARE(background(), plain);
+}
+
+void TestLinkChoice::chooserIsFramedOnAWhitePage()
+{
+    // Its edge is plainly darker than a white page behind it.
+    Fixture fixture;
+    BrowserChooser chooser(fixture.store(), u"docs.example.com"_s);
+    chooser.adjustSize();
+    const QImage image = chooser.grab().toImage();
+    for (const QPoint edge : {QPoint(0, image.height() / 2), QPoint(image.width() / 2, 0),
+                              QPoint(image.width() - 1, image.height() / 2),
+                              QPoint(image.width() / 2, image.height() - 1)})
+        QVERIFY2(qGray(image.pixel(edge)) < 200,
+                 qPrintable(QString::number(qGray(image.pixel(edge)))));
+}
+
+void TestLinkChoice::chooserIsADialogWithNamedRows()
+{
+    Fixture fixture;
+    BrowserChooser chooser(fixture.store(), u"docs.example.com"_s);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&chooser);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->role(), QAccessible::Dialog);
+    QCOMPARE(dialog->text(QAccessible::Name), u"Open docs.example.com in"_s);
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(chooser.rows().at(1));
+    QVERIFY(row);
+    QCOMPARE(row->role(), QAccessible::Button);
+    QCOMPARE(row->text(QAccessible::Name), u"Beta"_s);
+    QCOMPARE(row->text(QAccessible::Description), u"Key 2"_s);
 }
 
 void TestLinkChoice::chooserShortensLongNames()
@@ -160,12 +259,13 @@ void TestLinkChoice::chooserShortensLongNames()
     const QString host = u"a-rather-long-subdomain-label."_s.repeated(6) + u"example.co.uk"_s;
     BrowserChooser chooser(fixture.store(), host);
     QCOMPARE(chooser.choices().size(), 4);
-    QCOMPARE(chooser.rows().at(1)->text(), u"2  Beta"_s); // short names stay whole
+    QCOMPARE(chooser.rows().at(1)->shownText(), u"Beta"_s); // short names stay whole
     QCOMPARE(chooser.rows().at(1)->toolTip(), QString());
-    const QPushButton* longRow = chooser.rows().at(2); // by name: Alpha, Beta, Extraordinarily
-    QVERIFY2(longRow->text().startsWith(u"3  Extraordinarily Verbose"_s) &&
-                 longRow->text().endsWith(u'…'),
-             qPrintable(longRow->text()));
+    const ChooserRow* longRow = chooser.rows().at(2); // by name: Alpha, Beta, Extraordinarily
+    QVERIFY2(longRow->shownText().startsWith(u"Extraordinarily Verbose"_s) &&
+                 longRow->shownText().endsWith(u'…'),
+             qPrintable(longRow->shownText()));
+    QCOMPARE(longRow->text(), name);
     QCOMPARE(longRow->toolTip(), name);
     chooser.adjustSize();
     // The text's width, the icon and the margins, with room to spare: far less than the names.
@@ -198,8 +298,9 @@ void TestLinkChoice::chooserHeadingLinesUpWithTheRows()
              qPrintable(u"heading at %1, rows at %2"_s.arg(headingLeft).arg(rowLeft)));
 }
 
-void TestLinkChoice::focusLeavingCancels()
+void TestLinkChoice::focusLeavingKeepsTheChoice()
 {
+    // Another window coming forward is no answer: the link waits until the user gives one.
     Fixture fixture;
     QPointer<BrowserChooser> chooser = new BrowserChooser(fixture.store(), u"docs.example.com"_s);
     QSignalSpy cancelled(chooser, &BrowserChooser::cancelled);
@@ -208,7 +309,13 @@ void TestLinkChoice::focusLeavingCancels()
     QWidget other;
     other.show();
     other.activateWindow();
-    QTRY_COMPARE(cancelled.size(), 1);
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTest::qWait(50);
+    QVERIFY(!chooser.isNull());
+    QVERIFY(chooser->isVisible());
+    QCOMPARE(cancelled.size(), 0);
+    chooser->cancelButton()->click();
+    QCOMPARE(cancelled.size(), 1);
     QTRY_VERIFY(chooser.isNull());
 }
 
@@ -242,6 +349,191 @@ void TestLinkChoice::cancelledLinkIsLogged()
     QVERIFY(fixture.opened().isEmpty());
     QCOMPARE(log.text(),
              "Corvane: no browser chosen; a link to docs.example.com was not opened\n"_ba);
+}
+
+// The browser chosen went while the chooser was up: the link is routed again, not dropped.
+void TestLinkChoice::browserGoneWhileChoosing()
+{
+    Fixture fixture;
+    fixture.host.noteLinksReceived();
+    QVERIFY(fixture.store().setBrowser(u"b"_s, fixture.store().siteRules().first()));
+    QVERIFY(fixture.store().setDefaultBrowserId(u"ask"_s));
+    StderrCapture log;
+    Router::open(fixture.store(), Router::parseLink(u"https://news.example.org/a"_s), std::nullopt);
+    QPointer<BrowserChooser> chooser = shownChooser();
+    QVERIFY(chooser);
+    fixture.base.workspace.handlers.removeAll(FakeWorkspace::locationFor(u"c"_s));
+    fixture.store().refresh();
+    QTest::keyClick(chooser, Qt::Key_3); // Gamma, gone
+    QCOMPARE(log.text(), "Corvane: the browser chosen is no longer installed; the link to "
+                         "news.example.org goes where the rules send it now\n"_ba);
+    // The default still asks: the link asks again, among the browsers left.
+    QTRY_VERIFY(chooser.isNull());
+    BrowserChooser* again = shownChooser();
+    QVERIFY(again);
+    QCOMPARE(again->choices(), (QStringList{u"a"_s, u"b"_s}));
+    QTest::keyClick(again, Qt::Key_1);
+    QCOMPARE(fixture.opened().size(), 1);
+    QCOMPARE(fixture.opened().first().first, u"https://news.example.org/a"_s);
+}
+
+// End to end: a second link that asks waits behind the first, whatever takes the focus meanwhile.
+void TestLinkChoice::askedLinksWaitTheirTurn()
+{
+    Fixture fixture;
+    fixture.host.noteLinksReceived();
+    StderrCapture log;
+    Router::open(fixture.store(), Router::parseLink(u"https://docs.example.com/one"_s),
+                 std::nullopt);
+    QPointer<BrowserChooser> first = shownChooser();
+    QVERIFY(first);
+    QVERIFY(QTest::qWaitForWindowActive(first));
+    QVERIFY(first->waitingLabel()->isHidden());
+    Router::open(fixture.store(), Router::parseLink(u"https://docs.example.com/two"_s),
+                 std::nullopt);
+    Router::open(fixture.store(), Router::parseLink(u"https://docs.example.com/three"_s),
+                 std::nullopt);
+    QCOMPARE(fixture.host.waitingChoices(), 2);
+    QVERIFY(!first->waitingLabel()->isHidden());
+    QCOMPARE(first->waitingLabel()->text(), u"2 more links waiting"_s);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QCOMPARE(shownChooser(), first.data());
+
+    QTest::keyClick(first, Qt::Key_2);
+    QCOMPARE(fixture.opened().size(), 1);
+    QCOMPARE(fixture.opened().at(0).first, u"https://docs.example.com/one"_s);
+    QTRY_VERIFY(first.isNull());
+    QTRY_VERIFY(shownChooser());
+    BrowserChooser* second = shownChooser();
+    QCOMPARE(second->waitingLabel()->text(), u"1 more link waiting"_s);
+    QTest::keyClick(second, Qt::Key_Escape);
+    QTRY_VERIFY(shownChooser() && shownChooser() != second);
+    BrowserChooser* third = shownChooser();
+    QVERIFY(third->waitingLabel()->isHidden());
+    QTest::keyClick(third, Qt::Key_3);
+    QCOMPARE(fixture.opened().size(), 2);
+    QCOMPARE(fixture.opened().at(1).first, u"https://docs.example.com/three"_s);
+    QCOMPARE(fixture.opened().at(1).second, FakeWorkspace::locationFor(u"c"_s));
+    QCOMPARE(fixture.host.waitingChoices(), 0);
+    QCOMPARE(log.text(),
+             "Corvane: no browser chosen; a link to docs.example.com was not opened\n"_ba);
+}
+
+// A flood neither grows the queue without end nor loses a link: past the bound links open
+// where the rules would send them without asking, which is said once.
+void TestLinkChoice::floodOfAskedLinksIsBounded()
+{
+    Fixture fixture;
+    fixture.host.noteLinksReceived();
+    StderrCapture log;
+    constexpr int kLinks = 500;
+    for (int i = 0; i < kLinks; ++i)
+        Router::open(fixture.store(), Router::parseLink(u"https://docs.example.com/%1"_s.arg(i)),
+                     std::nullopt);
+    QCOMPARE(fixture.host.waitingChoices(), TrayHost::kMaxWaitingChoices);
+    const qsizetype overflow = kLinks - 1 - TrayHost::kMaxWaitingChoices;
+    QCOMPARE(fixture.opened().size(), overflow);
+    for (const auto& [link, browser] : fixture.opened())
+        QCOMPARE(browser, FakeWorkspace::locationFor(u"a"_s)); // the default
+    QCOMPARE(fixture.opened().last().first, u"https://docs.example.com/%1"_s.arg(kLinks - 1));
+    QCOMPARE(log.text().count("already wait"), 1);
+    BrowserChooser* shown = shownChooser();
+    QVERIFY(shown);
+    QCOMPARE(shown->waitingLabel()->text(),
+             u"%1 more links waiting"_s.arg(TrayHost::kMaxWaitingChoices));
+    int visible = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        visible += qobject_cast<BrowserChooser*>(widget) && widget->isVisible();
+    QCOMPARE(visible, 1);
+    // The first waiting one is next, and answered.
+    QTest::keyClick(shown, Qt::Key_Escape);
+    QTRY_VERIFY(shownChooser() && shownChooser() != shown);
+    QTest::keyClick(shownChooser(), Qt::Key_2);
+    QCOMPARE(fixture.opened().last().first, u"https://docs.example.com/1"_s);
+    QCOMPARE(fixture.opened().last().second, FakeWorkspace::locationFor(u"b"_s));
+}
+
+void TestLinkChoice::rememberingTheChoice_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("fromApp");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<QString>("offer");         // the check box's text; empty: none offered
+    QTest::addColumn<QStringList>("siteRules"); // DOMAIN=BROWSER afterwards
+    QTest::addColumn<QString>("appBrowser");    // the app rule's browser afterwards
+    QTest::newRow("the link's site, as the add-site sheet stores it")
+        << u"https://WWW.News.Example.org:8443/a"_s << false << true
+        << u"&Always open news.example.org in the chosen browser"_s
+        << QStringList{u"docs.example.com=ask"_s, u"news.example.org=b"_s} << u"ask"_s;
+    QTest::newRow("the asking rule's own domain is pointed at the browser")
+        << u"https://docs.example.com/x"_s << false << true
+        << u"&Always open docs.example.com in the chosen browser"_s
+        << QStringList{u"docs.example.com=b"_s} << u"ask"_s;
+    QTest::newRow("a subdomain gets its own rule; its parent's stays")
+        << u"https://api.docs.example.com/x"_s << false << true
+        << u"&Always open api.docs.example.com in the chosen browser"_s
+        << QStringList{u"docs.example.com=ask"_s, u"api.docs.example.com=b"_s} << u"ask"_s;
+    QTest::newRow("not ticked: nothing is remembered")
+        << u"https://news.example.org/a"_s << false << false
+        << u"&Always open news.example.org in the chosen browser"_s
+        << QStringList{u"docs.example.com=ask"_s} << u"ask"_s;
+    QTest::newRow("an app's rule offers the app")
+        << u"https://news.example.org/a"_s << true << true
+        << u"&Always open links from Mail && News in the chosen browser"_s
+        << QStringList{u"docs.example.com=ask"_s} << u"b"_s;
+    QTest::newRow("no site to remember") << u"mailto:me@example.com"_s << false << true << QString()
+                                         << QStringList{u"docs.example.com=ask"_s} << u"ask"_s;
+}
+
+// End to end: the check box under the browsers, ticked with its shortcut, makes the choice a rule.
+void TestLinkChoice::rememberingTheChoice()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, fromApp);
+    QFETCH(bool, tick);
+    QFETCH(QString, offer);
+    QFETCH(QStringList, siteRules);
+    QFETCH(QString, appBrowser);
+    Fixture fixture;
+    const QUrl mail =
+        fixture.base.workspace.addApplication(u"org.example.Mail"_s, u"Mail & News"_s);
+    QVERIFY(fixture.store().addAppRule(mail));
+    QVERIFY(fixture.store().setBrowser(u"ask"_s, fixture.store().appRules().first()));
+    // Everything else asks too.
+    QVERIFY(fixture.store().setDefaultBrowserId(u"ask"_s));
+    fixture.host.noteLinksReceived();
+    std::optional<RunningApplication> from;
+    if (fromApp)
+        from = RunningApplication{7, u"org.example.Mail"_s, mail, u"Mail & News"_s,
+                                  RunningApplication::EntryKind::Visible};
+    Router::open(fixture.store(), Router::parseLink(link), from);
+    BrowserChooser* chooser = shownChooser();
+    QVERIFY(chooser);
+    QVERIFY(QTest::qWaitForWindowActive(chooser));
+    if (offer.isEmpty()) {
+        QVERIFY(!chooser->rememberBox());
+    } else {
+        QVERIFY(chooser->rememberBox());
+        QCOMPARE(chooser->rememberBox()->text(), offer);
+        QVERIFY(!chooser->rememberBox()->isChecked());
+        if (tick)
+            QTest::keyClick(chooser->windowHandle(), Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(chooser->rememberBox()->isChecked(), tick);
+    }
+    // Digits choose wherever the focus is.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+
+    QCOMPARE(fixture.opened().size(), 1);
+    QCOMPARE(fixture.opened().first().second, FakeWorkspace::locationFor(u"b"_s));
+    QStringList rules;
+    for (const SiteRule& rule : fixture.store().siteRules())
+        rules.append(rule.domain() + u'=' + rule.browserId());
+    QCOMPARE(rules, siteRules);
+    QCOMPARE(fixture.store().appRules().first().browserId(), appBrowser);
+    QCOMPARE(fixture.store().defaultBrowserId(), std::optional<QString>(u"ask"_s));
 }
 
 void TestLinkChoice::recentLinksMenu()
@@ -323,6 +615,9 @@ void TestLinkChoice::linkHandlingSection()
 
     section.dropTracking()->click();
     QCOMPARE(fixture.store().linkHandling().options(), (LinkOptions{false, true, true}));
+    // The fake display cannot tell which keys are held: the row says so and takes no key.
+    QVERIFY(section.askKeyNote());
+    QVERIFY(!section.askKey()->isEnabled());
     QCOMPARE(QSettings(fixture.base.dir.filePath(u"owned.conf"_s), QSettings::IniFormat)
                  .value(u"dropTrackingParameters"_s)
                  .toString(),
@@ -332,6 +627,21 @@ void TestLinkChoice::linkHandlingSection()
     fixture.store().linkHandling().setOption(u"open-unwrapped"_s, true);
     QVERIFY(section.openUnwrapped()->isChecked());
     QCOMPARE(fixture.store().linkHandling().options(), (LinkOptions{true, true, true}));
+    fixture.store().linkHandling().setOption(u"ask-key"_s, u"alt"_s);
+    QCOMPARE(section.askKey()->currentText(), u"Alt"_s);
+
+    // Where it can tell, the key is chosen in the row and stored.
+    fixture.base.workspace.held = Qt::NoModifier;
+    LinkHandlingSection telling(fixture.store());
+    QVERIFY(!telling.askKeyNote());
+    QVERIFY(telling.askKey()->isEnabled());
+    telling.askKey()->setCurrentIndex(telling.askKey()->findText(u"Shift"_s));
+    QCOMPARE(fixture.store().linkHandling().options().askKey, LinkOptions::AskKey::Shift);
+    QCOMPARE(QSettings(fixture.base.dir.filePath(u"owned.conf"_s), QSettings::IniFormat)
+                 .value(u"askKey"_s)
+                 .toString(),
+             u"shift"_s);
+    QCOMPARE(section.askKey()->currentText(), u"Shift"_s);
 }
 
 void TestLinkChoice::labelsAreShortened_data()

@@ -60,6 +60,8 @@ private Q_SLOTS:
     void askDecisions();
     void askHandsTheLinkOver();
     void askWithoutAWindowOpensTheFallback();
+    void keyHeldToAsk_data();
+    void keyHeldToAsk();
     void recentLinks();
 };
 
@@ -121,7 +123,12 @@ void TestLinkHandling::optionsAreSaved()
     QCOMPARE(fixture.base.stored(u"dropTrackingParameters"_s).toString(), u"false"_s);
     QCOMPARE(fixture.base.stored(u"recentLinks"_s).toString(), u"false"_s);
 
-    const LinkOptions expected{true, false, false};
+    QVERIFY(fixture.store().linkHandling().setOption(u"ask-key"_s, u"ctrl"_s));
+    QVERIFY(!fixture.store().linkHandling().setOption(u"ask-key"_s, u"super"_s));
+    QVERIFY(!fixture.store().linkHandling().setOption(u"ask-key"_s, true));
+    QCOMPARE(fixture.base.stored(u"askKey"_s).toString(), u"ctrl"_s);
+
+    const LinkOptions expected{true, false, false, LinkOptions::AskKey::Control};
     QCOMPARE(fixture.base.open().linkHandling().options(), expected);
 }
 
@@ -131,6 +138,7 @@ void TestLinkHandling::unreadableOptionsKeepTheirDefaults()
     fixture.base.settings->setValue(u"openUnwrappedLink"_s, u"yes"_s);
     fixture.base.settings->setValue(u"dropTrackingParameters"_s, 1);
     fixture.base.settings->setValue(u"recentLinks"_s, QStringList{u"a"_s, u"b"_s});
+    fixture.base.settings->setValue(u"askKey"_s, u"super"_s);
     QCOMPARE(fixture.base.open().linkHandling().options(), LinkOptions{});
 }
 
@@ -164,17 +172,29 @@ void TestLinkHandling::commandLine_data()
                u"evidence\tgiven with --from\n"_s;
     QTest::newRow("options listed")
         << QStringList{u"drop-tracking"_s} << QStringList{u"option"_s}
-        << u"open-unwrapped\toff\ndrop-tracking\ton\nrecent-links\ton\n"_s;
+        << u"open-unwrapped\toff\ndrop-tracking\ton\nrecent-links\ton\nask-key\tnone\n"_s;
     QTest::newRow("one option") << QStringList{u"open-unwrapped"_s}
                                 << QStringList{u"option"_s, u"open-unwrapped"_s} << u"on\n"_s;
-    const QString usage = u"usage: corvane option [NAME [on|off]]\n"_s;
+    QTest::newRow("the key held to ask")
+        << none << QStringList{u"option"_s, u"ask-key"_s} << u"none\n"_s;
+    const QString usage = u"usage: corvane option [NAME [VALUE]]\n"_s;
     QTest::newRow("unknown option")
         << none << QStringList{u"option"_s, u"speed"_s, u"on"_s}
-        << u"option: no option speed (one of open-unwrapped, drop-tracking, recent-links)\n"_s +
+        << u"option: no option speed (one of open-unwrapped, drop-tracking, recent-links, "
+           u"ask-key)\n"_s +
                usage;
     QTest::newRow("neither on nor off")
         << none << QStringList{u"option"_s, u"drop-tracking"_s, u"yes"_s}
         << u"option: not on or off: yes\n"_s + usage;
+    QTest::newRow("a switch is not a key")
+        << none << QStringList{u"option"_s, u"drop-tracking"_s, u"shift"_s}
+        << u"option: not on or off: shift\n"_s + usage;
+    QTest::newRow("not a key to hold")
+        << none << QStringList{u"option"_s, u"ask-key"_s, u"super"_s}
+        << u"option: not none or shift or ctrl or alt: super\n"_s + usage;
+    QTest::newRow("the key is not a switch")
+        << none << QStringList{u"option"_s, u"ask-key"_s, u"on"_s}
+        << u"option: not none or shift or ctrl or alt: on\n"_s + usage;
 }
 
 void TestLinkHandling::commandLine()
@@ -276,6 +296,49 @@ void TestLinkHandling::askWithoutAWindowOpensTheFallback()
     Router::open(fixture.store(), Router::parseLink(u"https://x.org/"_s), std::nullopt);
     QCOMPARE(fixture.base.workspace.opened.size(), 1);
     QCOMPARE(fixture.base.workspace.opened.first().second, FakeWorkspace::locationFor(u"a"_s));
+}
+
+void TestLinkHandling::keyHeldToAsk_data()
+{
+    QTest::addColumn<QString>("askKey");
+    QTest::addColumn<bool>("canTell");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("Shift named and held") << u"shift"_s << true << int(Qt::ShiftModifier) << true;
+    QTest::newRow("Alt named, Alt and Ctrl held")
+        << u"alt"_s << true << int(Qt::AltModifier | Qt::ControlModifier) << true;
+    QTest::newRow("Shift named, Ctrl held")
+        << u"shift"_s << true << int(Qt::ControlModifier) << false;
+    QTest::newRow("Ctrl named, nothing held") << u"ctrl"_s << true << 0 << false;
+    QTest::newRow("no key named") << u"none"_s << true << int(Qt::ShiftModifier) << false;
+    QTest::newRow("the display server cannot tell") << u"shift"_s << false << 0 << false;
+}
+
+// The key held as a link arrived brings up the chooser for it, over a site rule that names a
+// browser.
+void TestLinkHandling::keyHeldToAsk()
+{
+    QFETCH(QString, askKey);
+    QFETCH(bool, canTell);
+    QFETCH(int, held);
+    QFETCH(bool, asks);
+    Fixture fixture;
+    QCOMPARE(fixture.run({u"site"_s, u"add"_s, u"docs.example.com"_s, u"b"_s}),
+             u"docs.example.com\n"_s);
+    QCOMPARE(fixture.run({u"option"_s, u"ask-key"_s, askKey}), QString());
+    std::optional<Qt::KeyboardModifiers> heldKeys;
+    if (canTell)
+        heldKeys = Qt::KeyboardModifiers(held);
+    QList<LinkRoute> asked;
+    QObject receiver;
+    connect(&fixture.store().linkHandling(), &LinkHandling::choiceRequested, &receiver,
+            [&](const LinkRoute& route) { asked.append(route); });
+    Router::open(fixture.store(), Router::parseLink(u"https://docs.example.com/a"_s), std::nullopt,
+                 QString(), {}, {}, heldKeys);
+    QCOMPARE(asked.size(), asks ? 1 : 0);
+    QCOMPARE(fixture.base.workspace.opened.size(), asks ? 0 : 1);
+    if (!asks)
+        QCOMPARE(fixture.base.workspace.opened.first().second, FakeWorkspace::locationFor(u"b"_s));
 }
 
 void TestLinkHandling::recentLinks()

@@ -2,6 +2,7 @@
 #include "intake/LinkForwarder.h"
 #include "intake/LinkService.h"
 #include "intake/PortalWatch.h"
+#include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "SilentPeer.h"
 #include "StoreFixture.h"
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void sourceReadOnlyWhereItDecides_data();
     void sourceReadOnlyWhereItDecides();
     void routingAnnouncedWithTheStoreMade();
+    void keysHeldAsTheRequestArrives_data();
+    void keysHeldAsTheRequestArrives();
     void activateAsksForTheWindow();
     void hungInstanceIsNoAnswer();
     void portalWatchReportsOpenUriCalls();
@@ -219,6 +222,50 @@ void TestLinkService::routingAnnouncedWithTheStoreMade()
         QTRY_COMPARE(fixture.opened().size(), before + 1);
     }
     QCOMPARE(seen, (QList<std::pair<bool, qsizetype>>{{true, 0}, {true, 1}}));
+}
+
+void TestLinkService::keysHeldAsTheRequestArrives_data()
+{
+    QTest::addColumn<QVariant>("sentAgo"); // ms before the call; invalid: not said
+    QTest::addColumn<QString>("askKey");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<int>("reads");
+    QTest::newRow("a desktop's own call") << QVariant() << u"shift"_s << true << 1;
+    QTest::newRow("sent a moment ago") << QVariant(qint64(20)) << u"shift"_s << true << 1;
+    // Still the instance's to open, but the user may have let go of the key since.
+    QTest::newRow("sent too long ago")
+        << QVariant(qint64(LinkService::kHeldKeysMs + 300)) << u"shift"_s << false << 0;
+    QTest::newRow("no key asks") << QVariant(qint64(20)) << u"none"_s << false << 0;
+}
+
+// The keys are read once, from the workspace, as the request arrives: not when it is routed.
+void TestLinkService::keysHeldAsTheRequestArrives()
+{
+    QFETCH(QVariant, sentAgo);
+    QFETCH(QString, askKey);
+    QFETCH(bool, asks);
+    QFETCH(int, reads);
+    ServiceFixture fixture(ServiceFixture::Rules::NoAppRule);
+    QVERIFY(fixture.owner.store().linkHandling().setOption(u"ask-key"_s, askKey));
+    fixture.base.workspace.held = Qt::ShiftModifier;
+    int asked = 0;
+    connect(&fixture.owner.store().linkHandling(), &LinkHandling::choiceRequested, this,
+            [&] { ++asked; });
+    QVERIFY(fixture.service.registerOnSessionBus());
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"k"_s);
+    const auto disconnect = qScopeGuard([] { QDBusConnection::disconnectFromBus(u"k"_s); });
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(BusNames::kService), QString::fromLatin1(BusNames::kObjectPath),
+        QString::fromLatin1(BusNames::kApplicationInterface), u"Open"_s);
+    QVariantMap platformData;
+    if (sentAgo.isValid())
+        platformData.insert(QString::fromLatin1(LinkForwarder::kSentAtKey),
+                            QVariant(qint64(LinkForwarder::now() - sentAgo.toLongLong())));
+    call << QStringList{u"https://seven.org/"_s} << platformData;
+    other.asyncCall(call);
+    QTRY_COMPARE(asked + fixture.opened().size(), 1);
+    QCOMPARE(asked, asks ? 1 : 0);
+    QCOMPARE(fixture.base.workspace.heldReads, reads);
 }
 
 void TestLinkService::activateAsksForTheWindow()

@@ -4,6 +4,7 @@
 #include "ui/AddSiteSheet.h"
 #include "ui/BrowserChooser.h"
 #include "ui/BrowserPicker.h"
+#include "ui/ChooserRow.h"
 #include "ui/ContentView.h"
 #include "ui/DefaultBrowserSection.h"
 #include "ui/RowList.h"
@@ -143,7 +144,8 @@ void TestProfilePickers::chooserOffersProfiles()
     auto* chooser = new BrowserChooser(window.open(), u"docs.example.com"_s);
     QCOMPARE(chooser->choices(), (QStringList{u"chromium"_s, u"chromium:Default"_s,
                                               u"chromium:Profile 1"_s, u"firefox"_s}));
-    QCOMPARE(chooser->rows().at(2)->text(), u"3  "_s + kWork);
+    QCOMPARE(chooser->rows().at(2)->text(), kWork);
+    QCOMPARE(chooser->rows().at(2)->key(), u"3"_s);
     QSignalSpy chosen(chooser, &BrowserChooser::chosen);
     chooser->present();
     QTest::keyClick(chooser, Qt::Key_3);

@@ -82,8 +82,9 @@ const QList<Command>& commands()
          u"PROBLEM<TAB>RULE<TAB>DETAIL (exit 1 when there are any)"_s,
          &CommandRunner::check},
         {{u"option"_s},
-         u"[NAME [on|off]]"_s,
-         u"show or set a link option: open-unwrapped,\ndrop-tracking, recent-links"_s,
+         u"[NAME [VALUE]]"_s,
+         u"show or set a link option: open-unwrapped,\ndrop-tracking, recent-links (on|off);\n"
+         u"ask-key (shift|ctrl|alt|none)"_s,
          &CommandRunner::option},
         {{u"export"_s},
          u"[FILE]"_s,

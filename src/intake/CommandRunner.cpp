@@ -223,22 +223,22 @@ int CommandRunner::option(const QStringList& arguments)
     LinkHandling& handling = m_store.linkHandling();
     if (arguments.isEmpty()) {
         for (const QString& name : LinkHandling::optionNames())
-            m_out << record({name, *handling.option(name) ? u"on"_s : u"off"_s});
+            m_out << record({name, *handling.option(name)});
         return kOK;
     }
     const QString& name = arguments.first();
-    const std::optional<bool> current = handling.option(name);
+    const std::optional<QString> current = handling.option(name);
     if (!current)
         return usageError(u"no option "_s + name + u" (one of "_s +
                           LinkHandling::optionNames().join(u", "_s) + u')');
     if (arguments.size() == 1) {
-        m_out << (*current ? u"on\n"_s : u"off\n"_s);
+        m_out << *current << u'\n';
         return kOK;
     }
     const QString& value = arguments.at(1);
-    if (value != u"on"_s && value != u"off"_s)
-        return usageError(u"not on or off: "_s + value);
-    return saved(handling.setOption(name, value == u"on"_s));
+    if (const QStringList values = LinkHandling::optionValues(name); !values.contains(value))
+        return usageError(u"not "_s + values.join(u" or "_s) + u": "_s + value);
+    return saved(handling.setOption(name, value));
 }
 
 int CommandRunner::browsers(const QStringList&)

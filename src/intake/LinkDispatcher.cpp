@@ -73,11 +73,17 @@ void LinkDispatcher::work()
 
 void LinkDispatcher::submit(const QStringList& links,
                             std::shared_ptr<const SourceEvidence> evidence,
-                            const QString& activationToken, const std::string& claim)
+                            const QString& activationToken, const std::string& claim, bool fresh)
 {
     m_pendingLinks += links.size();
-    post([this, links, evidence = std::move(evidence), activationToken, claim] {
-        Request request{links, 0, std::nullopt, activationToken, claim};
+    // Read at once: later the user may have let go. Before the Store is made nobody knows
+    // whether a key asks, so they are read then too.
+    std::optional<Qt::KeyboardModifiers> heldKeys;
+    if (fresh && (!m_stores.hasStore() ||
+                  m_stores.store().linkHandling().options().askKey != LinkOptions::AskKey::None))
+        heldKeys = m_workspace.heldModifiers();
+    post([this, links, evidence = std::move(evidence), activationToken, claim, heldKeys] {
+        Request request{links, 0, std::nullopt, activationToken, claim, heldKeys};
         if (evidence && evidence->pid > 0)
             request.source = m_workspace.resolveSource(*evidence);
         std::optional<BrowserScan> scan;
@@ -179,5 +185,5 @@ void LinkDispatcher::handOn(Request& request)
                 },
                 Qt::QueuedConnection);
         },
-        claim);
+        claim, request.heldKeys);
 }

@@ -52,8 +52,10 @@ public:
     // With `claim`, a forwarded request's, a link is opened only when its claim is taken, which
     // happens as its browser starts (a link waiting for its launch stays claimable; see
     // Workspace::open).
+    // `fresh`: the request was made a moment ago, so the keys held now are the ones held as it
+    // was made; they are read then, once, where a key held asks (LinkOptions::askKey).
     void submit(const QStringList& links, std::shared_ptr<const SourceEvidence> evidence,
-                const QString& activationToken, const std::string& claim = {});
+                const QString& activationToken, const std::string& claim = {}, bool fresh = true);
     // Asks the workspace about browsers again and publishes the answers through the Store.
     void refreshStore();
     // Links accepted and not yet handed to the workspace.
@@ -74,6 +76,8 @@ private:
         std::optional<RunningApplication> source;
         QString activationToken;
         std::string claim;
+        // The modifier keys held as it arrived, when read.
+        std::optional<Qt::KeyboardModifiers> heldKeys;
     };
     // Runs `job` on the dispatcher's thread, in order, or here when there is none.
     void post(std::function<void()> job);

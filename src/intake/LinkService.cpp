@@ -177,6 +177,16 @@ std::optional<std::string> LinkService::claimOf(const QVariantMap& platformData)
     return std::nullopt;
 }
 
+bool LinkService::isFresh(const QVariantMap& platformData)
+{
+    // A request without the forwarder's time was made as it came (a desktop's own call).
+    const QVariant sentAt = platformData.value(QString::fromLatin1(LinkForwarder::kSentAtKey));
+    if (sentAt.metaType().id() != QMetaType::LongLong)
+        return true;
+    const qint64 age = LinkForwarder::now() - sentAt.toLongLong();
+    return age >= 0 && age <= kHeldKeysMs;
+}
+
 void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
 {
     const std::optional<qint64> senderPid = checkedSender();
@@ -212,7 +222,8 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
 
     Q_EMIT linksReceived();
     m_dispatcher.submit(uris, std::move(evidence),
-                        activationToken.isEmpty() ? startupId : activationToken, *claim);
+                        activationToken.isEmpty() ? startupId : activationToken, *claim,
+                        isFresh(platformData));
 }
 
 void LinkService::openLinks(const QStringList& texts, qint64 sourcePid,

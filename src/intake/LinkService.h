@@ -44,6 +44,9 @@ public:
     static constexpr qsizetype kMaxPendingLinks = 50000;
     // An activation token longer than this, or with other than printable ASCII, is dropped.
     static constexpr qsizetype kMaxTokenLength = 4096;
+    // The keys held are read for a request that came within this long of being sent: later,
+    // they need not be the ones held as the link was clicked.
+    static constexpr qint64 kHeldKeysMs = 1000;
 
     LinkService(Workspace& workspace, StoreOwner& stores, QObject* parent = nullptr);
 
@@ -91,6 +94,8 @@ private:
     // the request is not this instance's to take: a claim that is none, or one that came after
     // the forwarder's deadline.
     static std::optional<std::string> claimOf(const QVariantMap& platformData);
+    // Whether the request was sent within kHeldKeysMs, or says nothing of when it was sent.
+    static bool isFresh(const QVariantMap& platformData);
     void notePortalRequest(const QString& sender, const QString& uri);
     // Whether this call, from the process `senderPid`, comes from the desktop portal: from its
     // bus name, or from a forwarder the portal started, in the portal's own unit.

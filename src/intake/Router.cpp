@@ -142,11 +142,31 @@ void launch(Store& store, const LinkText& link, const Browser& browser, const QS
         claim);
 }
 
+// Whether `held` holds the key the options name.
+bool heldToAsk(const std::optional<Qt::KeyboardModifiers>& held, const LinkOptions& options)
+{
+    Qt::KeyboardModifier key = Qt::NoModifier;
+    switch (options.askKey) {
+    case LinkOptions::AskKey::None:
+        return false;
+    case LinkOptions::AskKey::Shift:
+        key = Qt::ShiftModifier;
+        break;
+    case LinkOptions::AskKey::Control:
+        key = Qt::ControlModifier;
+        break;
+    case LinkOptions::AskKey::Alt:
+        key = Qt::AltModifier;
+        break;
+    }
+    return held && held->testFlag(key);
+}
+
 // Routes `link`, which can be opened, and launches it. A link routed again after its browser has
 // gone was logged and noted among the recent links as it arrived: it is neither again.
 void deliver(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
              const QString& activationToken, std::function<void()> done, const LaunchClaim& claim,
-             bool rerouted)
+             bool rerouted, const std::optional<Qt::KeyboardModifiers>& heldKeys = std::nullopt)
 {
     const auto finish = [&done] {
         if (done)
@@ -155,8 +175,9 @@ void deliver(Store& store, const LinkText& link, const std::optional<RunningAppl
     const std::optional<QString> applicationId = from ? from->applicationId : std::nullopt;
     // Rules decide on the link behind any redirect wrapper; the options say what is opened.
     LinkHandling& handling = store.linkHandling();
-    const LinkRoute route =
-        LinkRoute::resolve(store.routing(), handling.options(), link, applicationId);
+    LinkRoute route = LinkRoute::resolve(store.routing(), handling.options(), link, applicationId);
+    if (!rerouted && heldToAsk(heldKeys, handling.options()))
+        route.decision.ask = true;
     // Not launched here (the user chooses, or there is no browser): asked now, as in open().
     const bool launchesHere = route.decision.browser && !route.decision.ask;
     if (!launchesHere && !claim.take()) {
@@ -194,10 +215,11 @@ LinkText parseLink(const QString& text)
 }
 
 void open(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
-          const QString& activationToken, std::function<void()> done, const LaunchClaim& claim)
+          const QString& activationToken, std::function<void()> done, const LaunchClaim& claim,
+          std::optional<Qt::KeyboardModifiers> heldKeys)
 {
     if (link.canOpen()) {
-        deliver(store, link, from, activationToken, std::move(done), claim, false);
+        deliver(store, link, from, activationToken, std::move(done), claim, false, heldKeys);
         return;
     }
     // Nothing to launch: whether the link is still ours is asked now, before anything is logged.

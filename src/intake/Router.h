@@ -33,10 +33,12 @@ LinkText parseLink(const QString& text);
 // launch, or when the link waits for the user to choose a browser), on any thread. With `claim`
 // the link is Corvane's to open only once the claim is taken: as its browser starts
 // (Workspace::open), or here before anything is logged when nothing is to be launched; when
-// another took it first the link is left alone.
+// another took it first the link is left alone. `heldKeys` are the modifier keys held as the
+// request arrived, when they were read: the key the options name asks whatever the rules say.
 void open(Store& store, const LinkText& link, const std::optional<RunningApplication>& from,
           const QString& activationToken = QString(), std::function<void()> done = {},
-          const LaunchClaim& claim = {});
+          const LaunchClaim& claim = {},
+          std::optional<Qt::KeyboardModifiers> heldKeys = std::nullopt);
 
 // Hands `link` as it is to `browser`, in its profile `profile` unless that is empty, as the user
 // chose.

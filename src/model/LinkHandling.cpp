@@ -4,6 +4,7 @@
 
 #include <QMetaMethod>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <utility>
@@ -12,9 +13,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The settings keys, in LinkOptions' order.
+// The settings keys of the switches, in LinkOptions' order; then the key held to ask.
 const std::array<QString, 3> kKeys{u"openUnwrappedLink"_s, u"dropTrackingParameters"_s,
                                    u"recentLinks"_s};
+const QString kAskKeyKey = u"askKey"_s;
+const QString kAskKeyName = u"ask-key"_s;
+// The names of LinkOptions::AskKey's values, in its order: on the command line and in the file.
+const std::array<QString, 4> kAskKeys{u"none"_s, u"shift"_s, u"ctrl"_s, u"alt"_s};
+
+QString askKeyName(LinkOptions::AskKey key)
+{
+    return kAskKeys[size_t(key)];
+}
+
+std::optional<LinkOptions::AskKey> askKeyNamed(const QString& name)
+{
+    const auto found = std::find(kAskKeys.begin(), kAskKeys.end(), name);
+    if (found == kAskKeys.end())
+        return std::nullopt;
+    return LinkOptions::AskKey(found - kAskKeys.begin());
+}
 
 // The switches of `options`, in the order of the keys.
 template <typename Options> auto fields(Options& options)
@@ -46,6 +64,10 @@ LinkOptions stored(const QVariantHash& values)
         if (const std::optional<bool> value = storedSwitch(values.value(kKeys[i])))
             *switches[i] = *value;
     }
+    if (const QVariant key = values.value(kAskKeyKey); key.metaType().id() == QMetaType::QString) {
+        if (const std::optional<LinkOptions::AskKey> named = askKeyNamed(key.toString()))
+            options.askKey = *named;
+    }
     return options;
 }
 
@@ -53,12 +75,23 @@ LinkOptions stored(const QVariantHash& values)
 
 QStringList LinkHandling::settingsKeys()
 {
-    return {kKeys.begin(), kKeys.end()};
+    QStringList keys{kKeys.begin(), kKeys.end()};
+    keys.append(kAskKeyKey);
+    return keys;
 }
 
 QStringList LinkHandling::optionNames()
 {
-    return {u"open-unwrapped"_s, u"drop-tracking"_s, u"recent-links"_s};
+    return {u"open-unwrapped"_s, u"drop-tracking"_s, u"recent-links"_s, kAskKeyName};
+}
+
+QStringList LinkHandling::optionValues(const QString& name)
+{
+    if (name == kAskKeyName)
+        return {kAskKeys.begin(), kAskKeys.end()};
+    if (optionNames().contains(name))
+        return {u"on"_s, u"off"_s};
+    return {};
 }
 
 LinkHandling::LinkHandling(const SettingsFile& file, QObject* parent)
@@ -96,6 +129,7 @@ Result<> LinkHandling::change(const std::function<LinkOptions(LinkOptions)>& edi
     const auto switches = fields(options);
     for (size_t i = 0; i < kKeys.size(); ++i)
         values.append({kKeys[i], QVariant(*switches[i])});
+    values.append({kAskKeyKey, QVariant(askKeyName(options.askKey))});
     if (const Result<> saved = m_file.write(values); !saved)
         return saved;
     if (options != m_options)
@@ -108,21 +142,33 @@ Result<> LinkHandling::setOptions(const LinkOptions& options)
     return change([&](const LinkOptions&) { return options; });
 }
 
-std::optional<bool> LinkHandling::option(const QString& name) const
+std::optional<QString> LinkHandling::option(const QString& name) const
 {
+    if (name == kAskKeyName)
+        return askKeyName(m_options.askKey);
     const qsizetype index = optionNames().indexOf(name);
     if (index < 0)
         return std::nullopt;
-    return *fields(m_options)[size_t(index)];
+    return *fields(m_options)[size_t(index)] ? u"on"_s : u"off"_s;
 }
 
 Result<> LinkHandling::setOption(const QString& name, bool on)
 {
-    const qsizetype index = optionNames().indexOf(name);
-    if (index < 0)
+    return setOption(name, on ? u"on"_s : u"off"_s);
+}
+
+Result<> LinkHandling::setOption(const QString& name, const QString& value)
+{
+    if (!optionNames().contains(name))
         return Result<>::failure(u"no option "_s + name);
+    if (!optionValues(name).contains(value))
+        return Result<>::failure(u"not one of "_s + optionValues(name).join(u", "_s) + u": "_s +
+                                 value);
     return change([&](LinkOptions options) {
-        *fields(options)[size_t(index)] = on;
+        if (name == kAskKeyName)
+            options.askKey = *askKeyNamed(value);
+        else
+            *fields(options)[size_t(optionNames().indexOf(name))] = value == u"on"_s;
         return options;
     });
 }

@@ -26,6 +26,9 @@ class LinkHandling final : public QObject {
 public:
     // The options' names on the command line, in LinkOptions' order.
     static QStringList optionNames();
+    // The values the option `name` takes: "on" and "off" for a switch, the key's names
+    // ("none", "shift", "ctrl", "alt") for ask-key; none for an unknown name.
+    static QStringList optionValues(const QString& name);
 
     // The keys of the options in the settings file.
     static QStringList settingsKeys();
@@ -36,9 +39,11 @@ public:
 
     const LinkOptions& options() const { return m_options; }
     Result<> setOptions(const LinkOptions& options);
-    // The option called `name` (see optionNames()); nothing for an unknown name.
-    std::optional<bool> option(const QString& name) const;
+    // The value of the option called `name` (see optionNames()); nothing for an unknown name.
+    std::optional<QString> option(const QString& name) const;
+    // Sets it to `value`, one of optionValues(name); the first form sets a switch.
     Result<> setOption(const QString& name, bool on);
+    Result<> setOption(const QString& name, const QString& value);
     // Reads the options again and publishes a change.
     void reload();
     // The same from the file's values of settingsKeys(), read beforehand.

@@ -10,6 +10,10 @@ struct LinkOptions {
     bool dropTracking = false;
     // Keep the last links routed, in memory only, for the tray menu.
     bool recentLinks = true;
+    // The modifier key that, held while a link arrives, brings up the chooser for it whatever
+    // the rules say.
+    enum class AskKey { None, Shift, Control, Alt };
+    AskKey askKey = AskKey::None;
 
     friend bool operator==(const LinkOptions&, const LinkOptions&) = default;
 };

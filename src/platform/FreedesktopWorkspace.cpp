@@ -8,6 +8,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/GioPtr.h"
 #include "platform/GioSessionBus.h"
+#include "platform/HeldKeys.h"
 #include "platform/MimeAppsDefaults.h"
 #include "platform/OwnDesktopEntry.h"
 #include "platform/ProcessInfo.h"
@@ -448,4 +449,9 @@ FreedesktopWorkspace::resolveSource(const SourceEvidence& evidence) const
             qUtf8Printable(ApplicationResolver::describeEvidence(*source)));
     return ApplicationResolver::describe(source->inherited ? 0 : source->pid,
                                          source->identity.applicationId);
+}
+
+std::optional<Qt::KeyboardModifiers> FreedesktopWorkspace::heldModifiers() const
+{
+    return HeldKeys::read();
 }

@@ -2,6 +2,7 @@
 
 #include "intake/Router.h"
 #include "model/BrowserChoice.h"
+#include "model/LinkRoute.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "model/SystemLog.h"
@@ -15,7 +16,24 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The app rule for `applicationId` in `store`, while it has one.
+const AppRule* appRule(const Store& store, const QString& applicationId)
+{
+    if (applicationId.isEmpty())
+        return nullptr;
+    const auto found =
+        std::find_if(store.appRules().cbegin(), store.appRules().cend(),
+                     [&](const AppRule& rule) { return rule.applicationId() == applicationId; });
+    return found == store.appRules().cend() ? nullptr : &*found;
+}
+
+} // namespace
 
 TrayHost::TrayHost(StoreOwner& stores, Updater& updater, QObject* parent)
     : QObject(parent), m_stores(stores), m_updater(updater)
@@ -82,22 +100,103 @@ Store& TrayHost::store()
 
 void TrayHost::askForBrowser(const LinkRoute& route, const QString& activationToken)
 {
-    auto* chooser = new BrowserChooser(store(), route.unwrapped.host());
+    PendingChoice pending{route.opened, route.unwrapped.host(), route.unwrapped.excerpt(),
+                          QString(), activationToken};
+    if (route.decision.reason == RouteDecision::Reason::AppRule)
+        pending.askingAppId = route.decision.matched;
+    if (!m_chooser && m_waiting.empty()) {
+        presentChoice(pending);
+        return;
+    }
+    if (waitingChoices() < kMaxWaitingChoices) {
+        m_waiting.push_back(std::move(pending));
+        if (m_chooser)
+            m_chooser->setWaiting(waitingChoices());
+        return;
+    }
+    // A flood: the link still opens, where nobody being asked sends it.
+    if (!m_overflowLogged) {
+        m_overflowLogged = true;
+        SystemLog::write(
+            u"Corvane: %1 links already wait for a browser to be chosen; further "
+            u"ones open where the rules send them without asking"_s.arg(kMaxWaitingChoices));
+    }
+    if (route.decision.browser)
+        Router::openIn(store(), route.opened, *route.decision.browser, route.decision.profile,
+                       activationToken);
+    else
+        SystemLog::write(u"Corvane: no browser available for a link to "_s + pending.host);
+}
+
+void TrayHost::presentChoice(const PendingChoice& pending)
+{
+    Store& current = store();
+    auto* chooser = new BrowserChooser(current, pending.host);
+    m_chooser = chooser;
+    if (const AppRule* rule = appRule(current, pending.askingAppId))
+        chooser->offerToRememberApp(rule->name().isEmpty() ? rule->applicationId() : rule->name());
+    else if (const std::optional<QString> domain = SiteRule::normalize(pending.host); domain)
+        chooser->offerToRememberSite(*domain);
+    chooser->setWaiting(waitingChoices());
     connect(chooser, &BrowserChooser::chosen, this,
-            [this, link = route.opened, activationToken](const QString& chosen) {
-                Store& current = store();
-                const BrowserChoice choice = BrowserChoice::fromString(chosen);
-                if (const std::optional<Browser> browser = current.browser(choice.browserId))
-                    Router::openIn(current, link, *browser, choice.profile, activationToken);
+            [this, pending](const QString& chosen, bool remember) {
+                choiceMade(pending, chosen, remember);
+                showNextChoice();
             });
     // A link that is no web link is named by its start.
-    const QString where =
-        route.unwrapped.host().isEmpty() ? route.unwrapped.excerpt() : route.unwrapped.host();
-    connect(chooser, &BrowserChooser::cancelled, this, [where] {
+    const QString where = pending.host.isEmpty() ? pending.excerpt : pending.host;
+    connect(chooser, &BrowserChooser::cancelled, this, [this, where] {
         SystemLog::write(u"Corvane: no browser chosen; a link to "_s + where +
                          u" was not opened"_s);
+        showNextChoice();
     });
     chooser->present();
+}
+
+void TrayHost::choiceMade(const PendingChoice& pending, const QString& chosen, bool remember)
+{
+    Store& current = store();
+    const BrowserChoice choice = BrowserChoice::fromString(chosen);
+    const std::optional<Browser> browser = current.browser(choice.browserId);
+    if (!browser) {
+        // It went while the chooser was up: the link is not dropped, the rules decide again.
+        SystemLog::write(u"Corvane: the browser chosen is no longer installed; the link to "_s +
+                         (pending.host.isEmpty() ? pending.excerpt : pending.host) +
+                         u" goes where the rules send it now"_s);
+        Router::open(current, pending.opened, std::nullopt, pending.activationToken);
+        return;
+    }
+    // Remembered first: the rule holds even if the launch fails.
+    if (remember) {
+        Result<> saved = success();
+        const auto rule = std::find_if(
+            current.appRules().cbegin(), current.appRules().cend(),
+            [&](const AppRule& appRule) { return appRule.applicationId() == pending.askingAppId; });
+        if (!pending.askingAppId.isEmpty() && rule != current.appRules().cend())
+            saved = current.setBrowser(choice.browserId, choice.profile, AppRule(*rule));
+        else
+            saved = current.addSiteRule(pending.host, choice.browserId, choice.profile);
+        if (!saved)
+            SystemLog::write(u"Corvane: could not remember the browser chosen: "_s + saved.error());
+    }
+    Router::openIn(current, pending.opened, *browser, choice.profile, pending.activationToken);
+}
+
+void TrayHost::showNextChoice()
+{
+    m_chooser = nullptr;
+    if (m_waiting.empty()) {
+        m_overflowLogged = false;
+        return;
+    }
+    // The next one comes once this chooser has gone, so it takes the focus after it.
+    QTimer::singleShot(0, this, [this] {
+        if (m_chooser || m_waiting.empty())
+            return;
+        const PendingChoice next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        presentChoice(next);
+    });
 }
 
 void TrayHost::showWindow()

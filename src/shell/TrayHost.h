@@ -1,10 +1,14 @@
 #pragma once
 
+#include "model/LinkText.h"
+#include "ui/BrowserChooser.h"
 #include "ui/SettingsWindow.h"
 #include "ui/UpdateDialog.h"
 
 #include <QObject>
 #include <QPointer>
+
+#include <deque>
 
 class QSystemTrayIcon;
 class Store;
@@ -21,6 +25,9 @@ class TrayHost final : public QObject {
 public:
     // The delay after start before the settings window opens, unless a link arrived meanwhile.
     static constexpr int kWindowCheckDelayMs = 300;
+    // How many links may wait for a choice behind the one the chooser shows. Past that, a link
+    // opens where the rules would send it without asking, and one line in the log says so.
+    static constexpr qsizetype kMaxWaitingChoices = 100;
 
     TrayHost(StoreOwner& stores, Updater& updater, QObject* parent = nullptr);
     ~TrayHost() override;
@@ -35,8 +42,12 @@ public:
     // Notes that links arrived, so a plain start no longer opens the window by itself.
     void noteLinksReceived();
     // Shows the browser chooser for a link whose rule says to ask, and opens the link in the
-    // browser chosen; a cancelled choice leaves a line in the system log.
+    // browser chosen; a cancelled choice leaves a line in the system log. While a chooser is
+    // shown, further links wait their turn, one chooser at a time, which says how many wait.
     void askForBrowser(const LinkRoute& route, const QString& activationToken);
+    // The chooser shown, if any; and how many links wait behind it.
+    BrowserChooser* chooser() const { return m_chooser; }
+    qsizetype waitingChoices() const { return qsizetype(m_waiting.size()); }
 
     bool launchedForLink() const { return m_launchedForLink; }
     SettingsWindow* window() const { return m_window; }
@@ -44,6 +55,20 @@ public:
     StoreOwner& stores() const { return m_stores; }
 
 private:
+    // A link that waits for the user to choose its browser: what it needs once the Store has
+    // changed (a route points into the Routing of its time).
+    struct PendingChoice {
+        LinkText opened;
+        // Where the rules decided: the link's host; the app of an app rule that asks.
+        QString host;
+        QString excerpt;
+        QString askingAppId;
+        QString activationToken;
+    };
+
+    void presentChoice(const PendingChoice& pending);
+    void choiceMade(const PendingChoice& pending, const QString& chosen, bool remember);
+    void showNextChoice();
     void showTrayIcon();
     void showUpdateOutcome(const UpdateCheckResult& result);
     // The Store, with this host taking the choices it asks for.
@@ -58,4 +83,8 @@ private:
     bool m_started = false;
     bool m_launchedForLink = false;
     bool m_takesChoices = false;
+    QPointer<BrowserChooser> m_chooser;
+    std::deque<PendingChoice> m_waiting;
+    // The queue was full: said once, until it has emptied.
+    bool m_overflowLogged = false;
 };

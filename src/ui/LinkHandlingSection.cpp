@@ -7,17 +7,21 @@
 #include "ui/TextLabel.h"
 
 #include "model/Store.h"
+#include "workspace/Workspace.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kSideMargin = 14;
 
 // One row of the card: the option's text at the left, its switch at the right.
-QWidget* optionRow(const QString& text, QCheckBox* box)
+QWidget* optionRow(const QString& text, QWidget* box)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -63,6 +67,8 @@ LinkHandlingSection::LinkHandlingSection(Store& store, QWidget* parent)
     rowsLayout->addWidget(optionRow(tr("Drop tracking parameters"), m_dropTracking));
     rowsLayout->addWidget(divider());
     rowsLayout->addWidget(optionRow(tr("Recent links in the menu"), m_recentLinks));
+    rowsLayout->addWidget(divider());
+    rowsLayout->addWidget(askKeyRow());
 
     m_block = new SectionBlock(
         tr("Link handling"),
@@ -77,7 +83,32 @@ LinkHandlingSection::LinkHandlingSection(Store& store, QWidget* parent)
             &LinkHandlingSection::read);
     for (QCheckBox* box : {m_openUnwrapped, m_dropTracking, m_recentLinks})
         connect(box, &QCheckBox::toggled, this, &LinkHandlingSection::write);
+    connect(m_askKey, &QComboBox::currentIndexChanged, this, &LinkHandlingSection::write);
     read();
+}
+
+QWidget* LinkHandlingSection::askKeyRow()
+{
+    // In LinkOptions::AskKey's order.
+    m_askKey = new QComboBox;
+    m_askKey->addItems({tr("No key"), tr("Shift"), tr("Ctrl"), tr("Alt")});
+    QWidget* row = optionRow(tr("Key held to ask for a browser"), m_askKey);
+    // Only an X server tells which keys are held while another window has the focus.
+    if (!m_store.workspace().heldModifiers()) {
+        m_askKey->setEnabled(false);
+        auto* note = new TextLabel(tr("Your display server does not tell which keys are held"),
+                                   Fonts::ui(11), Palette::muted(), row);
+        note->setContentsMargins(kSideMargin, 0, kSideMargin, 11);
+        auto* withNote = new QWidget;
+        auto* layout = new QVBoxLayout(withNote);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(row);
+        layout->addWidget(note);
+        m_askKeyNote = note;
+        return withNote;
+    }
+    return row;
 }
 
 void LinkHandlingSection::read()
@@ -89,6 +120,8 @@ void LinkHandlingSection::read()
         const QSignalBlocker blocker(box);
         box->setChecked(on);
     }
+    const QSignalBlocker blocker(m_askKey);
+    m_askKey->setCurrentIndex(int(options.askKey));
 }
 
 void LinkHandlingSection::write()
@@ -97,6 +130,7 @@ void LinkHandlingSection::write()
     options.openUnwrapped = m_openUnwrapped->isChecked();
     options.dropTracking = m_dropTracking->isChecked();
     options.recentLinks = m_recentLinks->isChecked();
+    options.askKey = LinkOptions::AskKey(std::max(0, m_askKey->currentIndex()));
     // What could not be saved is shown as the file holds it.
     if (options != m_store.linkHandling().options() && !m_store.linkHandling().setOptions(options))
         read();

@@ -3,11 +3,12 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class SectionBlock;
 class Store;
 
-// "Link handling": the three link options as rows of one card, each with a switch bound to the
-// Store's link options. Below the site rules.
+// "Link handling": the link options as rows of one card, each with a switch bound to the
+// Store's link options, and the key held to ask with its choices. Below the site rules.
 class LinkHandlingSection final : public QWidget {
     Q_OBJECT
 
@@ -18,8 +19,12 @@ public:
     QCheckBox* openUnwrapped() const { return m_openUnwrapped; }
     QCheckBox* dropTracking() const { return m_dropTracking; }
     QCheckBox* recentLinks() const { return m_recentLinks; }
+    QComboBox* askKey() const { return m_askKey; }
+    // What the row says where the display server cannot tell which keys are held; else null.
+    QWidget* askKeyNote() const { return m_askKeyNote; }
 
 private:
+    QWidget* askKeyRow();
     void read();
     void write();
 
@@ -27,5 +32,7 @@ private:
     QCheckBox* m_openUnwrapped;
     QCheckBox* m_dropTracking;
     QCheckBox* m_recentLinks;
+    QComboBox* m_askKey = nullptr;
+    QWidget* m_askKeyNote = nullptr;
     SectionBlock* m_block;
 };

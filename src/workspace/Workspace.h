@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 #include <QUrl>
 
 #include <functional>
@@ -127,6 +128,8 @@ public:
         Q_UNUSED(otherPid)
         return false;
     }
+    // The modifier keys held on the keyboard now; nothing where the display server cannot tell.
+    virtual std::optional<Qt::KeyboardModifiers> heldModifiers() const { return std::nullopt; }
     // The application `evidence` names. May take long (the installed entries may be indexed
     // first); any thread.
     virtual std::optional<RunningApplication> resolveSource(const SourceEvidence& evidence) const

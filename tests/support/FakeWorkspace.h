@@ -43,6 +43,11 @@ public:
               const LaunchClaim& claim = {}) override;
     QList<RunningApplication> runningApplications() const override { return running; }
     std::optional<RunningApplication> runningApplication(qint64 pid) const override;
+    std::optional<Qt::KeyboardModifiers> heldModifiers() const override
+    {
+        ++heldReads;
+        return held;
+    }
     std::shared_ptr<const SourceEvidence> captureSource(qint64 pid,
                                                         const QString& startupId) const override;
 
@@ -68,6 +73,9 @@ public:
     mutable QList<QUrl> noticedGone;
     // Run completions on a thread of their own, as the real desktop does.
     bool completeOnOtherThread = true;
+    // What heldModifiers() says: nothing, as where the display server cannot tell.
+    std::optional<Qt::KeyboardModifiers> held;
+    mutable int heldReads = 0;
 
     // What the code under test asked for. Guarded by `mutex`: completions may run elsewhere.
     mutable QMutex mutex;

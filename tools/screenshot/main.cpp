@@ -11,6 +11,7 @@
 #include "ui/AppRulesSection.h"
 #include "ui/BrowserChooser.h"
 #include "ui/BrowserPicker.h"
+#include "ui/ChooserRow.h"
 #include "ui/ContentView.h"
 #include "ui/DefaultBrowserSection.h"
 #include "ui/LightAppearance.h"
@@ -22,8 +23,11 @@
 #include "ui/Translations.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QEnterEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -152,6 +156,19 @@ QImage withPopup(const QImage& base, QWidget& host, QWidget& anchor, QWidget& po
 }
 
 // Gives `control` the keyboard focus, as Tab would.
+// `image` on a white page, as a chooser shows over a web page.
+QImage onWhitePage(const QImage& image)
+{
+    const int margin = int(40 * image.devicePixelRatio());
+    QImage page(image.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QImage drawn = image;
+    drawn.setDevicePixelRatio(1);
+    QPainter painter(&page);
+    painter.drawImage(QPoint(margin, margin), drawn);
+    return page;
+}
+
 void focusByKeyboard(Host& host, QWidget* control)
 {
     host.window.activateWindow();
@@ -349,7 +366,46 @@ int main(int argc, char* argv[])
         chooser.setAttribute(Qt::WA_DeleteOnClose, false);
         chooser.show();
         Host::settle();
-        ok &= save(chooser.grab().toImage(), folder, u"browser-chooser.png"_s);
+        ok &= save(onWhitePage(chooser.grab().toImage()), folder, u"browser-chooser.png"_s);
+        // With the offer to remember, ticked, links waiting, and the pointer over a row.
+        chooser.offerToRememberSite(u"docs.example.com"_s);
+        chooser.rememberBox()->setChecked(true);
+        chooser.setWaiting(3);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(chooser.rows().at(2), &enter);
+        chooser.adjustSize();
+        Host::settle();
+        ok &=
+            save(onWhitePage(chooser.grab().toImage()), folder, u"browser-chooser-remember.png"_s);
+    }
+    {
+        // A link from an application whose rule asks, in keyboard focus on the second row.
+        Demo demo;
+        demo.open();
+        BrowserChooser chooser(*demo.store, u"github.com"_s);
+        chooser.setAttribute(Qt::WA_DeleteOnClose, false);
+        chooser.offerToRememberApp(u"Slack"_s);
+        chooser.present();
+        Host::settle();
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(chooser.rows().first(), &down);
+        Host::settle();
+        ok &= save(onWhitePage(chooser.grab().toImage()), folder, u"browser-chooser-app.png"_s);
+    }
+    {
+        // Eleven browsers, one with a long name: the keys past the ninth row.
+        Demo demo;
+        for (int i = 1; i <= 6; ++i)
+            demo.workspace.addBrowser(u"extra%1"_s.arg(i), u"Browser %1"_s.arg(i));
+        demo.workspace.addBrowser(
+            u"verbose"_s,
+            u"Extraordinarily Verbose Developer Edition Web Browser — Nightly Channel"_s);
+        demo.open();
+        BrowserChooser chooser(*demo.store, u"docs.example.com"_s);
+        chooser.setAttribute(Qt::WA_DeleteOnClose, false);
+        chooser.show();
+        Host::settle();
+        ok &= save(onWhitePage(chooser.grab().toImage()), folder, u"browser-chooser-many.png"_s);
     }
     return ok ? 0 : 1;
 }
