@@ -69,32 +69,32 @@ QList<BrowserProfile> fromLocalState(const QByteArray& json, const QString& fold
     const QJsonObject profile =
         QJsonDocument::fromJson(json).object().value(u"profile"_s).toObject();
     const QJsonObject cache = profile.value(u"info_cache"_s).toObject();
-    // The listed directories first, then the others; each once.
-    QStringList order;
-    QSet<QString> listed;
-    const auto take = [&](const QString& directory) {
-        if (!listed.contains(directory)) {
-            listed.insert(directory);
-            order.append(directory);
-        }
-    };
-    for (const QJsonValue& entry : profile.value(u"profiles_order"_s).toArray()) {
-        if (const QString directory = entry.toString(); cache.contains(directory))
-            take(directory);
-    }
-    for (auto it = cache.begin(); it != cache.end(); ++it)
-        take(it.key());
     QList<BrowserProfile> profiles;
-    for (const QString& directory : std::as_const(order)) {
-        if (profiles.size() >= maxProfiles)
-            break;
-        const QJsonValue details = cache.value(directory);
-        if (!details.isObject() || !isPlainFileName(directory))
+    // Takes the profile `directory` with `details` when it is one; false once the list is full.
+    const auto take = [&](const QString& directory, const QJsonValue& details) {
+        if (details.isObject() && isPlainFileName(directory)) {
+            BrowserProfile found(directory, displayName(details[u"name"_s].toString(), directory),
+                                 BrowserProfile::Launch::ChromiumDirectory,
+                                 folder + u'/' + directory);
+            if (!keep || keep(found))
+                profiles.append(std::move(found));
+        }
+        return profiles.size() < maxProfiles;
+    };
+    // The listed directories first, then the others; each once.
+    QSet<QString> listed;
+    for (const QJsonValue& entry : profile.value(u"profiles_order"_s).toArray()) {
+        const QString directory = entry.toString();
+        const auto details = cache.constFind(directory);
+        if (details == cache.constEnd() || listed.contains(directory))
             continue;
-        BrowserProfile found(directory, displayName(details[u"name"_s].toString(), directory),
-                             BrowserProfile::Launch::ChromiumDirectory, folder + u'/' + directory);
-        if (!keep || keep(found))
-            profiles.append(std::move(found));
+        listed.insert(directory);
+        if (!take(directory, *details))
+            return profiles;
+    }
+    for (auto it = cache.constBegin(); it != cache.constEnd(); ++it) {
+        if (!listed.contains(it.key()) && !take(it.key(), it.value()))
+            break;
     }
     return profiles;
 }
