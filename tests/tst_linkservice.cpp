@@ -348,7 +348,8 @@ void TestLinkService::portalFloodIsBounded()
     const QRegularExpression line(u"Corvane: (\\d+) requests to the desktop portal to open a "
                                   "link were passed over[^\n]*\n"_s);
     QTRY_VERIFY_WITH_TIMEOUT(line.match(QString::fromUtf8(capture.text())).hasMatch(), kWaitMs);
-    const qint64 seconds = elapsed.elapsed() / 1000 + 1;
+    // Windows of a second: the one under way when the flood began, and those begun since.
+    const qint64 seconds = elapsed.elapsed() / 1000 + 2;
     const qsizetype floodNoted = noted().size() - notedBefore;
     QVERIFY2(floodNoted <= PortalWatch::kReportsPerSecond * seconds,
              qPrintable(QString::number(floodNoted) + u" noted in "_s + QString::number(seconds) +
