@@ -30,7 +30,9 @@ constexpr std::size_t kMaximumLength = 64 * 1024;
 // how long for the bus to answer each call it makes.
 constexpr int kPollMs = 200;
 constexpr int kAnswerMs = 2000;
-// While calls are passed over without a pause, how often the count is logged.
+// Calls passed over are counted until none has come for kQuietTime, or for kDropLogInterval
+// while they go on.
+constexpr std::chrono::milliseconds kQuietTime{kPollMs};
 constexpr std::chrono::seconds kDropLogInterval{60};
 
 using Clock = std::chrono::steady_clock;
@@ -94,10 +96,12 @@ public:
             m_since = Clock::now();
         ++m_count;
     }
-    // Logs the count once the calls have stopped (`quiet`), or while they go on at intervals.
-    void logIfDue(bool quiet)
+    // Logs the count once the calls have stopped (none since `lastCall` for a while), or while
+    // they go on at intervals.
+    void logIfDue(Clock::time_point lastCall)
     {
-        if (m_count == 0 || (!quiet && Clock::now() - m_since < kDropLogInterval))
+        const Clock::time_point now = Clock::now();
+        if (m_count == 0 || (now - lastCall < kQuietTime && now - m_since < kDropLogInterval))
             return;
         SystemLog::write(QStringLiteral("Corvane: %1 requests to the desktop portal to open a link "
                                         "were passed over, more than can be noted (%2 a second); "
@@ -203,17 +207,17 @@ void PortalWatch::watch(Shared& shared, const std::string& address)
         return;
     RateBound bound;
     DropCount dropped;
+    Clock::time_point lastCall;
     while (!shared.stop && dbus_connection_read_write(connection.get(), kPollMs)) {
-        bool quiet = true;
         while (const Message message{dbus_connection_pop_message(connection.get())}) {
-            quiet = false;
+            lastCall = Clock::now();
             std::optional<OpenRequest> request = openRequest(message.get());
             if (!request)
                 continue;
             if (!bound.admits() || !shared.post(std::move(*request)))
                 dropped.add();
         }
-        dropped.logIfDue(quiet);
+        dropped.logIfDue(lastCall);
     }
 }
 
