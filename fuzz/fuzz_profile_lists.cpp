@@ -35,5 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString folder = QStringLiteral("/home/me/.config/browser");
     check(ProfileLists::fromLocalState(bytes, folder), true);
     check(ProfileLists::fromProfilesIni(bytes, folder), false);
+    // Profiles passed over are never kept, and do not count towards the cap.
+    const ProfileLists::Keep everyOther = [](const BrowserProfile& profile) {
+        return qHash(profile.id()) % 2 == 0;
+    };
+    for (const bool chromium : {true, false}) {
+        const QList<BrowserProfile> kept =
+            chromium ? ProfileLists::fromLocalState(bytes, folder, everyOther)
+                     : ProfileLists::fromProfilesIni(bytes, folder, everyOther);
+        check(kept, chromium);
+        for (const BrowserProfile& profile : kept) {
+            if (!everyOther(profile))
+                std::abort();
+        }
+    }
     return 0;
 }

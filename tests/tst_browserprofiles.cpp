@@ -1,14 +1,21 @@
 #include "platform/BrowserProfiles.h"
+#include "platform/DesktopChangeMonitor.h"
 #include "platform/DesktopEntry.h"
 #include "platform/KnownBrowsers.h"
+#include "platform/ProfileCache.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <cstdio>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,12 +35,19 @@ private Q_SLOTS:
     void profiles_data();
     void profiles();
     void fromDesktopEntry();
+    void replacedWhileRead_data();
+    void replacedWhileRead();
+    void readOncePerChange();
+    void changesAreHeard_data();
+    void changesAreHeard();
 
 private:
     // Writes `files` (paths relative to the home; "$HOME" in contents becomes its path) and makes
     // the folders `folders`.
     void populate(const Files& files, const QStringList& folders) const;
     QString home() const { return m_dir->path() + u"/home"_s; }
+    // A desktop entry whose Exec line runs a program named google-chrome-stable, quoted.
+    std::optional<DesktopEntry> chromeEntry() const;
 
     // A fresh one for each case.
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -47,6 +61,12 @@ void writeFile(const QString& path, const QByteArray& contents)
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
     file.write(contents);
+}
+
+// Puts `from` in the place of `to` in one step, as browsers save their lists.
+bool moveOver(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 QByteArray localState(const QByteArray& profile)
@@ -222,6 +242,18 @@ void TestBrowserProfiles::profiles_data()
         << u".config"_s
         << QStringList{u"Profile 3|Two lines and a tab|--profile-directory=Profile 3"_s,
                        u"Profile 4|Profile 4|--profile-directory=Profile 4"_s};
+    QByteArray staleFirst = R"({"profiles_order":[)";
+    QByteArray staleCache = R"("info_cache":{)";
+    for (int i = 0; i < 150; ++i) {
+        staleFirst += "\"Stale " + QByteArray::number(i) + "\",";
+        staleCache += "\"Stale " + QByteArray::number(i) + R"(":{"name":"Old"},)";
+    }
+    QTest::newRow("Chrome, stale entries listed before the real ones")
+        << chrome << chromeExec
+        << Files{{u".config/google-chrome/Local State"_s,
+                  localState(staleFirst + R"("Profile 1","Default"],)" + staleCache +
+                             R"("Default":{"name":"Personal"},"Profile 1":{"name":"Work"}}})")}}
+        << chromeFolders << u".config"_s << chromeProfiles;
     QTest::newRow("malformed Local State")
         << chrome << chromeExec
         << Files{{u".config/google-chrome/Local State"_s, twoProfiles.chopped(3)}} << chromeFolders
@@ -319,6 +351,16 @@ Locked=1
                   "[Profile0]\nName=New\nIsRelative=1\nPath=n\n"}}
         << QStringList{u".mozilla/firefox/o"_s, u".config/mozilla/firefox/n"_s} << u".config"_s
         << QStringList{u"Old|Old|-P Old"_s};
+    QByteArray staleGroups;
+    for (int i = 0; i < 150; ++i)
+        staleGroups += "[Profile" + QByteArray::number(i) + "]\nName=Old " + QByteArray::number(i) +
+                       "\nIsRelative=1\nPath=old" + QByteArray::number(i) + '\n';
+    QTest::newRow("Firefox, stale groups before the real one")
+        << u"firefox"_s << u"firefox %u"_s
+        << Files{{u".mozilla/firefox/profiles.ini"_s,
+                  staleGroups + "[Profile150]\nName=Work\nIsRelative=1\nPath=w\n"}}
+        << QStringList{u".mozilla/firefox/w"_s} << u".config"_s
+        << QStringList{u"Work|Work|-P Work"_s};
     QTest::newRow("malformed profiles.ini")
         << u"firefox"_s << u"firefox %u"_s
         << Files{{u".mozilla/firefox/profiles.ini"_s, "not a key file\n" + work}}
@@ -360,20 +402,124 @@ void TestBrowserProfiles::profiles()
 // The Exec line is read as the desktop entry gives it, quoting undone.
 void TestBrowserProfiles::fromDesktopEntry()
 {
+    populate({{u".config/google-chrome/Local State"_s,
+               localState(R"({"info_cache":{"Default":{"name":"Mine"}}})")}},
+             {u".config/google-chrome/Default"_s});
+    const std::optional<DesktopEntry> entry = chromeEntry();
+    QVERIFY(entry);
+    QCOMPARE(describe(BrowserProfiles::find(*entry), home()),
+             QStringList{u"Default|Mine|--profile-directory=Default"_s});
+}
+
+std::optional<DesktopEntry> TestBrowserProfiles::chromeEntry() const
+{
     const QString program = m_dir->path() + u"/bin dir/google-chrome-stable"_s;
     writeFile(program, "#!/bin/sh\n");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString entryPath = m_dir->path() + u"/work-browser.desktop"_s;
     writeFile(entryPath, "[Desktop Entry]\nType=Application\nName=Work Browser\nExec=\"" +
                              QFile::encodeName(program) + "\" --flag %U\n");
+    return DesktopEntry::atPath(entryPath);
+}
+
+void TestBrowserProfiles::replacedWhileRead_data()
+{
+    QTest::addColumn<QString>("replacement"); // "fifo", "file" or nothing
+    QTest::addColumn<bool>("read");
+    QTest::newRow("by a FIFO") << u"fifo"_s << false;
+    QTest::newRow("by another file") << u"file"_s << false;
+    QTest::newRow("not replaced") << QString() << true;
+}
+
+// The list is replaced between the moment it is found and the moment it is opened: what is
+// there then is never waited on, and only the file found is read.
+void TestBrowserProfiles::replacedWhileRead()
+{
+    QFETCH(QString, replacement);
+    QFETCH(bool, read);
+
+    const QString path = home() + u"/.config/google-chrome/Local State"_s;
     populate({{u".config/google-chrome/Local State"_s,
                localState(R"({"info_cache":{"Default":{"name":"Mine"}}})")}},
              {u".config/google-chrome/Default"_s});
+    const std::optional<BrowserProfiles::ListFile> list =
+        BrowserProfiles::listFile(u"google-chrome"_s, {u"google-chrome-stable"_s});
+    QVERIFY(list);
+    QCOMPARE(list->path, path);
 
-    const std::optional<DesktopEntry> entry = DesktopEntry::atPath(entryPath);
+    const QString swapped = path + u".new"_s;
+    if (replacement == u"fifo"_s)
+        QCOMPARE(::mkfifo(QFile::encodeName(swapped).constData(), 0600), 0);
+    else if (replacement == u"file"_s)
+        writeFile(swapped, localState(R"({"info_cache":{"Other":{"name":"Other"}}})"));
+    if (!replacement.isEmpty())
+        QVERIFY(moveOver(swapped, path));
+
+    const std::optional<QList<BrowserProfile>> profiles = BrowserProfiles::read(*list);
+    QCOMPARE(profiles.has_value(), read);
+    if (read)
+        QCOMPARE(describe(*profiles, home()),
+                 QStringList{u"Default|Mine|--profile-directory=Default"_s});
+}
+
+// A list is read again only once its file has changed: asking again reads nothing, so a folder
+// removed meanwhile still shows until the list changes.
+void TestBrowserProfiles::readOncePerChange()
+{
+    const std::optional<DesktopEntry> entry = chromeEntry();
     QVERIFY(entry);
-    QCOMPARE(describe(BrowserProfiles::find(*entry), home()),
-             QStringList{u"Default|Mine|--profile-directory=Default"_s});
+    const QString list = u".config/google-chrome/Local State"_s;
+    const QByteArray one = localState(R"({"info_cache":{"Default":{"name":"Mine"}}})");
+    populate({{list, one}}, {u".config/google-chrome/Default"_s});
+    const ProfileCache cache;
+    const QStringList mine{u"Default|Mine|--profile-directory=Default"_s};
+    QCOMPARE(describe(cache.profiles(*entry), home()), mine);
+
+    QVERIFY(QDir(home() + u"/.config/google-chrome/Default"_s).removeRecursively());
+    QCOMPARE(describe(cache.profiles(*entry), home()), mine);
+
+    populate({{list, localState(R"({"info_cache":{"Default":{"name":"Mine"},
+                                   "Profile 1":{"name":"Work"}}})")}},
+             {u".config/google-chrome/Profile 1"_s});
+    QCOMPARE(describe(cache.profiles(*entry), home()),
+             QStringList{u"Profile 1|Work|--profile-directory=Profile 1"_s});
+
+    // Not a regular file any more: no profiles, and nothing waited on.
+    QVERIFY(QFile::remove(home() + u'/' + list));
+    QCOMPARE(::mkfifo(QFile::encodeName(home() + u'/' + list).constData(), 0600), 0);
+    QCOMPARE(cache.profiles(*entry).size(), 0);
+}
+
+void TestBrowserProfiles::changesAreHeard_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("replace"); // by a rename, as browsers save it; else in place
+    QTest::newRow("Local State replaced") << u".config/google-chrome/Local State"_s << true;
+    QTest::newRow("Local State rewritten") << u".config/google-chrome/Local State"_s << false;
+    QTest::newRow("profiles.ini replaced") << u".mozilla/firefox/profiles.ini"_s << true;
+}
+
+// The desktop's change monitor also tells of changes to the browsers' profile lists.
+void TestBrowserProfiles::changesAreHeard()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, replace);
+
+    const QString path = home() + u'/' + list;
+    writeFile(path, "{}");
+    DesktopChangeMonitor monitor;
+    QSignalSpy changed(&monitor, &DesktopChangeMonitor::changed);
+    if (replace) {
+        writeFile(path + u".tmp"_s, "{ }");
+        QVERIFY(moveOver(path + u".tmp"_s, path));
+    } else {
+        writeFile(path, "{ }");
+    }
+    QTRY_COMPARE(changed.count(), 1);
+    // Watched again after the rename: the next save is heard too.
+    writeFile(path + u".tmp"_s, "{  }");
+    QVERIFY(moveOver(path + u".tmp"_s, path));
+    QTRY_COMPARE(changed.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestBrowserProfiles)

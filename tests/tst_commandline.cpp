@@ -588,6 +588,8 @@ void TestCommandLine::profiles()
           BrowserProfile(u"Profile 1"_s, u"Work"_s, Launch::ChromiumDirectory)}},
         {FakeWorkspace::locationFor(u"a"_s),
          {BrowserProfile(u"default-release"_s, u"default-release"_s, Launch::FirefoxName)}}};
+    // Profiles are taken in with the browsers.
+    m_fixture->store->refresh();
     struct Step {
         QStringList arguments;
         int status;

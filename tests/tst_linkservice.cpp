@@ -5,13 +5,18 @@
 #include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "SilentPeer.h"
+#include "StderrCapture.h"
 #include "StoreFixture.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QMutexLocker>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -40,6 +45,46 @@ class SilentService final : public QObject, protected QDBusContext {
 public Q_SLOTS:
     Q_SCRIPTABLE void Open(const QStringList&, const QVariantMap&) { setDelayedReply(true); }
 };
+
+// A stand-in desktop portal that takes requests to open a link and never answers them, as one
+// that asks the user would not for a while.
+class SilentPortal final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.OpenURI")
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void OpenURI(const QString&, const QString&) { setDelayedReply(true); }
+};
+
+// Asks the desktop portal on `connection` to open `uri`, without waiting for an answer (and
+// without starting a portal the bus may not have).
+bool askPortal(const QDBusConnection& connection, const QString& uri)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
+        u"org.freedesktop.portal.OpenURI"_s, u"OpenURI"_s);
+    call.setAutoStartService(false);
+    call << QString() << uri << QVariantMap{};
+    return connection.send(call);
+}
+
+// The lines of the source log ("corvane.source") while keepSourceLog() is the message handler.
+QMutex sourceLogMutex;
+QStringList sourceLog;
+
+void keepSourceLog(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && QByteArrayView(context.category) == "corvane.source") {
+        const QMutexLocker lock(&sourceLogMutex);
+        sourceLog.append(message);
+    }
+}
+
+QStringList takeSourceLog()
+{
+    const QMutexLocker lock(&sourceLogMutex);
+    return std::exchange(sourceLog, {});
+}
 
 // Runs a blocking forwarder call on its own thread while this thread serves the bus.
 Delivery forwardFromThread(const std::function<Delivery()>& call)
@@ -115,6 +160,7 @@ private Q_SLOTS:
     void activateAsksForTheWindow();
     void hungInstanceIsNoAnswer();
     void portalWatchReportsOpenUriCalls();
+    void portalFloodIsBounded();
     void silentBusHoldsNothingUp_data();
     void silentBusHoldsNothingUp();
     void silentBusIsUnreachable_data() { silentBusHoldsNothingUp_data(); }
@@ -296,14 +342,7 @@ void TestLinkService::portalWatchReportsOpenUriCalls()
     // An application asks the portal, which this bus does not have: the call fails, and the
     // watch sees it all the same.
     QDBusConnection app = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"app"_s);
-    const auto ask = [&app](const QString& uri) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
-            u"org.freedesktop.portal.OpenURI"_s, u"OpenURI"_s);
-        call.setAutoStartService(false);
-        call << QString() << uri << QVariantMap{};
-        return app.send(call);
-    };
+    const auto ask = [&app](const QString& uri) { return askPortal(app, uri); };
     PortalWatch watch;
     QSignalSpy reported(&watch, &PortalWatch::openRequested);
     QVERIFY(watch.start());
@@ -320,6 +359,94 @@ void TestLinkService::portalWatchReportsOpenUriCalls()
         QVERIFY(report.at(1).toString() != tooLong);
     }
     QDBusConnection::disconnectFromBus(u"app"_s);
+}
+
+void TestLinkService::portalFloodIsBounded()
+{
+    // The instance watches the portal. Another application floods the bus with OpenURI calls;
+    // then an application asks the portal for a link, and the portal passes it on.
+    ServiceFixture fixture;
+    QVERIFY(fixture.service.registerOnSessionBus());
+    QDBusConnection flood = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"flood"_s);
+    const auto ask = [&flood](const QString& uri) { return askPortal(flood, uri); };
+    const auto noted = [&fixture] {
+        const QMutexLocker lock(&fixture.base.workspace.mutex);
+        return fixture.base.workspace.captured;
+    };
+    // The instance's watch gets ready on a thread of its own: asked until it has noted a call.
+    QTRY_VERIFY_WITH_TIMEOUT((ask(u"https://probe.example/"_s), !noted().isEmpty()), kWaitMs);
+    QTest::qWait(500); // the last probes are noted
+    const qsizetype notedBefore = noted().size();
+
+    StderrCapture capture;
+    // The source log names the hosts of the calls it notes, never the rest of another's link.
+    QLoggingCategory::setFilterRules(u"corvane.source.debug=true"_s);
+    const QtMessageHandler previous = qInstallMessageHandler(&keepSourceLog);
+    const auto quiet = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    constexpr int calls = 20000;
+    for (int i = 0; i < calls; ++i)
+        QVERIFY(ask(u"https://flood.example/private-"_s + QString::number(i)));
+    // One line counts what was passed over, once the flood has stopped.
+    const QRegularExpression line(u"Corvane: (\\d+) requests to the desktop portal to open a "
+                                  "link were passed over[^\n]*\n"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(line.match(QString::fromUtf8(capture.text())).hasMatch(), kWaitMs);
+    // Windows of a second: the one under way when the flood began, and those begun since.
+    const qint64 seconds = elapsed.elapsed() / 1000 + 2;
+    const qsizetype floodNoted = noted().size() - notedBefore;
+    QVERIFY2(floodNoted <= PortalWatch::kReportsPerSecond * seconds,
+             qPrintable(QString::number(floodNoted) + u" noted in "_s + QString::number(seconds) +
+                        u" s"_s));
+
+    // An application asks the portal, which passes the link on: it is matched with the caller,
+    // an application without a rule, so it opens in the default browser, not in the chat app's.
+    QDBusConnection portal =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"portal"_s);
+    SilentPortal silent;
+    QVERIFY(portal.registerObject(u"/org/freedesktop/portal/desktop"_s, &silent,
+                                  QDBusConnection::ExportScriptableSlots));
+    QVERIFY(portal.registerService(u"org.freedesktop.portal.Desktop"_s));
+    // It waits for the portal's answer, as applications do.
+    QProcess app;
+    const auto stopApp = qScopeGuard([&app] {
+        app.kill();
+        app.waitForFinished();
+    });
+    app.start(u"dbus-send"_s,
+              {u"--session"_s, u"--print-reply"_s, u"--reply-timeout=60000"_s,
+               u"--dest=org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
+               u"org.freedesktop.portal.OpenURI.OpenURI"_s, u"string:"_s,
+               u"string:https://real.example/"_s});
+    QVERIFY(app.waitForStarted());
+    {
+        const QMutexLocker lock(&fixture.base.workspace.mutex);
+        fixture.base.workspace.running.append(
+            RunningApplication{app.processId(), u"org.example.Sandboxed"_s,
+                               FakeWorkspace::locationFor(u"org.example.Sandboxed"_s),
+                               u"Sandboxed"_s, RunningApplication::EntryKind::Visible});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(noted().contains(app.processId()), kWaitMs);
+    QDBusMessage open = QDBusMessage::createMethodCall(
+        QString::fromLatin1(BusNames::kService), QString::fromLatin1(BusNames::kObjectPath),
+        QString::fromLatin1(BusNames::kApplicationInterface), u"Open"_s);
+    open << QStringList{u"https://real.example/"_s} << QVariantMap{};
+    portal.asyncCall(open);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.opened().size(), 1, kWaitMs);
+    QCOMPARE(fixture.opened().first(), std::pair(u"https://real.example/"_s, browser(u"a"_s)));
+
+    // Still the one line, which counts every call not noted.
+    const QString text = QString::fromUtf8(capture.text());
+    const QString sourceLog = takeSourceLog().join(u'\n');
+    QVERIFY(sourceLog.contains(u"to open a link to flood.example"_s));
+    QVERIFY(!sourceLog.contains(u"private-"_s));
+    QCOMPARE(text.count(line), 1);
+    QCOMPARE(line.match(text).captured(1).toLongLong() + floodNoted, calls);
+    QDBusConnection::disconnectFromBus(u"flood"_s);
+    QDBusConnection::disconnectFromBus(u"portal"_s);
 }
 
 void TestLinkService::silentBusHoldsNothingUp_data()

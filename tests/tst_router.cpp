@@ -398,11 +398,14 @@ void TestRouter::profiles()
     QVERIFY(store.addSiteRule(u"gone.example.com"_s, u"b"_s, u"Old\none"_s));
 
     StderrCapture capture;
+    const int profileReads = fixture.workspace.profileReads;
     Router::open(store, Router::parseLink(url), std::nullopt);
     QCOMPARE(fixture.workspace.opened.size(), 1);
     QCOMPARE(fixture.workspace.opened.first().second, beta);
     QCOMPARE(fixture.workspace.openArguments, QList<QStringList>{arguments});
     QCOMPARE(capture.text(), log);
+    // The profiles were read with the browsers; the link reads no profile list.
+    QCOMPARE(fixture.workspace.profileReads, profileReads);
 }
 
 void TestRouter::ruleThatCannotApplyIsLoggedOnce_data()

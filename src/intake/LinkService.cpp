@@ -5,6 +5,7 @@
 #include "intake/LinkClaim.h"
 #include "intake/LinkForwarder.h"
 #include "intake/PortalWatch.h"
+#include "model/LinkText.h"
 #include "model/SystemLog.h"
 #include "workspace/Workspace.h"
 
@@ -92,8 +93,10 @@ void LinkService::notePortalRequest(const QString& sender, const QString& uri)
     std::shared_ptr<const SourceEvidence> evidence;
     if (pid.isValid() && uid.isValid() && uid.value() == ::getuid())
         evidence = m_workspace.captureSource(pid.value(), QString());
-    qCDebug(lcLinkSource, "portal request from %s (%u) to open %s", qUtf8Printable(sender),
-            pid.isValid() ? pid.value() : 0, qUtf8Printable(uri));
+    // Another application's link: only its host is anyone's business.
+    qCDebug(lcLinkSource, "portal request from %s (%u) to open a link to %s",
+            qUtf8Printable(sender), pid.isValid() ? pid.value() : 0,
+            qUtf8Printable(LinkText::read(uri).host()));
     m_portalRequests.append({uri, evidence, now});
 }
 

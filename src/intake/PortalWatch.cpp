@@ -3,13 +3,16 @@
 #include "intake/BoundedBus.h"
 #include "intake/DBusHandle.h"
 #include "intake/LinkForwarder.h"
+#include "model/SystemLog.h"
 
 #include <dbus/dbus.h>
 
 #include <QMetaObject>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +30,12 @@ constexpr std::size_t kMaximumLength = 64 * 1024;
 // how long for the bus to answer each call it makes.
 constexpr int kPollMs = 200;
 constexpr int kAnswerMs = 2000;
+// Calls passed over are counted until none has come for kQuietTime, or for kDropLogInterval
+// while they go on.
+constexpr std::chrono::milliseconds kQuietTime{kPollMs};
+constexpr std::chrono::seconds kDropLogInterval{60};
+
+using Clock = std::chrono::steady_clock;
 
 using DBusHandle::Connection;
 using DBusHandle::Message;
@@ -78,13 +87,80 @@ std::optional<OpenRequest> openRequest(DBusMessage* message)
     return OpenRequest{QString::fromUtf8(sender), QString::fromUtf8(uri)};
 }
 
+// Calls over the bounds, counted on the watching thread and logged in one line.
+class DropCount {
+public:
+    void add()
+    {
+        if (m_count == 0)
+            m_since = Clock::now();
+        ++m_count;
+    }
+    // Logs the count once the calls have stopped (none since `lastCall` for a while), or while
+    // they go on at intervals.
+    void logIfDue(Clock::time_point lastCall)
+    {
+        const Clock::time_point now = Clock::now();
+        if (m_count == 0 || (now - lastCall < kQuietTime && now - m_since < kDropLogInterval))
+            return;
+        SystemLog::write(QStringLiteral("Corvane: %1 requests to the desktop portal to open a link "
+                                        "were passed over, more than can be noted (%2 a second); "
+                                        "links they led to are routed as from no application")
+                             .arg(m_count)
+                             .arg(PortalWatch::kReportsPerSecond));
+        m_count = 0;
+    }
+
+private:
+    qint64 m_count = 0;
+    Clock::time_point m_since;
+};
+
+// At most PortalWatch::kReportsPerSecond calls in any window of a second that begins with one.
+class RateBound {
+public:
+    bool admits()
+    {
+        const Clock::time_point now = Clock::now();
+        if (now - m_windowStart >= std::chrono::seconds(1)) {
+            m_windowStart = now;
+            m_taken = 0;
+        }
+        return m_taken++ < PortalWatch::kReportsPerSecond;
+    }
+
+private:
+    Clock::time_point m_windowStart;
+    int m_taken = 0;
+};
+
 } // namespace
 
 struct PortalWatch::Shared {
     std::atomic<bool> stop{false};
-    // Guards owner: reports are posted to it while it lives, none after.
+    // Guards the rest: reports are posted to owner while it lives, none after.
     std::mutex mutex;
     PortalWatch* owner = nullptr;
+    // What waits for the owner's thread, at most kPending; and whether it has been asked to look.
+    std::deque<OpenRequest> pending;
+    bool posted = false;
+
+    // Hands `request` to the owner's thread; false when it pushed out an older one.
+    bool post(OpenRequest request)
+    {
+        const std::lock_guard lock(mutex);
+        bool kept = true;
+        if (pending.size() >= std::size_t(kPending)) {
+            pending.pop_front();
+            kept = false;
+        }
+        pending.push_back(std::move(request));
+        if (owner && !posted) {
+            posted = true;
+            QMetaObject::invokeMethod(owner, &PortalWatch::reportPending, Qt::QueuedConnection);
+        }
+        return kept;
+    }
 };
 
 PortalWatch::PortalWatch(QObject* parent) : QObject(parent) {}
@@ -129,19 +205,30 @@ void PortalWatch::watch(Shared& shared, const std::string& address)
     if (!BoundedBus::hello(connection.get(), kAnswerMs, &shared.stop, kPollMs) ||
         !succeeds(connection.get(), becomeMonitorCall(), shared.stop))
         return;
+    RateBound bound;
+    DropCount dropped;
+    Clock::time_point lastCall;
     while (!shared.stop && dbus_connection_read_write(connection.get(), kPollMs)) {
         while (const Message message{dbus_connection_pop_message(connection.get())}) {
+            lastCall = Clock::now();
             std::optional<OpenRequest> request = openRequest(message.get());
             if (!request)
                 continue;
-            const std::lock_guard lock(shared.mutex);
-            if (PortalWatch* owner = shared.owner)
-                QMetaObject::invokeMethod(
-                    owner,
-                    [owner, request = std::move(*request)] {
-                        Q_EMIT owner->openRequested(request.sender, request.uri);
-                    },
-                    Qt::QueuedConnection);
+            if (!bound.admits() || !shared.post(std::move(*request)))
+                dropped.add();
         }
+        dropped.logIfDue(lastCall);
     }
+}
+
+void PortalWatch::reportPending()
+{
+    std::deque<OpenRequest> requests;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        requests.swap(m_shared->pending);
+        m_shared->posted = false;
+    }
+    for (const OpenRequest& request : requests)
+        Q_EMIT openRequested(request.sender, request.uri);
 }

@@ -14,13 +14,20 @@
 // later can be matched with the caller.
 //
 // The watch runs on a thread of its own with a private libdbus connection; reports arrive on the
-// thread that owns the watch. Nothing is watched when the bus refuses a monitor, does not answer
-// in time, or no thread can be made. The thread holds nothing the rest of the process waits for
-// and is not waited for: a bus that never answers delays neither links nor the end of the watch.
+// thread that owns the watch, in order, a batch at a time. A flood of calls is bounded there: at
+// most kReportsPerSecond calls are reported in any one second and at most kPending wait for the
+// owner's thread, the latest kept; the calls passed over are counted in one line of the system
+// log once the flood has stopped (or once a minute while it lasts). Nothing is watched when the bus
+// refuses a monitor, does not answer in time, or no thread can be made. The thread holds nothing
+// the rest of the process waits for and is not waited for: a bus that never answers delays neither
+// links nor the end of the watch.
 class PortalWatch final : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int kReportsPerSecond = 64;
+    static constexpr int kPending = 64;
+
     explicit PortalWatch(QObject* parent = nullptr);
     ~PortalWatch() override;
 
@@ -35,6 +42,8 @@ private:
     // What the watching thread shares with the watch, which may end before the thread does.
     struct Shared;
     static void watch(Shared& shared, const std::string& address);
+    // On the owner's thread: reports what waits.
+    void reportPending();
 
     std::shared_ptr<Shared> m_shared;
 };

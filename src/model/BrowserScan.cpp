@@ -34,6 +34,8 @@ BrowserScan BrowserScan::of(const Workspace& workspace)
             continue;
         seen.insert(info->applicationId);
         scan.browsers.append(Browser(info->applicationId, info->name, location));
+        if (QList<BrowserProfile> profiles = workspace.profiles(location); !profiles.isEmpty())
+            scan.profiles.insert(info->applicationId, std::move(profiles));
     }
 
     QCollator collator;

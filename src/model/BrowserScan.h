@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/Browser.h"
+#include "workspace/BrowserProfile.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -10,11 +12,14 @@
 class Workspace;
 
 // What the workspace says about web browsers at one moment: the installed ones (Corvane left
-// out, one per application ID, sorted by name), whether Corvane is the system's default, and
-// which application the system's default is. The Store publishes it; it may be made on any thread
-// the workspace answers on, so the slow questions never hold up the main thread.
+// out, one per application ID, sorted by name) and their profiles, whether Corvane is the
+// system's default, and which application the system's default is. The Store publishes it; it
+// may be made on any thread the workspace answers on, so the slow questions never hold up the
+// main thread.
 struct BrowserScan {
     QList<Browser> browsers;
+    // Each browser's profiles by its ID (Workspace::profiles); a browser without any is left out.
+    QHash<QString, QList<BrowserProfile>> profiles;
     bool isDefaultBrowser = false;
     std::optional<QString> systemDefaultId;
 

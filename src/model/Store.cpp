@@ -214,7 +214,7 @@ std::optional<Browser> Store::browser(const std::optional<QString>& id) const
 
 QList<BrowserProfile> Store::profiles(const Browser& browser) const
 {
-    QList<BrowserProfile> found = m_workspace.profiles(browser.desktopEntry());
+    QList<BrowserProfile> found = m_profiles.value(browser.id());
     if (found.size() < 2)
         found.clear();
     return found;
@@ -222,7 +222,7 @@ QList<BrowserProfile> Store::profiles(const Browser& browser) const
 
 std::optional<BrowserProfile> Store::profile(const Browser& browser, const QString& id) const
 {
-    for (const BrowserProfile& known : m_workspace.profiles(browser.desktopEntry())) {
+    for (const BrowserProfile& known : m_profiles.value(browser.id())) {
         if (known.id() == id)
             return known;
     }
@@ -255,6 +255,7 @@ void Store::refresh()
 void Store::apply(const BrowserScan& scan)
 {
     m_systemDefaultId = scan.systemDefaultId;
+    m_profiles = scan.profiles;
     setBrowsers(scan.browsers);
     setIsDefaultBrowser(scan.isDefaultBrowser);
 }

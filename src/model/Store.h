@@ -13,6 +13,7 @@
 #include "workspace/Result.h"
 #include "workspace/RunningApplication.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -79,10 +80,12 @@ public:
     const Browser* browserFor(const std::optional<QString>& applicationId) const;
     // The installed browser with exactly this id.
     std::optional<Browser> browser(const std::optional<QString>& id) const;
-    // The profiles to offer for `browser`, read afresh: none unless it has more than one (a
-    // browser with a single profile is offered as a browser alone).
+    // The profiles to offer for `browser`, as the last scan of the browsers found them (the
+    // browsers are scanned again when a profile list changes): none unless it has more than one
+    // (a browser with a single profile is offered as a browser alone).
     QList<BrowserProfile> profiles(const Browser& browser) const;
-    // The profile `id` of `browser` as it has it now, even its only one; nothing when it has gone.
+    // The profile `id` of `browser` as the last scan found it, even its only one; nothing when it
+    // has gone.
     std::optional<BrowserProfile> profile(const Browser& browser, const QString& id) const;
 
     // Rebuilds `browsers` and `isDefaultBrowser` from the workspace's current answers.
@@ -184,6 +187,8 @@ private:
     QTimer* m_reloadTimer = nullptr;
 
     QList<Browser> m_browsers;
+    // By browser ID, as last scanned.
+    QHash<QString, QList<BrowserProfile>> m_profiles;
     bool m_isDefaultBrowser = false;
     // The application the system opens web links with, as last scanned.
     std::optional<QString> m_systemDefaultId;

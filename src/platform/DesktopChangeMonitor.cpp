@@ -1,5 +1,7 @@
 #include "platform/DesktopChangeMonitor.h"
 
+#include "platform/BrowserProfiles.h"
+
 #include <QFileInfo>
 
 #include <gio/gio.h>
@@ -29,6 +31,7 @@ QStringList watchedPaths()
         paths << applications << applications + u"/mimeapps.list"_s
               << applications + u"/mimeinfo.cache"_s;
     }
+    paths << BrowserProfiles::watchedPaths();
     QStringList existing;
     for (const QString& path : std::as_const(paths)) {
         if (QFileInfo::exists(path))

@@ -6,10 +6,12 @@
 
 typedef struct _GAppInfoMonitor GAppInfoMonitor;
 
-// Tells when the installed applications or the choice of the default browser may have changed:
-// GIO's app-info monitor (desktop entries, mimeinfo.cache, mimeapps.list), and the files GIO does
-// not follow: the desktops' own browser settings (kdeglobals, xfce4/helpers.rc) and, in case
-// GIO's signal cannot be delivered, the folders of entries and associations themselves.
+// Tells when the installed applications, the choice of the default browser or the browsers'
+// profiles may have changed: GIO's app-info monitor (desktop entries, mimeinfo.cache,
+// mimeapps.list), and the files GIO does not follow: the desktops' own browser settings
+// (kdeglobals, xfce4/helpers.rc), the browsers' profile lists (or their folders, while they have
+// none) and, in case GIO's signal cannot be delivered, the folders of entries and associations
+// themselves.
 //
 // A burst of changes is reported once, kSettleMs after its first change (so that GIO has taken
 // it in too); changes after that are reported again. Main thread; GIO's signal reaches it

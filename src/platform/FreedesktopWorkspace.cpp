@@ -2,7 +2,6 @@
 
 #include "platform/AppIdentity.h"
 #include "platform/ApplicationResolver.h"
-#include "platform/BrowserProfiles.h"
 #include "platform/DefaultBrowserPlaces.h"
 #include "platform/DesktopBrowserSettings.h"
 #include "platform/DesktopEntry.h"
@@ -268,10 +267,12 @@ FreedesktopWorkspace::factsAt(const QUrl& location) const
     const quint64 generation = named.value_or(m_handlers->generation());
     // One stat(2), the file's own times as they are: no time zone, no QDateTime.
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
-    const FileStamp stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
-                          status.st_mtim.tv_nsec};
+    const std::optional<FileStamp> regular = FileStamp::ofRegular(status);
+    if (!regular)
+        return std::nullopt;
+    const FileStamp stamp = *regular;
     const QMutexLocker lock(&m_mutex);
     if (auto known = m_entries.find(path); known != m_entries.end() && known->stamp == stamp) {
         known->generation = generation;
@@ -344,7 +345,7 @@ QList<BrowserProfile> FreedesktopWorkspace::profiles(const QUrl& application) co
 {
     const std::optional<DesktopEntry> entry =
         application.isLocalFile() ? DesktopEntry::atPath(application.toLocalFile()) : std::nullopt;
-    return entry ? BrowserProfiles::find(*entry) : QList<BrowserProfile>();
+    return entry ? m_profiles.profiles(*entry) : QList<BrowserProfile>();
 }
 
 void FreedesktopWorkspace::open(const QString& text, const QUrl& application,

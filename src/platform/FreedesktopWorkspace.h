@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/ApplicationResolver.h"
+#include "platform/FileStamp.h"
 #include "platform/HandlerCache.h"
 #include "platform/LaunchQueue.h"
+#include "platform/ProfileCache.h"
 #include "platform/SourceCapture.h"
 #include "workspace/Workspace.h"
 
@@ -29,7 +31,8 @@
 //   reachable (SystemdScope). Extra arguments (a profile's) go into a copy of the entry's Exec
 //   line just before the URL (DesktopEntry::withArguments). A link's claim is taken in the
 //   browser's process before it execs, or right before a D-Bus activation (LaunchQueue).
-// - A browser's profiles: its own profile list (BrowserProfiles).
+// - A browser's profiles: its own profile list (BrowserProfiles), read again only once the file
+//   has changed (ProfileCache).
 // - Running applications: the user's processes, each resolved by ApplicationResolver. A link's
 //   sender is read at once (SourceCapture, /proc only) and resolved later, on any thread.
 //
@@ -74,15 +77,6 @@ public:
     std::optional<RunningApplication> resolveSource(const SourceEvidence& evidence) const override;
 
 private:
-    // Which file a path named, and how it was when read.
-    struct FileStamp {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modifiedSeconds = 0;
-        qint64 modifiedNanoseconds = 0;
-        friend bool operator==(const FileStamp&, const FileStamp&) = default;
-    };
     // What applicationInfo() and iconName() read of an entry file, kept while the path names the
     // same file with the same size and modification time. For an entry GIO names, the stamp is
     // looked at again only in a new generation of the handler cache.
@@ -104,6 +98,7 @@ private:
     mutable quint64 m_resolverGeneration = 0;
     mutable QMutex m_mutex;
     mutable QHash<QString, EntryFacts> m_entries;
+    ProfileCache m_profiles;
     // Last: it finishes the queued launches before the rest goes.
     LaunchQueue m_launches;
 };

@@ -239,4 +239,19 @@ std::optional<ProfileStore> storeFor(const QString& desktopId, const QStringList
     return std::nullopt;
 }
 
+QList<ProfileStore> allStores(const QString& home, const QString& configHome)
+{
+    QList<ProfileStore> stores;
+    if (!home.startsWith(u'/') || !configHome.startsWith(u'/'))
+        return stores;
+    for (const KnownBrowser& browser : table()) {
+        for (const Install install : {Install::Native, Install::Flatpak, Install::Snap}) {
+            const QStringList folders = foldersOf(browser, install, home, configHome);
+            if (!folders.isEmpty())
+                stores.append(ProfileStore{browser.format, folders});
+        }
+    }
+    return stores;
+}
+
 } // namespace KnownBrowsers

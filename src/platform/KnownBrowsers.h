@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,5 +30,7 @@ namespace KnownBrowsers {
 // program by its file name. Nothing for other browsers.
 std::optional<ProfileStore> storeFor(const QString& desktopId, const QStringList& exec,
                                      const QString& home, const QString& configHome);
+// The profile stores of every browser and install in the table, for the same folders.
+QList<ProfileStore> allStores(const QString& home, const QString& configHome);
 
 } // namespace KnownBrowsers

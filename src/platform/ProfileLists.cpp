@@ -63,37 +63,44 @@ bool isProfileGroup(const char* group)
 
 namespace ProfileLists {
 
-QList<BrowserProfile> fromLocalState(const QByteArray& json, const QString& folder)
+QList<BrowserProfile> fromLocalState(const QByteArray& json, const QString& folder,
+                                     const Keep& keep)
 {
     const QJsonObject profile =
         QJsonDocument::fromJson(json).object().value(u"profile"_s).toObject();
     const QJsonObject cache = profile.value(u"info_cache"_s).toObject();
-    QStringList order;
-    for (const QJsonValue& entry : profile.value(u"profiles_order"_s).toArray()) {
-        if (const QString directory = entry.toString(); cache.contains(directory))
-            order.append(directory);
-    }
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (!order.contains(it.key()))
-            order.append(it.key());
-    }
     QList<BrowserProfile> profiles;
-    QSet<QString> seen;
-    for (const QString& directory : std::as_const(order)) {
-        if (profiles.size() >= maxProfiles)
-            break;
-        const QJsonValue details = cache.value(directory);
-        if (!details.isObject() || !isPlainFileName(directory) || seen.contains(directory))
+    // Takes the profile `directory` with `details` when it is one; false once the list is full.
+    const auto take = [&](const QString& directory, const QJsonValue& details) {
+        if (details.isObject() && isPlainFileName(directory)) {
+            BrowserProfile found(directory, displayName(details[u"name"_s].toString(), directory),
+                                 BrowserProfile::Launch::ChromiumDirectory,
+                                 folder + u'/' + directory);
+            if (!keep || keep(found))
+                profiles.append(std::move(found));
+        }
+        return profiles.size() < maxProfiles;
+    };
+    // The listed directories first, then the others; each once.
+    QSet<QString> listed;
+    for (const QJsonValue& entry : profile.value(u"profiles_order"_s).toArray()) {
+        const QString directory = entry.toString();
+        const auto details = cache.constFind(directory);
+        if (details == cache.constEnd() || listed.contains(directory))
             continue;
-        seen.insert(directory);
-        profiles.append(
-            BrowserProfile(directory, displayName(details[u"name"_s].toString(), directory),
-                           BrowserProfile::Launch::ChromiumDirectory, folder + u'/' + directory));
+        listed.insert(directory);
+        if (!take(directory, *details))
+            return profiles;
+    }
+    for (auto it = cache.constBegin(); it != cache.constEnd(); ++it) {
+        if (!listed.contains(it.key()) && !take(it.key(), it.value()))
+            break;
     }
     return profiles;
 }
 
-QList<BrowserProfile> fromProfilesIni(const QByteArray& text, const QString& folder)
+QList<BrowserProfile> fromProfilesIni(const QByteArray& text, const QString& folder,
+                                      const Keep& keep)
 {
     const GKeyFilePtr file(g_key_file_new());
     if (!g_key_file_load_from_data(file.get(), text.constData(), gsize(text.size()),
@@ -120,13 +127,16 @@ QList<BrowserProfile> fromProfilesIni(const QByteArray& text, const QString& fol
         const QString id = byName ? name : pathValue;
         if (!path.startsWith(u'/') || seen.contains(id))
             continue;
-        seen.insert(id);
         // An unnamed profile is shown by its folder's name, or for "/" by its Path value.
         const QString folderName = QDir(path).dirName();
-        profiles.append(BrowserProfile(
-            id, displayName(name, folderName.isEmpty() ? id : folderName),
-            byName ? BrowserProfile::Launch::FirefoxName : BrowserProfile::Launch::FirefoxPath,
-            path));
+        BrowserProfile found(id, displayName(name, folderName.isEmpty() ? id : folderName),
+                             byName ? BrowserProfile::Launch::FirefoxName
+                                    : BrowserProfile::Launch::FirefoxPath,
+                             path);
+        if (keep && !keep(found))
+            continue;
+        seen.insert(id);
+        profiles.append(std::move(found));
     }
     return profiles;
 }

@@ -23,9 +23,9 @@
 //
 // Applications are named by the location of their desktop entry, a file: URL. Unless stated
 // otherwise every call is made on the main thread and answers synchronously. The questions about
-// installed applications (applicationsToOpen, defaultApplicationToOpen, applicationInfo) and
-// resolveSource may also be asked from a background thread, so that slow answers never hold up
-// the main thread.
+// installed applications (applicationsToOpen, defaultApplicationToOpen, applicationInfo),
+// profiles and resolveSource may also be asked from a background thread, so that slow answers
+// never hold up the main thread.
 class Workspace {
 public:
     // Called once with the outcome: done, or the error's description. It may run on any thread;
@@ -76,7 +76,9 @@ public:
     virtual void restoreDefaultBrowser(const QUrl& fallback, Completion completion) = 0;
 
     // The profiles of the browser at `application`, in the browser's own order; empty for a
-    // browser with none that can be found, or that is not a browser. Read afresh on every call.
+    // browser with none that can be found, or that is not a browser. May take long (the
+    // browser's profile list is read whenever its file has changed); any thread. The Store asks
+    // it in its scans of the browsers (BrowserScan), never for a link.
     virtual QList<BrowserProfile> profiles(const QUrl& application) const = 0;
 
     // Opens the link `text` with the application at `application` and brings it to the front,

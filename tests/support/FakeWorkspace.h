@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <atomic>
+
 // A workspace whose answers the test sets up and whose requests it records.
 class FakeWorkspace final : public Workspace {
 public:
@@ -36,6 +38,7 @@ public:
     void restoreDefaultBrowser(const QUrl& fallback, Completion completion) override;
     QList<BrowserProfile> profiles(const QUrl& application) const override
     {
+        ++profileReads;
         return browserProfiles.value(application);
     }
     void open(const QString& text, const QUrl& application, const QStringList& arguments,
@@ -61,6 +64,8 @@ public:
     QHash<QUrl, QString> icons;
     QList<QUrl> installed;
     QHash<QUrl, QList<BrowserProfile>> browserProfiles;
+    // How often profiles() was asked: a browser's profile list may be slow to read.
+    mutable std::atomic<int> profileReads = 0;
     // The places the default browser is read from; making Corvane the default makes the
     // settable ones name it.
     QList<DefaultBrowserSetting> browserSettings;
