@@ -20,6 +20,7 @@ ActivityFooter::ActivityFooter(Store& store, QWidget* parent)
     layout->addWidget(m_dot, 0, Qt::AlignVCenter);
     layout->addWidget(m_label, 0, Qt::AlignVCenter);
     layout->addStretch(1);
+    m_label->setAccessibleDescription(tr("Status"));
     connect(&m_store, &Store::isDefaultBrowserChanged, this, &ActivityFooter::showState);
     connect(&m_store, &Store::editFailed, this, &ActivityFooter::showFailure);
     showState();

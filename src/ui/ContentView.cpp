@@ -14,9 +14,30 @@
 
 #include "model/Store.h"
 
+using namespace Qt::StringLiterals;
+
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// A thumb that stands out from the canvas, on a track of the canvas's own colour, without arrows.
+void styleScrollBar(QScrollBar* bar)
+{
+    const QString thumb = Palette::withOpacity(Palette::muted(), 0.45).name(QColor::HexArgb);
+    const QString pressed = Palette::withOpacity(Palette::muted(), 0.7).name(QColor::HexArgb);
+    bar->setStyleSheet(uR"(QScrollBar:vertical { background: %1; width: 12px; margin: 0; }
+QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 32px; margin: 2px 3px; }
+QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: %3; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; })"_s.arg(
+        Palette::canvas().name(), thumb, pressed));
+}
+
+} // namespace
 
 ContentView::ContentView(Store& store, QWidget* parent)
     : QWidget(parent), m_store(store), m_scrollArea(new QScrollArea(this))
@@ -33,24 +54,39 @@ ContentView::ContentView(Store& store, QWidget* parent)
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollArea->setMinimumSize(kMinimumSize);
+    // The column's controls take the keyboard, and scroll into view as they do: the area itself
+    // is no stop of its own.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    styleScrollBar(m_scrollArea->verticalScrollBar());
 
     auto* surface = new ShadowSurface(Palette::canvas());
     auto* outer = new QVBoxLayout(surface);
     outer->setContentsMargins(kSidePadding, kTopPadding, kSidePadding, kBottomPadding);
     outer->setSpacing(0);
-    auto* column = new QVBoxLayout;
+    // The column takes the width up to its widest, and stands centred beyond it.
+    auto* centred = new QHBoxLayout;
+    centred->setSpacing(0);
+    auto* columnWidget = new QWidget(surface);
+    columnWidget->setMaximumWidth(kMaxColumnWidth);
+    auto* column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
-    outer->addLayout(column);
+    centred->addStretch(0);
+    centred->addWidget(columnWidget, 1);
+    centred->addStretch(0);
+    outer->addLayout(centred);
     // Extra height stays below the column, which keeps to the top.
     outer->addStretch(1);
 
-    m_banner = new SetupBanner(store, surface);
-    m_defaultBrowser = new DefaultBrowserSection(store, surface);
-    m_appRules = new AppRulesSection(store, surface);
-    m_siteRules = new SiteRulesSection(store, surface);
-    m_linkHandling = new LinkHandlingSection(store, surface);
-    m_footer = new ActivityFooter(store, surface);
-    column->addWidget(new Header(surface));
+    // Made in the order they are shown, which is the order screen readers read them in.
+    auto* header = new Header(columnWidget);
+    m_banner = new SetupBanner(store, columnWidget);
+    m_defaultBrowser = new DefaultBrowserSection(store, columnWidget);
+    m_appRules = new AppRulesSection(store, columnWidget);
+    m_siteRules = new SiteRulesSection(store, columnWidget);
+    m_linkHandling = new LinkHandlingSection(store, columnWidget);
+    m_footer = new ActivityFooter(store, columnWidget);
+    column->addWidget(header);
     column->addWidget(m_banner);
     column->addWidget(m_defaultBrowser);
     column->addWidget(m_appRules);

@@ -1,12 +1,32 @@
 #include "ui/ElidedLabel.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// Read as a text, named by all of it, however little of it shows.
+QAccessibleInterface* accessibleText(const QString& className, QObject* object)
+{
+    if (className == QLatin1StringView(ElidedLabel::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StaticText);
+    return nullptr;
+}
+
+} // namespace
 
 ElidedLabel::ElidedLabel(const QFont& font, const QColor& colour, QWidget* parent,
                          Qt::TextElideMode mode)
     : QWidget(parent), m_colour(colour), m_mode(mode)
 {
+    [[maybe_unused]] static const bool installed = [] {
+        QAccessible::installFactory(accessibleText);
+        return true;
+    }();
     setFont(font);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -16,6 +36,7 @@ void ElidedLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     updateToolTip();
     update();
@@ -32,6 +53,20 @@ void ElidedLabel::setColour(const QColor& colour)
 QString ElidedLabel::displayedText() const
 {
     return fontMetrics().elidedText(m_text, m_mode, width());
+}
+
+QString ElidedLabel::elidedKeepingEnd(const QFontMetrics& metrics, const QString& text, int width,
+                                      qsizetype keep)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    keep = std::clamp<qsizetype>(keep, 0, text.size());
+    const QString end = text.right(keep);
+    const QString start = metrics.elidedText(text.left(text.size() - keep), Qt::ElideRight,
+                                             width - metrics.horizontalAdvance(end));
+    if (keep == 0 || start.isEmpty())
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    return start + end;
 }
 
 QSize ElidedLabel::sizeHint() const

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "model/LinkOptions.h"
+
+#include <QList>
+#include <QString>
 #include <QWidget>
 
 class QCheckBox;
 class SectionBlock;
 class Store;
 
-// "Link handling": the three link options as rows of one card, each with a switch bound to the
-// Store's link options. Below the site rules.
+// "Link handling": the link options as rows of one card, each with a box bound to one of the
+// Store's link options, a text that toggles it too and a tooltip telling what it does. Below the
+// site rules. A new option is one more entry of m_options.
 class LinkHandlingSection final : public QWidget {
     Q_OBJECT
 
@@ -20,8 +25,17 @@ public:
     QCheckBox* recentLinks() const { return m_recentLinks; }
 
 private:
+    struct Option {
+        QCheckBox* box;
+        bool LinkOptions::*value;
+        QString text;
+        QString toolTip;
+    };
+
     void read();
     void write();
+
+    QList<Option> m_options;
 
     Store& m_store;
     QCheckBox* m_openUnwrapped;

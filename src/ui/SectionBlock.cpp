@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QLocale>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,12 +50,19 @@ protected:
     void resizeEvent(QResizeEvent*) override
     {
         const Metrics m = metrics();
+        // Laid out for left to right, then mirrored for a right-to-left window.
+        const auto place = [this](QWidget* widget, const QRect& leftToRight) {
+            widget->setGeometry(QStyle::visualRect(layoutDirection(), rect(), leftToRight));
+        };
         const QSize title = m_title->sizeHint();
-        m_title->setGeometry(kSideInset, m.baseline - m.titleAscent, title.width(), title.height());
+        place(m_title,
+              QRect(kSideInset, m.baseline - m.titleAscent, title.width(), title.height()));
         if (m_trailing) {
             const QSize t = m_trailing->sizeHint();
-            m_trailing->setGeometry(width() - kSideInset - t.width(),
-                                    m.baseline - m.trailingBaseline, t.width(), t.height());
+            // Its contents margins (room for a focus ring) may lie in the padding.
+            const int reach = std::min(kSideInset, m_trailing->contentsMargins().right());
+            place(m_trailing, QRect(width() - kSideInset + reach - t.width(),
+                                    m.baseline - m.trailingBaseline, t.width(), t.height()));
         }
     }
 
