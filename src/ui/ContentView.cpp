@@ -17,10 +17,11 @@
 using namespace Qt::StringLiterals;
 
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +37,33 @@ QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; })"_s.arg(
         Palette::canvas().name(), thumb, pressed));
 }
+
+// A vertical column no wider than `widest`, centred in a wider room.
+class CappedColumn final : public QVBoxLayout {
+public:
+    explicit CappedColumn(int widest) : m_widest(widest) {}
+
+    void setGeometry(const QRect& room) override
+    {
+        QRect column = room;
+        if (room.width() > m_widest) {
+            column.setWidth(m_widest);
+            column.moveLeft(room.left() + (room.width() - m_widest) / 2);
+        }
+        QVBoxLayout::setGeometry(column);
+    }
+    int heightForWidth(int width) const override
+    {
+        return QVBoxLayout::heightForWidth(std::min(width, m_widest));
+    }
+    int minimumHeightForWidth(int width) const override
+    {
+        return QVBoxLayout::minimumHeightForWidth(std::min(width, m_widest));
+    }
+
+private:
+    int m_widest;
+};
 
 } // namespace
 
@@ -63,29 +91,20 @@ ContentView::ContentView(Store& store, QWidget* parent)
     auto* outer = new QVBoxLayout(surface);
     outer->setContentsMargins(kSidePadding, kTopPadding, kSidePadding, kBottomPadding);
     outer->setSpacing(0);
-    // The column takes the width up to its widest, and stands centred beyond it.
-    auto* centred = new QHBoxLayout;
-    centred->setSpacing(0);
-    auto* columnWidget = new QWidget(surface);
-    columnWidget->setMaximumWidth(kMaxColumnWidth);
-    auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = new CappedColumn(kMaxColumnWidth);
     column->setSpacing(kSpacing);
-    centred->addStretch(0);
-    centred->addWidget(columnWidget, 1);
-    centred->addStretch(0);
-    outer->addLayout(centred);
+    outer->addLayout(column);
     // Extra height stays below the column, which keeps to the top.
     outer->addStretch(1);
 
     // Made in the order they are shown, which is the order screen readers read them in.
-    auto* header = new Header(columnWidget);
-    m_banner = new SetupBanner(store, columnWidget);
-    m_defaultBrowser = new DefaultBrowserSection(store, columnWidget);
-    m_appRules = new AppRulesSection(store, columnWidget);
-    m_siteRules = new SiteRulesSection(store, columnWidget);
-    m_linkHandling = new LinkHandlingSection(store, columnWidget);
-    m_footer = new ActivityFooter(store, columnWidget);
+    auto* header = new Header(surface);
+    m_banner = new SetupBanner(store, surface);
+    m_defaultBrowser = new DefaultBrowserSection(store, surface);
+    m_appRules = new AppRulesSection(store, surface);
+    m_siteRules = new SiteRulesSection(store, surface);
+    m_linkHandling = new LinkHandlingSection(store, surface);
+    m_footer = new ActivityFooter(store, surface);
     column->addWidget(header);
     column->addWidget(m_banner);
     column->addWidget(m_defaultBrowser);

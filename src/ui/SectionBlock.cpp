@@ -4,6 +4,7 @@
 #include "ui/Palette.h"
 #include "ui/TextLabel.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QStyle>
@@ -47,7 +48,16 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void resizeEvent(QResizeEvent*) override
+    void resizeEvent(QResizeEvent*) override { placeChildren(); }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange)
+            placeChildren();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    void placeChildren()
     {
         const Metrics m = metrics();
         // Laid out for left to right, then mirrored for a right-to-left window.
@@ -66,7 +76,6 @@ protected:
         }
     }
 
-private:
     struct Metrics {
         int baseline = 0;
         int titleAscent = 0;

@@ -11,6 +11,8 @@ namespace {
 constexpr int kUnbounded = QWIDGETSIZE_MAX;
 // How finely the room for balanced lines is narrowed.
 constexpr int kStep = 2;
+// The last line of wrapped text is at least this share (its inverse) of the widest.
+constexpr int kLastLineShare = 3;
 
 } // namespace
 
@@ -49,15 +51,15 @@ int TextLabel::balancedWidth(int width) const
     if (full.height() <= bounds(kUnbounded).height())
         return width; // one line, or only the breaks the text has itself
     // The widest room, up to all there is, whose lines are as many and whose last line is at
-    // least half as wide as the widest: lines use the width, and no word is left alone.
+    // least a third as wide as the widest: lines use the width, and no word is left alone.
     const QString last = lastLine(width);
-    if (2 * metrics.horizontalAdvance(last) >= full.width())
+    if (kLastLineShare * metrics.horizontalAdvance(last) >= full.width())
         return width;
     for (int w = width - kStep; w > 0; w -= kStep) {
         const QSize size = bounds(w);
         if (size.height() > full.height())
             break;
-        if (2 * metrics.horizontalAdvance(lastLine(w)) >= size.width())
+        if (kLastLineShare * metrics.horizontalAdvance(lastLine(w)) >= size.width())
             return std::min(w, size.width()); // the same lines, no wider than they are
     }
     // No such width: the narrowest with no more lines.

@@ -7,7 +7,7 @@
 // One plain-text label in a given font and colour. Text is never read as markup, so names of
 // applications and sites show exactly as written. Wrapped text (setWordWrap) is balanced: it
 // takes the lines it needs at the label's width, as wide as the room allows while the last line
-// holds at least half as much as the widest, so it never holds one word where a fuller one fits.
+// holds at least a third as much as the widest, so it never holds one word where a fuller one fits.
 class TextLabel final : public QLabel {
     Q_OBJECT
 
