@@ -237,10 +237,20 @@ void TestWindowAccess::accessoryButtonsShowTheRing()
         button->setFocus(Qt::TabFocusReason);
         Window::settle();
         const QImage image = button->grab().toImage();
-        const auto accentIn = [&](int x) {
+        const auto isAccent = [&](int x, int y) {
+            const QColor c = image.pixelColor(x, y);
+            return c.blue() > 200 && c.red() < 160 && c.alpha() > 100;
+        };
+        const auto accentInColumn = [&](int x) {
             for (int y = 0; y < image.height(); ++y) {
-                const QColor c = image.pixelColor(x, y);
-                if (c.blue() > 200 && c.red() < 160 && c.alpha() > 100)
+                if (isAccent(x, y))
+                    return true;
+            }
+            return false;
+        };
+        const auto accentInRow = [&](int y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (isAccent(x, y))
                     return true;
             }
             return false;
@@ -248,11 +258,13 @@ void TestWindowAccess::accessoryButtonsShowTheRing()
         const int edge = int(image.devicePixelRatio() * 2);
         bool left = false;
         bool right = false;
-        for (int x = 0; x < edge; ++x) {
-            left = left || accentIn(x);
-            right = right || accentIn(image.width() - 1 - x);
+        bool top = false;
+        for (int i = 0; i < edge; ++i) {
+            left = left || accentInColumn(i);
+            right = right || accentInColumn(image.width() - 1 - i);
+            top = top || accentInRow(i);
         }
-        QVERIFY2(left && right, button->metaObject()->className());
+        QVERIFY2(left && right && top, button->metaObject()->className());
     }
 }
 
