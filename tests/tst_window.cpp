@@ -121,6 +121,7 @@ private Q_SLOTS:
     void optionTextsToggleTheirBoxes_data();
     void optionTextsToggleTheirBoxes();
     void rightToLeftMirrorsTheTitleRow();
+    void rightToLeftKeepsTheTextsOwnOrder();
 };
 
 void TestWindow::bannerFollowsDefaultStatus()
@@ -1193,6 +1194,37 @@ void TestWindow::rightToLeftMirrorsTheTitleRow()
     view.setLayoutDirection(Qt::LeftToRight);
     settle();
     QVERIFY(addApp->geometry().left() > title->geometry().right());
+}
+
+void TestWindow::rightToLeftKeepsTheTextsOwnOrder()
+{
+    // An English text in a right-to-left window sits at the right, its full stop still at its
+    // end: the first glyph from the left is the capital O, not the stop.
+    ElidedLabel label(Fonts::ui(20), Qt::black);
+    label.setText(u"Opens links in."_s);
+    label.setLayoutDirection(Qt::RightToLeft);
+    label.resize(label.sizeHint().width() + 40, label.sizeHint().height());
+    QImage image(label.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    label.render(&image);
+    const auto inkRows = [&](int x) {
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y)
+            rows += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+        return rows;
+    };
+    int first = 0;
+    while (first < image.width() && inkRows(first) == 0)
+        ++first;
+    QVERIFY2(first >= 36, qPrintable(QString::number(first)));
+    // The stop is a few pixels high; the O's side as high as a capital.
+    const int tallest = [&] {
+        int most = 0;
+        for (int x = first; x < first + 4 && x < image.width(); ++x)
+            most = std::max(most, inkRows(x));
+        return most;
+    }();
+    QVERIFY2(tallest >= label.fontMetrics().capHeight() / 2, qPrintable(QString::number(tallest)));
 }
 
 QTEST_MAIN(TestWindow)

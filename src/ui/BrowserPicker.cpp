@@ -193,18 +193,31 @@ void BrowserPicker::paintEvent(QPaintEvent*)
     // the arrow, as the style places an icon and a text. The image is drawn as it is: an icon
     // handed to the style would leave an entry in Qt's pixmap cache for every picker ever shown.
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    // Laid out from the leading edge, mirrored in a right-to-left window: the arrow is at the
+    // trailing edge.
     QRect label = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    label.setRight(label.right() -
-                   style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this));
+    const int indicator = style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
+    if (layoutDirection() == Qt::RightToLeft)
+        label.setLeft(label.left() + indicator);
+    else
+        label.setRight(label.right() - indicator);
     if (isDown())
         label.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
                         style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
     const QString text = displayedText();
-    const int width = kIconSize + kIconGap + fontMetrics().horizontalAdvance(text);
+    const int textWidth = fontMetrics().horizontalAdvance(text);
+    const int width = kIconSize + kIconGap + textWidth;
     const int left = label.left() + (label.width() - width) / 2;
-    painter.drawPixmap(QRect(left, label.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize),
-                       m_face);
-    const QRect textRect(left + kIconSize + kIconGap, label.top(), width, label.height());
+    const auto visual = [&](const QRect& leftToRight) {
+        return QStyle::visualRect(layoutDirection(), label, leftToRight);
+    };
+    painter.drawPixmap(
+        visual(QRect(left, label.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize)), m_face);
+    // The name in its own direction, whichever the window's: a shortened name keeps its
+    // ellipsis at its end.
+    painter.setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    const QRect textRect =
+        visual(QRect(left + kIconSize + kIconGap, label.top(), textWidth, label.height()));
     style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(),
                           isEnabled(), text, QPalette::ButtonText);
 }

@@ -93,7 +93,13 @@ void ElidedLabel::updateToolTip()
 
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
+    // At the window's leading edge, in the text's own direction: an English name in a
+    // right-to-left window keeps its full stop and its ellipsis at its end.
     QPainter painter(this);
     painter.setPen(m_colour);
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, displayedText());
+    const QString text = displayedText();
+    painter.setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    const Qt::Alignment leading =
+        layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    painter.drawText(rect(), int(leading | Qt::AlignVCenter), text);
 }
