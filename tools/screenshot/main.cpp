@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
@@ -330,6 +331,17 @@ int main(int argc, char* argv[])
         wait.exec();
         Host::settle();
         ok &= save(tall.window.grab().toImage(), folder, u"after-make-default.png"_s);
+    }
+    {
+        // Right to left, as with -reverse: the window and a picker's menu mirrored.
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        Demo demo;
+        demo.open();
+        demo.addRules();
+        Host host(*demo.store);
+        ok &= save(host.image(), folder, u"rtl.png"_s);
+        ok &= savePickerMenu(host, folder, u"rtl-picker-menu.png"_s);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
     {
         // A thousand rules of each kind, scrolled into the middle of the site rules.
