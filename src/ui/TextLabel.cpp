@@ -42,6 +42,17 @@ int TextLabel::balancedWidth(int width) const
 {
     if (!wordWrap() || width <= 0)
         return width;
+    // Worked out once for each width, text and font it is drawn with.
+    if (m_balanced && m_balanced->width == width && m_balanced->text == text() &&
+        m_balanced->font == font())
+        return m_balanced->result;
+    const int result = narrowedWidth(width);
+    m_balanced = Balanced{width, text(), font(), result};
+    return result;
+}
+
+int TextLabel::narrowedWidth(int width) const
+{
     const QFontMetrics metrics = fontMetrics();
     const int flags = Qt::TextWordWrap | int(alignment() & Qt::AlignHorizontal_Mask);
     const auto bounds = [&](int w) {

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QLabel>
 
+#include <optional>
+
 // One plain-text label in a given font and colour. Text is never read as markup, so names of
 // applications and sites show exactly as written. Wrapped text (setWordWrap) is balanced: it
 // takes the lines it needs at the label's width, as wide as the room allows while the last line
@@ -26,6 +28,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int narrowedWidth(int width) const;
     // The last of the lines the text wraps into at `width`.
     QString lastLine(int width) const;
+
+    struct Balanced {
+        int width;
+        QString text;
+        QFont font;
+        int result;
+    };
+    mutable std::optional<Balanced> m_balanced;
 };
