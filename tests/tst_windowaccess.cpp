@@ -12,6 +12,7 @@
 #include "ui/ContentView.h"
 #include "ui/DefaultBrowserSection.h"
 #include "ui/ElidedLabel.h"
+#include "ui/LightAppearance.h"
 #include "ui/LinkHandlingSection.h"
 #include "ui/Palette.h"
 #include "ui/RemoveButton.h"
@@ -32,8 +33,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 
 using namespace Qt::StringLiterals;
 
@@ -129,14 +132,20 @@ class TestWindowAccess final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The window's look, as the program sets it up.
+        LightAppearance::install(*qApp);
+    }
 
     void pickerOpensFromTheKeyboard_data();
     void pickerOpensFromTheKeyboard();
     void accessoryButtonsOpenWithReturn_data();
     void accessoryButtonsOpenWithReturn();
     void tabCycleHasNoHiddenStop();
-    void accessoryButtonsShowTheRing();
+    void focusShowsTheRing_data();
+    void focusShowsTheRing();
     void rejectedAddReturnsToTheField();
     void applicationSearchKeys();
 
@@ -225,47 +234,72 @@ void TestWindowAccess::tabCycleHasNoHiddenStop()
     QVERIFY(visited.contains(view.linkHandlingSection()->recentLinks()));
 }
 
-void TestWindowAccess::accessoryButtonsShowTheRing()
+void TestWindowAccess::focusShowsTheRing_data()
 {
-    // Focused, "Add App" and "Add Site" are ringed in the accent colour like the remove buttons,
-    // not only underlined: the ring shows at both ends of the button.
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Add App") << u"add app"_s;
+    QTest::newRow("Add Site") << u"add site"_s;
+    QTest::newRow("remove button") << u"remove"_s;
+    QTest::newRow("picker") << u"picker"_s;
+    QTest::newRow("check box") << u"check box"_s;
+}
+
+void TestWindowAccess::focusShowsTheRing()
+{
+    // Every stop reached by the keyboard is ringed alike in the accent colour, the ring seen on
+    // the control's left, right and top edges (an underline, say, reaches none of them).
+    QFETCH(QString, control);
     Window window;
     ContentView& view = window.show();
     view.setAttribute(Qt::WA_KeyboardFocusChange);
-    for (QWidget* button : {static_cast<QWidget*>(view.appRulesSection()->addAppMenu()),
-                            static_cast<QWidget*>(view.siteRulesSection()->addButton())}) {
-        button->setFocus(Qt::TabFocusReason);
-        Window::settle();
-        const QImage image = button->grab().toImage();
-        const auto isAccent = [&](int x, int y) {
-            const QColor c = image.pixelColor(x, y);
-            return c.blue() > 200 && c.red() < 160 && c.alpha() > 100;
-        };
-        const auto accentInColumn = [&](int x) {
-            for (int y = 0; y < image.height(); ++y) {
-                if (isAccent(x, y))
-                    return true;
-            }
-            return false;
-        };
-        const auto accentInRow = [&](int y) {
-            for (int x = 0; x < image.width(); ++x) {
-                if (isAccent(x, y))
-                    return true;
-            }
-            return false;
-        };
-        const int edge = int(image.devicePixelRatio() * 2);
-        bool left = false;
-        bool right = false;
-        bool top = false;
-        for (int i = 0; i < edge; ++i) {
-            left = left || accentInColumn(i);
-            right = right || accentInColumn(image.width() - 1 - i);
-            top = top || accentInRow(i);
-        }
-        QVERIFY2(left && right && top, button->metaObject()->className());
+    QWidget* widget = nullptr;
+    if (control == u"add app"_s)
+        widget = view.appRulesSection()->addAppMenu();
+    else if (control == u"add site"_s)
+        widget = view.siteRulesSection()->addButton();
+    else if (control == u"remove"_s)
+        widget = window.siteRow()->removeButton();
+    else if (control == u"picker"_s)
+        widget = window.siteRow()->picker();
+    else
+        widget = view.linkHandlingSection()->dropTracking();
+    QRect bounds = widget->rect();
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        bounds = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
     }
+    widget->setFocus(Qt::TabFocusReason);
+    Window::settle();
+    const QImage image = widget->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect pixels =
+        QRectF(QPointF(bounds.topLeft()) * ratio, QSizeF(bounds.size()) * ratio).toRect();
+    const auto isAccent = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        const QColor& accent = Palette::accent();
+        return std::abs(c.red() - accent.red()) <= 16 &&
+               std::abs(c.green() - accent.green()) <= 16 &&
+               std::abs(c.blue() - accent.blue()) <= 16;
+    };
+    const auto accentWhere = [&](const QRect& band) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = band.left(); x <= band.right(); ++x) {
+                if (isAccent(x, y))
+                    return true;
+            }
+        }
+        return false;
+    };
+    const int edge = qCeil(2 * ratio);
+    const QRect middle = pixels.adjusted(0, pixels.height() / 4, 0, -pixels.height() / 4);
+    const bool left = accentWhere(QRect(middle.left(), middle.top(), edge, middle.height()));
+    const bool right =
+        accentWhere(QRect(middle.right() - edge + 1, middle.top(), edge, middle.height()));
+    const QRect centre = pixels.adjusted(pixels.width() / 4, 0, -pixels.width() / 4, 0);
+    const bool top = accentWhere(QRect(centre.left(), centre.top(), centre.width(), edge));
+    QVERIFY2(left && right && top,
+             qPrintable(u"left %1, right %2, top %3"_s.arg(left).arg(right).arg(top)));
 }
 
 void TestWindowAccess::rejectedAddReturnsToTheField()

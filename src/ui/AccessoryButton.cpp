@@ -1,5 +1,6 @@
 #include "ui/AccessoryButton.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbol.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr int kGap = 4;
 // Room at the sides for the focus ring, its line and its corners.
 constexpr int kFocusMargin = 4;
-constexpr qreal kFocusLine = 1.5;
 constexpr qreal kFocusRadius = 5;
 
 } // namespace
@@ -67,14 +67,8 @@ void AccessoryButton::paintEvent(QPaintEvent*)
     painter.setPen(Palette::accent());
     painter.drawText(QPoint(title.left(), baseline), text());
     if (hasFocus()) {
-        // The keyboard's mark, the ring of the remove buttons, around symbol and title.
-        painter.setOpacity(1);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Palette::accent(), kFocusLine));
-        painter.setBrush(Qt::NoBrush);
-        const qreal inset = kFocusLine / 2;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kFocusRadius,
-                                kFocusRadius);
+        // The keyboard's mark around symbol and title.
+        FocusRing::paint(painter, rect(), kFocusRadius);
     }
 }
 
