@@ -29,6 +29,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -75,6 +76,25 @@ struct Window : StoreFixture {
     RuleRowFrame* appRow() const
     {
         return static_cast<RuleRowFrame*>(view->appRulesSection()->list()->row(0));
+    }
+    // A control of the shown window, by the name the tests' tables give it.
+    QWidget* control(const QString& name) const
+    {
+        const QHash<QString, std::function<QWidget*()>> controls{
+            {u"add app"_s, [this] { return view->appRulesSection()->addAppMenu(); }},
+            {u"add site"_s, [this] { return view->siteRulesSection()->addButton(); }},
+            {u"site row"_s, [this] { return siteRow(); }},
+            {u"site remove"_s, [this] { return siteRow()->removeButton(); }},
+            {u"site picker"_s, [this] { return siteRow()->picker(); }},
+            {u"app row"_s, [this] { return appRow(); }},
+            {u"app picker"_s, [this] { return appRow()->picker(); }},
+            {u"app title"_s, [this] { return appRow()->titleLabel(); }},
+            {u"default picker"_s, [this] { return view->defaultBrowserSection()->picker(); }},
+            {u"footer"_s, [this] { return view->footer()->findChild<ElidedLabel*>(); }},
+            {u"check box"_s, [this] { return view->linkHandlingSection()->dropTracking(); }},
+        };
+        const auto found = controls.constFind(name);
+        return found == controls.cend() ? nullptr : (*found)();
     }
     static void settle()
     {
@@ -239,8 +259,8 @@ void TestWindowAccess::focusShowsTheRing_data()
     QTest::addColumn<QString>("control");
     QTest::newRow("Add App") << u"add app"_s;
     QTest::newRow("Add Site") << u"add site"_s;
-    QTest::newRow("remove button") << u"remove"_s;
-    QTest::newRow("picker") << u"picker"_s;
+    QTest::newRow("remove button") << u"site remove"_s;
+    QTest::newRow("picker") << u"site picker"_s;
     QTest::newRow("check box") << u"check box"_s;
 }
 
@@ -252,17 +272,8 @@ void TestWindowAccess::focusShowsTheRing()
     Window window;
     ContentView& view = window.show();
     view.setAttribute(Qt::WA_KeyboardFocusChange);
-    QWidget* widget = nullptr;
-    if (control == u"add app"_s)
-        widget = view.appRulesSection()->addAppMenu();
-    else if (control == u"add site"_s)
-        widget = view.siteRulesSection()->addButton();
-    else if (control == u"remove"_s)
-        widget = window.siteRow()->removeButton();
-    else if (control == u"picker"_s)
-        widget = window.siteRow()->picker();
-    else
-        widget = view.linkHandlingSection()->dropTracking();
+    QWidget* widget = window.control(control);
+    QVERIFY(widget);
     QRect bounds = widget->rect();
     if (auto* box = qobject_cast<QCheckBox*>(widget)) {
         QStyleOptionButton option;
@@ -380,26 +391,10 @@ void TestWindowAccess::controlsAreNamed()
     QFETCH(QString, name);
     QFETCH(int, role);
     Window window;
-    ContentView& view = window.show();
+    window.show();
     std::unique_ptr<AddSiteSheet> sheet;
-    QObject* object = nullptr;
-    if (control == u"site row"_s)
-        object = window.siteRow();
-    else if (control == u"site remove"_s)
-        object = window.siteRow()->removeButton();
-    else if (control == u"site picker"_s)
-        object = window.siteRow()->picker();
-    else if (control == u"app row"_s)
-        object = window.appRow();
-    else if (control == u"app picker"_s)
-        object = window.appRow()->picker();
-    else if (control == u"app title"_s)
-        object = window.appRow()->titleLabel();
-    else if (control == u"default picker"_s)
-        object = view.defaultBrowserSection()->picker();
-    else if (control == u"footer"_s)
-        object = view.footer()->findChild<ElidedLabel*>();
-    else if (control == u"field"_s) {
+    QObject* object = window.control(control);
+    if (control == u"field"_s) {
         sheet = std::make_unique<AddSiteSheet>(*window.store);
         object = sheet->field();
     }
