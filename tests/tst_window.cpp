@@ -122,6 +122,7 @@ private Q_SLOTS:
     void optionTextsToggleTheirBoxes();
     void rightToLeftMirrorsTheTitleRow();
     void rightToLeftKeepsTheTextsOwnOrder();
+    void rightToLeftMirrorsThePicker();
 };
 
 void TestWindow::bannerFollowsDefaultStatus()
@@ -1225,6 +1226,40 @@ void TestWindow::rightToLeftKeepsTheTextsOwnOrder()
         return most;
     }();
     QVERIFY2(tallest >= label.fontMetrics().capHeight() / 2, qPrintable(QString::number(tallest)));
+}
+
+void TestWindow::rightToLeftMirrorsThePicker()
+{
+    // The browser's icon leads the name: at the left of a left-to-right picker, at the right of
+    // a right-to-left one (and the arrow at the other end).
+    Window window;
+    QImage red(64, 64, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString icon = window.dir.filePath(u"firefox.png"_s);
+    QVERIFY(red.save(icon));
+    window.workspace.icons.insert(window.firefox, icon);
+    Store& store = window.open();
+    const auto colourAt = [&](Qt::LayoutDirection direction) {
+        BrowserPicker picker(store);
+        picker.setLayoutDirection(direction);
+        picker.setSelection(u"firefox"_s);
+        picker.resize(picker.sizeHint());
+        const QImage image = picker.grab().toImage();
+        // How much colour (the icon; the text and the frame are grey) each half holds.
+        int left = 0;
+        int right = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y).hsvSaturation() > 80)
+                    (x < image.width() / 2 ? left : right) += 1;
+            }
+        }
+        return std::pair(left, right);
+    };
+    const auto [ltrLeft, ltrRight] = colourAt(Qt::LeftToRight);
+    QVERIFY2(ltrLeft > ltrRight, "no icon in the picker");
+    const auto [rtlLeft, rtlRight] = colourAt(Qt::RightToLeft);
+    QVERIFY2(rtlRight > rtlLeft, qPrintable(u"%1 left, %2 right"_s.arg(rtlLeft).arg(rtlRight)));
 }
 
 QTEST_MAIN(TestWindow)
