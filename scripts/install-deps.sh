@@ -24,6 +24,7 @@ test_packages=(
   dpkg-dev debhelper file lintian appstream man-db bash-completion
   kde-cli-tools exo-utils python3-gi gir1.2-gtk-3.0 libgtk-3-bin xterm
   xdg-desktop-portal xdg-desktop-portal-gtk weston qt6-wayland
+  at-spi2-core python3-pyatspi
 )
 
 case ${1:-test} in

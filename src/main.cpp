@@ -285,6 +285,10 @@ int main(int argc, char* argv[])
 
     if (arguments.isEmpty())
         return runInstance(argc, argv, true);
+    // Qt's own options, such as -reverse for right-to-left: the instance's QApplication reads
+    // them.
+    if (CommandLine::isToolkitOptions(arguments))
+        return runInstance(argc, argv, true);
     if (arguments == QStringList{u"--gapplication-service"_s})
         return runInstance(argc, argv, false);
     // The links `corvane -- URL...` could not hand to an instance.

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void makeDefaultRefused();
     void help();
     void version();
+    void toolkitOptions_data();
+    void toolkitOptions();
     void exportAndImport();
     void absolutePaths_data();
     void absolutePaths();
@@ -470,6 +472,35 @@ void TestCommandLine::version()
     QCOMPARE(result.status, 0);
     QCOMPARE(result.out, u"corvane "_s + QStringLiteral(CORVANE_VERSION) + u'\n');
     QVERIFY(CommandLine::isCommand({u"--version"_s}));
+}
+
+void TestCommandLine::toolkitOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("toolkit");
+    QTest::newRow("right to left") << QStringList{u"-reverse"_s} << true;
+    QTest::newRow("two dashes") << QStringList{u"--reverse"_s} << true;
+    QTest::newRow("with a value") << QStringList{u"-style"_s, u"Fusion"_s} << true;
+    QTest::newRow("with a joined value") << QStringList{u"-style=Fusion"_s} << true;
+    QTest::newRow("several") << QStringList{u"-reverse"_s, u"-platform"_s, u"xcb"_s} << true;
+    QTest::newRow("value missing") << QStringList{u"-style"_s} << false;
+    QTest::newRow("and a link") << QStringList{u"-reverse"_s, u"https://example.com/"_s} << false;
+    QTest::newRow("after the separator") << QStringList{u"--"_s, u"-reverse"_s} << false;
+    QTest::newRow("unknown option") << QStringList{u"-rev"_s} << false;
+    QTest::newRow("a command's word") << QStringList{u"reverse"_s} << false;
+    QTest::newRow("a lone dash") << QStringList{u"-"_s} << false;
+    QTest::newRow("nothing") << QStringList{} << false;
+}
+
+void TestCommandLine::toolkitOptions()
+{
+    // Qt's own options start the instance, whose QApplication reads them; anything else is a
+    // command or a link as before.
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, toolkit);
+    QCOMPARE(CommandLine::isToolkitOptions(arguments), toolkit);
+    if (toolkit)
+        QVERIFY(!CommandLine::isCommand(arguments));
 }
 
 void TestCommandLine::exportAndImport()

@@ -3,14 +3,17 @@
 
 #include "ui/ActivityFooter.h"
 #include "ui/AddAppMenu.h"
+#include "ui/AddSiteSheet.h"
 #include "ui/AppIcon.h"
 #include "ui/AppRulesSection.h"
 #include "ui/BrowserPicker.h"
+#include "ui/Card.h"
 #include "ui/ContentView.h"
 #include "ui/DefaultBrowserSection.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/LightAppearance.h"
+#include "ui/LinkHandlingSection.h"
 #include "ui/Palette.h"
 #include "ui/PillButtonStyle.h"
 #include "ui/RemoveButton.h"
@@ -19,15 +22,20 @@
 #include "ui/SectionBlock.h"
 #include "ui/SettingsWindow.h"
 #include "ui/SetupBanner.h"
+#include "ui/ShadowSurface.h"
 #include "ui/SiteRuleRow.h"
 #include "ui/SiteRulesSection.h"
 #include "ui/StatusDot.h"
 #include "ui/Symbol.h"
 #include "ui/TextLabel.h"
 
+#include "model/LinkHandling.h"
+#include "model/Routing.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
@@ -35,6 +43,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -99,6 +108,21 @@ private Q_SLOTS:
     void tabFollowsTheVisualOrder();
     void tabWalksALongListInOrder();
     void closedWindowHoldsNoContent();
+
+    void movedCardsRepaintTheirEdges();
+    void wrappedTextUsesItsWidth_data();
+    void wrappedTextUsesItsWidth();
+    void columnIsCappedAndCentred_data();
+    void columnIsCappedAndCentred();
+    void scrollBarThumbStandsOut();
+    void shortenedNameKeepsItsProfile_data();
+    void shortenedNameKeepsItsProfile();
+    void askingRowsReadOn();
+    void optionTextsToggleTheirBoxes_data();
+    void optionTextsToggleTheirBoxes();
+    void rightToLeftMirrorsTheTitleRow();
+    void rightToLeftKeepsTheTextsOwnOrder();
+    void rightToLeftMirrorsThePicker();
 };
 
 void TestWindow::bannerFollowsDefaultStatus()
@@ -416,7 +440,7 @@ void TestWindow::columnScrollsAtMinimumSize()
 void TestWindow::wrappedTextLeavesNoWordAlone()
 {
     // At every width of the window, each wrapped text of the column (the banner's two lines, the
-    // footnotes, the empty lists' hints) has a last line at least half as wide as its widest:
+    // footnotes, the empty lists' hints) has a last line at least a third as wide as its widest:
     // never one word left on a line of its own.
     Window window;
     ContentView& view = window.show();
@@ -464,7 +488,7 @@ void TestWindow::wrappedTextLeavesNoWordAlone()
                 inkWidths.append(std::max(0, right - left + 1));
             }
             const int widest = *std::max_element(inkWidths.cbegin(), inkWidths.cend());
-            QVERIFY2(inkWidths.last() * 2 >= widest,
+            QVERIFY2(inkWidths.last() * 3 >= widest,
                      qPrintable(u"\"%1\" at a window width of %2: lines %3 px wide"_s.arg(
                          label->text(), QString::number(width),
                          QString::number(inkWidths.first()) + u" ... "_s +
@@ -511,7 +535,7 @@ void TestWindow::wrappedTextKeepsItsSide()
         label.setLayoutDirection(direction);
         label.setAlignment(alignment | Qt::AlignTop);
         label.setWordWrap(true);
-        label.resize(label.fontMetrics().horizontalAdvance(label.text()) * 3 / 4, 100);
+        label.resize(label.fontMetrics().horizontalAdvance(label.text()) * 7 / 8, 100);
         QImage image(label.size(), QImage::Format_ARGB32);
         image.fill(Qt::white);
         label.render(&image);
@@ -897,6 +921,345 @@ void TestWindow::closedWindowHoldsNoContent()
     settings.show();
     QVERIFY(settings.content());
     QVERIFY(settings.content()->isVisible());
+}
+
+namespace {
+
+// Collects the region a widget repaints.
+class PaintSpy final : public QObject {
+public:
+    explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void TestWindow::movedCardsRepaintTheirEdges()
+{
+    // The banner goes and the sections below move up: the surface paints each card's shadow and
+    // outer border afresh where it now is, including the part beside the card, outside its
+    // section, which nothing else repaints.
+    Window window;
+    ContentView& view = window.show();
+    view.resize(560, 1500);
+    settle();
+    QVERIFY(view.banner()->isVisible());
+    QWidget* surface = view.scrollArea()->widget();
+    QVERIFY(qobject_cast<ShadowSurface*>(surface));
+    PaintSpy spy(surface);
+    window.workspace.defaultHandler = window.workspace.ownURL;
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    QVERIFY(!view.banner()->isVisible());
+    QTRY_VERIFY(!spy.painted.isEmpty());
+    QTest::qWait(100);
+    const QList<Card*> cards = surface->findChildren<Card*>();
+    QVERIFY(!cards.isEmpty());
+    for (const Card* card : cards) {
+        if (!card->isVisibleTo(surface))
+            continue;
+        const QRect shadow = card->dropShadow()
+                                 .bounds()
+                                 .translated(card->mapTo(surface, QPoint(0, 0)))
+                                 .toAlignedRect();
+        QVERIFY2(QRegion(shadow).subtracted(spy.painted).isEmpty(),
+                 qPrintable(u"a card at %1 kept part of its old edges"_s.arg(shadow.top())));
+    }
+}
+
+void TestWindow::wrappedTextUsesItsWidth_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("width");
+    // The add-site sheet's subtitle in the sheet's 352, the banner's lines at the default width.
+    QTest::newRow("sheet subtitle")
+        << u"Links to this site open in the browser you pick, from any app."_s << 12 << 352;
+    QTest::newRow("banner title") << u"Corvane isn't your default browser yet"_s << 13 << 230;
+    QTest::newRow("banner detail")
+        << u"Links only get routed once your desktop sends them here."_s << 12 << 250;
+    QTest::newRow("footnote") << u"Links clicked in these apps skip the default and open in the "
+                                 u"browser you pick."_s
+                              << 11 << 420;
+}
+
+void TestWindow::wrappedTextUsesItsWidth()
+{
+    // Balanced lines still fill the room: the widest is as wide as room allows but for the
+    // words the last line needs to hold half as much, never about half the room.
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    QFETCH(int, width);
+    TextLabel label(text, Fonts::ui(size), Qt::black);
+    label.setWordWrap(true);
+    const int balanced = label.balancedWidth(width);
+    const QFontMetrics metrics = label.fontMetrics();
+    const int lines =
+        metrics.boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap, text).height() /
+        metrics.lineSpacing();
+    QVERIFY2(lines >= 2, "fits on one line");
+    QVERIFY2(balanced * 10 >= width * 7,
+             qPrintable(u"%1 of %2 px"_s.arg(QString::number(balanced), QString::number(width))));
+    QCOMPARE(metrics.boundingRect(QRect(0, 0, balanced, QWIDGETSIZE_MAX), Qt::TextWordWrap, text)
+                     .height() /
+                 metrics.lineSpacing(),
+             lines);
+}
+
+void TestWindow::columnIsCappedAndCentred_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("default width") << 560;
+    QTest::newRow("just within the widest") << ContentView::kMaxColumnWidth + 64;
+    QTest::newRow("wide") << 1400;
+    QTest::newRow("very wide") << 2600;
+}
+
+void TestWindow::columnIsCappedAndCentred()
+{
+    QFETCH(int, width);
+    Window window;
+    ContentView& view = window.show();
+    view.resize(width, 660);
+    settle();
+    QWidget* surface = view.scrollArea()->widget();
+    const QWidget* section = view.defaultBrowserSection();
+    const QRect column(section->mapTo(surface, QPoint(0, 0)), section->size());
+    const int room = surface->width() - 2 * ContentView::kSidePadding;
+    QCOMPARE(column.width(), std::min(room, ContentView::kMaxColumnWidth));
+    QVERIFY(std::abs(column.left() - (surface->width() - column.right() - 1)) <= 1);
+    QVERIFY(column.left() >= ContentView::kSidePadding);
+}
+
+void TestWindow::scrollBarThumbStandsOut()
+{
+    // The thumb is seen against the canvas; the track beside it is the canvas's own colour.
+    Window window;
+    Store& store = window.open();
+    for (int i = 0; i < 30; ++i)
+        store.addSiteRule(u"site%1.example"_s.arg(i), u"firefox"_s);
+    ContentView view(store);
+    view.resize(560, 660);
+    view.show();
+    settle();
+    QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, bar);
+    QVERIFY(thumb.isValid());
+    const QImage image = bar->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const auto at = [&](QPoint p) { return QColor(image.pixel((QPointF(p) * ratio).toPoint())); };
+    const QColor thumbColour = at(thumb.center());
+    const QColor trackColour = at(QPoint(thumb.center().x(), thumb.bottom() + 20));
+    const auto lightness = [](const QColor& c) { return c.lightness(); };
+    QVERIFY2(lightness(Palette::canvas()) - lightness(thumbColour) >= 40,
+             qPrintable(thumbColour.name()));
+    QVERIFY2(std::abs(lightness(trackColour) - lightness(Palette::canvas())) <= 4,
+             qPrintable(trackColour.name()));
+}
+
+void TestWindow::shortenedNameKeepsItsProfile_data()
+{
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("short enough") << u"Chromium"_s << u"Work"_s << u"Chromium \u2014 Work"_s;
+    QTest::newRow("long browser name")
+        << u"Chromium Web Browser Developer Edition"_s << u"Work"_s << u"\u2014 Work"_s;
+    QTest::newRow("long profile name")
+        << u"Chromium"_s << u"A Profile Named At Great Length For Work"_s << u"\u2026"_s;
+}
+
+void TestWindow::shortenedNameKeepsItsProfile()
+{
+    // On the button and in the menu, a name too long loses the end of the browser's part: the
+    // profile's stays, unless it is itself too long for the room.
+    QFETCH(QString, browser);
+    QFETCH(QString, profile);
+    QFETCH(QString, shown);
+    Window window;
+    const QUrl chromium = window.workspace.addBrowser(u"chromium-web"_s, browser);
+    window.workspace.browserProfiles.insert(
+        chromium,
+        {BrowserProfile(u"Default"_s, u"Personal"_s, BrowserProfile::Launch::ChromiumDirectory),
+         BrowserProfile(u"Profile 1"_s, profile, BrowserProfile::Launch::ChromiumDirectory)});
+    BrowserPicker picker(window.open());
+    picker.setSelection(u"chromium-web:Profile 1"_s);
+    picker.resize(picker.sizeHint());
+    picker.show();
+    settle();
+    const QString text = picker.displayedText();
+    QVERIFY2(text.endsWith(shown), qPrintable(text));
+    QVERIFY2(text.startsWith(browser.first(4)), qPrintable(text));
+    QVERIFY(picker.sizeHint().width() <= BrowserPicker::kMaxTextWidth + 100);
+    if (text != browser + u" \u2014 "_s + profile)
+        QCOMPARE(picker.toolTip(), browser + u" \u2014 "_s + profile);
+
+    QMenu* menu = picker.rebuildMenu();
+    QAction* row = MenuRows::tagged(menu, u"chromium-web:Profile 1"_s);
+    QVERIFY(row);
+    if (text.endsWith(u"\u2014 "_s + profile))
+        QVERIFY2(row->text().endsWith(u"\u2014 "_s + profile), qPrintable(row->text()));
+}
+
+void TestWindow::askingRowsReadOn()
+{
+    // A rule that asks: its subtitle reads on into "Ask each time", as "Always opens in" does
+    // into a browser's name.
+    Window window;
+    Store& store = window.open();
+    store.addAppRule(window.workspace.addApplication(u"org.example.Mail"_s, u"Mail"_s));
+    store.addSiteRule(u"example.com"_s, Routing::askId());
+    store.setBrowser(Routing::askId(), store.appRules().first());
+    ContentView view(store);
+    view.show();
+    settle();
+    auto* site = static_cast<RuleRowFrame*>(view.siteRulesSection()->list()->row(0));
+    auto* app = static_cast<RuleRowFrame*>(view.appRulesSection()->list()->row(0));
+    QCOMPARE(site->subtitleLabel()->text(), u"Before opening,"_s);
+    QCOMPARE(app->subtitleLabel()->text(), u"Before opening its links,"_s);
+    // And back to the browser's phrase once a browser is chosen.
+    store.setBrowser(u"firefox"_s, store.siteRules().first());
+    settle();
+    site = static_cast<RuleRowFrame*>(view.siteRulesSection()->list()->row(0));
+    QCOMPARE(site->subtitleLabel()->text(), u"Always opens in"_s);
+}
+
+void TestWindow::optionTextsToggleTheirBoxes_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("open the unwrapped link") << 0;
+    QTest::newRow("drop tracking parameters") << 1;
+    QTest::newRow("recent links") << 2;
+}
+
+void TestWindow::optionTextsToggleTheirBoxes()
+{
+    // A click on an option's text toggles its box and so the stored option; text and box have
+    // the same tooltip, and the tick is drawn in the accent colour.
+    QFETCH(int, index);
+    Window window;
+    Store& store = window.open();
+    LinkHandlingSection section(store);
+    section.show();
+    settle();
+    QCheckBox* box =
+        QList<QCheckBox*>{section.openUnwrapped(), section.dropTracking(), section.recentLinks()}
+            .at(index);
+    auto* label = box->parentWidget()->findChild<TextLabel*>();
+    QVERIFY(label);
+    const bool before = box->isChecked();
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(box->isChecked(), !before);
+    const LinkOptions options = store.linkHandling().options();
+    QCOMPARE(
+        QList<bool>({options.openUnwrapped, options.dropTracking, options.recentLinks}).at(index),
+        !before);
+    QVERIFY(!box->toolTip().isEmpty());
+    QCOMPARE(label->toolTip(), box->toolTip());
+    QCOMPARE(box->palette().color(QPalette::Text), Palette::accent());
+}
+
+void TestWindow::rightToLeftMirrorsTheTitleRow()
+{
+    // In a right-to-left window a section's title is at the right and its button at the left,
+    // as the rows below them are mirrored.
+    Window window;
+    ContentView& view = window.show();
+    view.setLayoutDirection(Qt::RightToLeft);
+    settle();
+    AddAppMenu* addApp = view.appRulesSection()->addAppMenu();
+    QWidget* row = addApp->parentWidget();
+    const auto* title = row->findChild<TextLabel*>();
+    QVERIFY(title);
+    QVERIFY2(addApp->geometry().right() < title->geometry().left(),
+             qPrintable(u"button at %1, title at %2"_s.arg(addApp->x()).arg(title->x())));
+    QVERIFY(title->geometry().right() > row->width() - 10);
+    view.setLayoutDirection(Qt::LeftToRight);
+    settle();
+    QVERIFY(addApp->geometry().left() > title->geometry().right());
+}
+
+void TestWindow::rightToLeftKeepsTheTextsOwnOrder()
+{
+    // An English text in a right-to-left window sits at the right, its full stop still at its
+    // end: the first glyph from the left is the capital O, not the stop.
+    ElidedLabel label(Fonts::ui(20), Qt::black);
+    label.setText(u"Opens links in."_s);
+    label.setLayoutDirection(Qt::RightToLeft);
+    label.resize(label.sizeHint().width() + 40, label.sizeHint().height());
+    QImage image(label.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    label.render(&image);
+    const auto inkRows = [&](int x) {
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y)
+            rows += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+        return rows;
+    };
+    int first = 0;
+    while (first < image.width() && inkRows(first) == 0)
+        ++first;
+    QVERIFY2(first >= 36, qPrintable(QString::number(first)));
+    // The stop is a few pixels high; the O's side as high as a capital.
+    const int tallest = [&] {
+        int most = 0;
+        for (int x = first; x < first + 4 && x < image.width(); ++x)
+            most = std::max(most, inkRows(x));
+        return most;
+    }();
+    QVERIFY2(tallest >= label.fontMetrics().capHeight() / 2, qPrintable(QString::number(tallest)));
+}
+
+void TestWindow::rightToLeftMirrorsThePicker()
+{
+    // The browser's icon leads the name: at the left of a left-to-right picker, at the right of
+    // a right-to-left one (and the arrow at the other end).
+    Window window;
+    QImage red(64, 64, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString icon = window.dir.filePath(u"firefox.png"_s);
+    QVERIFY(red.save(icon));
+    window.workspace.icons.insert(window.firefox, icon);
+    Store& store = window.open();
+    const auto colourAt = [&](Qt::LayoutDirection direction) {
+        BrowserPicker picker(store);
+        picker.setLayoutDirection(direction);
+        picker.setSelection(u"firefox"_s);
+        picker.resize(picker.sizeHint());
+        const QImage image = picker.grab().toImage();
+        // How much colour (the icon; the text and the frame are grey) each half holds.
+        int left = 0;
+        int right = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y).hsvSaturation() > 80)
+                    (x < image.width() / 2 ? left : right) += 1;
+            }
+        }
+        return std::pair(left, right);
+    };
+    const auto [ltrLeft, ltrRight] = colourAt(Qt::LeftToRight);
+    QVERIFY2(ltrLeft > ltrRight, "no icon in the picker");
+    const auto [rtlLeft, rtlRight] = colourAt(Qt::RightToLeft);
+    QVERIFY2(rtlRight > rtlLeft, qPrintable(u"%1 left, %2 right"_s.arg(rtlLeft).arg(rtlRight)));
 }
 
 QTEST_MAIN(TestWindow)

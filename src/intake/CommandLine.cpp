@@ -210,6 +210,37 @@ bool CommandLine::isCommand(const QStringList& arguments)
     });
 }
 
+bool CommandLine::isToolkitOptions(const QStringList& arguments)
+{
+    // The options QGuiApplication and QApplication take out of the arguments they are given.
+    static const QStringList flags{u"reverse"_s, u"widgetcount"_s, u"nograb"_s, u"dograb"_s,
+                                   u"sync"_s};
+    static const QStringList withValue{
+        u"platform"_s,        u"platformpluginpath"_s, u"platformtheme"_s, u"plugin"_s,
+        u"qwindowgeometry"_s, u"qwindowicon"_s,        u"qwindowtitle"_s,  u"session"_s,
+        u"display"_s,         u"geometry"_s,           u"name"_s,          u"title"_s,
+        u"style"_s,           u"stylesheet"_s};
+    static const QStringList withJoinedValue{u"style="_s, u"stylesheet="_s, u"qmljsdebugger="_s};
+    if (arguments.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (!argument.startsWith(u'-') || argument == u"-"_s || argument == u"--"_s)
+            return false;
+        const QString name = argument.mid(argument.startsWith(u"--"_s) ? 2 : 1);
+        if (flags.contains(name))
+            continue;
+        if (withValue.contains(name) && i + 1 < arguments.size()) {
+            ++i;
+            continue;
+        }
+        if (std::none_of(withJoinedValue.cbegin(), withJoinedValue.cend(),
+                         [&](const QString& prefix) { return name.startsWith(prefix); }))
+            return false;
+    }
+    return true;
+}
+
 int CommandLine::run(const QStringList& arguments, Store& store, QTextStream& out, QTextStream& err)
 {
     CommandRunner runner(store, out, err);

@@ -21,6 +21,10 @@ class CommandLine final {
 public:
     // Whether `arguments` (without the program name) begin with one of the command words.
     static bool isCommand(const QStringList& arguments);
+    // Whether `arguments` (without the program name) are all Qt's own options, with their values
+    // (-reverse, -style NAME, -platform NAME, ...): for QApplication to read as it starts the
+    // instance. Each may be written with one dash or two.
+    static bool isToolkitOptions(const QStringList& arguments);
     // Runs the command in `arguments` (without the program name). Blocks until it is done; only
     // make-default runs the event loop (for the Store's refresh).
     static int run(const QStringList& arguments, Store& store, QTextStream& out, QTextStream& err);

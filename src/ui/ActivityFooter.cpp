@@ -23,6 +23,7 @@ ActivityFooter::ActivityFooter(Store& store, QWidget* parent)
     layout->addWidget(m_dot, 0, Qt::AlignVCenter);
     layout->addWidget(m_label, 0, Qt::AlignVCenter);
     layout->addStretch(1);
+    m_label->setAccessibleDescription(tr("Status"));
     connect(&m_store, &Store::isDefaultBrowserChanged, this, &ActivityFooter::showState);
     // The count of rules that cannot apply follows the rules, the browsers and the default.
     for (const auto changed : {&Store::browsersChanged, &Store::appRulesChanged,

@@ -71,6 +71,7 @@ AddSiteSheet::AddSiteSheet(Store& store, QWidget* parent)
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fieldPalette);
     m_field->installEventFilter(this);
+    m_field->setAccessibleName(tr("Site"));
     auto* fieldFrame = new FieldFrame(m_field, surface);
     fieldFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(fieldFrame);
@@ -79,6 +80,7 @@ AddSiteSheet::AddSiteSheet(Store& store, QWidget* parent)
     browserRow->addWidget(new TextLabel(tr("Open in"), Fonts::ui(13), Palette::ink(), surface));
     browserRow->addStretch(1);
     browserRow->addWidget(m_picker);
+    m_picker->setPurpose(tr("Open in"));
     layout->addLayout(browserRow);
     m_picker->installEventFilter(this);
 
@@ -169,6 +171,8 @@ void AddSiteSheet::add()
 {
     if (!SiteRule::normalize(m_field->text())) {
         setInvalid(true);
+        // Back to the text to correct, wherever the Add came from.
+        m_field->setFocus(Qt::OtherFocusReason);
         return;
     }
     // A change that could not be saved shows in the window's footer.

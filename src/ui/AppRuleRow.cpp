@@ -22,7 +22,7 @@ QLabel* iconOf(const Store& store, const AppRule& rule)
 
 AppRuleRow::AppRuleRow(Store& store, const AppRule& rule, QWidget* parent)
     : RuleRowFrame(store, iconOf(store, rule), Qt::ElideRight, tr("Opens links in"),
-                   tr("Browser not found, using default"), parent),
+                   tr("Before opening its links,"), tr("Browser not found, using default"), parent),
       m_rule(rule)
 {
     showRule(m_rule.name());

@@ -10,6 +10,7 @@
 #include <QCollator>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -98,6 +99,8 @@ ApplicationChooser::ApplicationChooser(const Store& store, QWidget* parent)
 
     m_search->setPlaceholderText(tr("Search"));
     m_search->setClearButtonEnabled(true);
+    m_search->setAccessibleName(tr("Search applications"));
+    m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, &ApplicationChooser::filter);
 
     // The platform orders the buttons, as in the add-site sheet.
@@ -128,6 +131,40 @@ void ApplicationChooser::filter(const QString& text)
         if (!shown)
             item->setSelected(false);
     }
+}
+
+QList<QListWidgetItem*> ApplicationChooser::choosableItems() const
+{
+    QList<QListWidgetItem*> items;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem* item = m_list->item(row);
+        if (!item->isHidden() && (item->flags() & Qt::ItemIsSelectable))
+            items.append(item);
+    }
+    return items;
+}
+
+bool ApplicationChooser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_search || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QList<QListWidgetItem*> items = choosableItems();
+    // Down goes on into the list, at its first application that can be chosen.
+    if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+        m_list->setFocus(Qt::TabFocusReason);
+        if (!items.isEmpty() && !m_list->currentItem())
+            m_list->setCurrentItem(items.first());
+        return true;
+    }
+    // Return with the search down to one application takes it.
+    const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (isReturn && m_list->selectedItems().isEmpty() && items.size() == 1) {
+        items.first()->setSelected(true);
+        accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QList<QUrl> ApplicationChooser::chosenApplications() const

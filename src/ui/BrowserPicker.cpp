@@ -1,6 +1,7 @@
 #include "ui/BrowserPicker.h"
 
 #include "ui/AppIcon.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/LightAppearance.h"
 #include "ui/MenuIconStyle.h"
@@ -13,10 +14,12 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -64,7 +67,17 @@ BrowserPicker::BrowserPicker(Store& store, QWidget* parent)
     LightAppearance::apply(m_menu);
     setMenu(m_menu);
 
-    connect(m_menu, &QMenu::aboutToShow, this, &BrowserPicker::rebuildMenu);
+    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        rebuildMenu();
+        // The keys move on from the current row, as in a combo box's list.
+        QTimer::singleShot(0, m_menu, [this] {
+            const QList<QAction*> rows = m_menu->actions();
+            const auto current = std::find_if(rows.cbegin(), rows.cend(),
+                                              [](const QAction* row) { return row->isChecked(); });
+            if (current != rows.cend() && m_menu->isVisible() && m_openedByKey)
+                m_menu->setActiveAction(*current);
+        });
+    });
     connect(m_menu, &QMenu::triggered, this,
             [this](QAction* action) { Q_EMIT chosen(action->data().toString()); });
     connect(&m_store, &Store::browsersChanged, this, [this] {
@@ -73,6 +86,34 @@ BrowserPicker::BrowserPicker(Store& store, QWidget* parent)
             rebuildMenu();
     });
     updateFace();
+}
+
+void BrowserPicker::setPurpose(const QString& purpose)
+{
+    m_purpose = purpose;
+    updateAccessibleName();
+}
+
+void BrowserPicker::updateAccessibleName()
+{
+    setAccessibleName(m_purpose.isEmpty() ? m_name : tr("%1: %2").arg(m_purpose, m_name));
+}
+
+void BrowserPicker::keyPressEvent(QKeyEvent* event)
+{
+    // As a combo box opens its list: Return, Enter and Alt+Down as well as Space.
+    const bool opens = ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                        !(event->modifiers() & ~Qt::KeypadModifier)) ||
+                       (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier);
+    // Opened from the keyboard, the menu starts at the current row; a pointer picks its own.
+    m_openedByKey = true;
+    if (opens) {
+        event->accept();
+        showMenu();
+    } else {
+        QPushButton::keyPressEvent(event);
+    }
+    m_openedByKey = false;
 }
 
 void BrowserPicker::setSelection(const QString& choice)
@@ -91,8 +132,9 @@ QMenu* BrowserPicker::rebuildMenu()
     group->setExclusive(true);
     const QFontMetrics metrics(m_menu->font());
     const qreal ratio = devicePixelRatioF();
-    const auto addRow = [&](const QString& text, const QString& tag, const QIcon& icon) {
-        const QString shown = menuText(metrics, text);
+    const auto addRow = [&](const QString& text, const QString& tag, const QIcon& icon,
+                            qsizetype keep = 0) {
+        const QString shown = menuText(metrics, text, keep);
         QAction* action = m_menu->addAction(icon, Mnemonics::escaped(shown));
         if (shown != text)
             action->setToolTip(text);
@@ -109,21 +151,22 @@ QMenu* BrowserPicker::rebuildMenu()
         if (option.profile.isEmpty())
             icon =
                 AppIcon::icon(m_store.workspace(), option.browser.desktopEntry(), kIconSize, ratio);
-        addRow(option.name, option.choice(), icon);
+        addRow(option.name, option.choice(), icon,
+               option.name.size() - option.browser.name().size());
     }
     m_menu->addSeparator();
     addRow(tr("Ask each time"), Routing::askId(), blankIcon(ratio));
     return m_menu;
 }
 
-QString BrowserPicker::menuText(const QFontMetrics& metrics, const QString& name)
+QString BrowserPicker::menuText(const QFontMetrics& metrics, const QString& name, qsizetype keep)
 {
-    return metrics.elidedText(name, Qt::ElideRight, kMaxMenuTextWidth);
+    return ElidedLabel::elidedKeepingEnd(metrics, name, kMaxMenuTextWidth, keep);
 }
 
 QString BrowserPicker::displayedText() const
 {
-    return fontMetrics().elidedText(m_name, Qt::ElideRight, textRoom(width()));
+    return ElidedLabel::elidedKeepingEnd(fontMetrics(), m_name, textRoom(width()), m_keep);
 }
 
 QSize BrowserPicker::sizeHint() const
@@ -155,18 +198,31 @@ void BrowserPicker::paintEvent(QPaintEvent*)
     // the arrow, as the style places an icon and a text. The image is drawn as it is: an icon
     // handed to the style would leave an entry in Qt's pixmap cache for every picker ever shown.
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    // Laid out from the leading edge, mirrored in a right-to-left window: the arrow is at the
+    // trailing edge.
     QRect label = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    label.setRight(label.right() -
-                   style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this));
+    const int indicator = style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
+    if (layoutDirection() == Qt::RightToLeft)
+        label.setLeft(label.left() + indicator);
+    else
+        label.setRight(label.right() - indicator);
     if (isDown())
         label.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
                         style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
     const QString text = displayedText();
-    const int width = kIconSize + kIconGap + fontMetrics().horizontalAdvance(text);
+    const int textWidth = fontMetrics().horizontalAdvance(text);
+    const int width = kIconSize + kIconGap + textWidth;
     const int left = label.left() + (label.width() - width) / 2;
-    painter.drawPixmap(QRect(left, label.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize),
-                       m_face);
-    const QRect textRect(left + kIconSize + kIconGap, label.top(), width, label.height());
+    const auto visual = [&](const QRect& leftToRight) {
+        return QStyle::visualRect(layoutDirection(), label, leftToRight);
+    };
+    painter.drawPixmap(
+        visual(QRect(left, label.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize)), m_face);
+    // The name in its own direction, whichever the window's: a shortened name keeps its
+    // ellipsis at its end.
+    painter.setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    const QRect textRect =
+        visual(QRect(left + kIconSize + kIconGap, label.top(), textWidth, label.height()));
     style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(),
                           isEnabled(), text, QPalette::ButtonText);
 }
@@ -203,15 +259,18 @@ void BrowserPicker::updateFace()
             choice.profile.isEmpty() ? std::nullopt : m_store.profile(*browser, choice.profile);
         m_name = profile ? BrowserChoice::displayName(browser->name(), profile->name())
                          : browser->name();
+        m_keep = m_name.size() - browser->name().size();
         m_face = AppIcon::image(m_store.workspace(), browser->desktopEntry(), kIconSize,
                                 devicePixelRatioF());
         setIcon(QIcon(m_face));
     } else {
         m_name = m_selection == Routing::askId() ? tr("Ask each time") : tr("Choose…");
+        m_keep = 0;
         m_face = QPixmap();
         setIcon(QIcon());
     }
     setText(Mnemonics::escaped(m_name));
+    updateAccessibleName();
     updateGeometry();
     updateToolTip();
 }

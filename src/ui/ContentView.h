@@ -34,6 +34,8 @@ public:
     static constexpr int kTopPadding = 44;
     static constexpr int kBottomPadding = 28;
     static constexpr int kSpacing = 26;
+    // The widest the column grows; a wider window centres it.
+    static constexpr int kMaxColumnWidth = 800;
     static constexpr QSize kMinimumSize{500, 520};
 
 private:

@@ -31,6 +31,7 @@ DefaultBrowserSection::DefaultBrowserSection(Store& store, QWidget* parent)
         Qt::AlignVCenter);
     rowLayout->addStretch(1);
     rowLayout->addWidget(m_picker, 0, Qt::AlignVCenter);
+    m_picker->setPurpose(tr("Default browser"));
 
     m_block = new SectionBlock(tr("Default browser"),
                                tr("Used for links from any app without its own rule."), nullptr,

@@ -1,12 +1,32 @@
 #include "ui/ElidedLabel.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// Read as a text, named by all of it, however little of it shows.
+QAccessibleInterface* accessibleText(const QString& className, QObject* object)
+{
+    if (className == QLatin1StringView(ElidedLabel::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StaticText);
+    return nullptr;
+}
+
+} // namespace
 
 ElidedLabel::ElidedLabel(const QFont& font, const QColor& colour, QWidget* parent,
                          Qt::TextElideMode mode)
     : QWidget(parent), m_colour(colour), m_mode(mode)
 {
+    [[maybe_unused]] static const bool installed = [] {
+        QAccessible::installFactory(accessibleText);
+        return true;
+    }();
     setFont(font);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -16,6 +36,7 @@ void ElidedLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     updateToolTip();
     update();
@@ -32,6 +53,20 @@ void ElidedLabel::setColour(const QColor& colour)
 QString ElidedLabel::displayedText() const
 {
     return fontMetrics().elidedText(m_text, m_mode, width());
+}
+
+QString ElidedLabel::elidedKeepingEnd(const QFontMetrics& metrics, const QString& text, int width,
+                                      qsizetype keep)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    keep = std::clamp<qsizetype>(keep, 0, text.size());
+    const QString end = text.right(keep);
+    const QString start = metrics.elidedText(text.left(text.size() - keep), Qt::ElideRight,
+                                             width - metrics.horizontalAdvance(end));
+    if (keep == 0 || start.isEmpty())
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    return start + end;
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -58,7 +93,13 @@ void ElidedLabel::updateToolTip()
 
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
+    // At the window's leading edge, in the text's own direction: an English name in a
+    // right-to-left window keeps its full stop and its ellipsis at its end.
     QPainter painter(this);
     painter.setPen(m_colour);
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, displayedText());
+    const QString text = displayedText();
+    painter.setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    const Qt::Alignment leading =
+        layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    painter.drawText(rect(), int(leading | Qt::AlignVCenter), text);
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QWidget>
 
 // One line of plain text that never wraps: when it does not fit, characters go from its middle
@@ -19,6 +20,11 @@ public:
     QString displayedText() const;
     const QColor& colour() const { return m_colour; }
     void setColour(const QColor& colour);
+
+    // `text` shortened to `width` by the end of its first part, keeping its last `keep`
+    // characters (a browser's name loses its end and keeps " — Work"), unless that leaves no room.
+    static QString elidedKeepingEnd(const QFontMetrics& metrics, const QString& text, int width,
+                                    qsizetype keep);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,5 +1,6 @@
 #include "ui/LightAppearance.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/IconTheme.h"
 #include "ui/Palette.h"
@@ -43,7 +44,7 @@ QPalette palette()
 void install(QApplication& application)
 {
     if (QStyle* fusion = QStyleFactory::create(u"Fusion"_s))
-        application.setStyle(fusion);
+        application.setStyle(new FocusRing::Style(fusion));
     QApplication::setPalette(palette());
     // Menus set their rows in the window's type, not at the desktop's own size.
     QApplication::setFont(Fonts::ui(Fonts::kControlSize), "QMenu");

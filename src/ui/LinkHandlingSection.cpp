@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,19 +21,55 @@ namespace {
 
 constexpr int kSideMargin = 14;
 
-// One row of the card: the option's text at the left, its switch at the right.
-QWidget* optionRow(const QString& text, QWidget* box)
+// Makes a click on an option's text toggle the row's box, as a check box's own label does.
+class LabelToggle final : public QObject {
+public:
+    LabelToggle(QWidget* label, QCheckBox* box) : QObject(label), m_box(box)
+    {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const auto* label = static_cast<QWidget*>(watched);
+            if (mouse->button() == Qt::LeftButton &&
+                label->rect().contains(mouse->position().toPoint()) && m_box->isEnabled())
+                m_box->click();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QCheckBox* m_box;
+};
+
+// One row of the card: the option's text at the left, its control at the right, one tooltip on
+// both. A check box's text toggles it.
+QWidget* optionRow(const QString& text, const QString& toolTip, QWidget* control)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(kSideMargin, 11, kSideMargin, 11);
     layout->setSpacing(12);
-    layout->addWidget(new TextLabel(text, Fonts::ui(13, QFont::Medium), Palette::ink(), row), 0,
-                      Qt::AlignVCenter);
+    auto* label = new TextLabel(text, Fonts::ui(13, QFont::Medium), Palette::ink(), row);
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        new LabelToggle(label, box);
+        // The window's accent for the tick.
+        QPalette colours = box->palette();
+        colours.setColor(QPalette::Text, Palette::accent());
+        box->setPalette(colours);
+    }
+    layout->addWidget(label, 0, Qt::AlignVCenter);
     layout->addStretch(1);
-    box->setParent(row);
-    box->setAccessibleName(text);
-    layout->addWidget(box, 0, Qt::AlignVCenter);
+    control->setParent(row);
+    control->setAccessibleName(text);
+    control->setAccessibleDescription(toolTip);
+    for (QWidget* part : {static_cast<QWidget*>(label), control})
+        part->setToolTip(toolTip);
+    layout->addWidget(control, 0, Qt::AlignVCenter);
     return row;
 }
 
@@ -58,22 +95,32 @@ LinkHandlingSection::LinkHandlingSection(Store& store, QWidget* parent)
     : QWidget(parent), m_store(store), m_openUnwrapped(new QCheckBox),
       m_dropTracking(new QCheckBox), m_recentLinks(new QCheckBox)
 {
+    // The card's rows, in order: each a box bound to one of the link options.
+    m_options = {
+        {m_openUnwrapped, &LinkOptions::openUnwrapped, tr("Open the unwrapped link"),
+         tr("Open the link a redirect page such as Safe Links leads to, not the redirect page.")},
+        {m_dropTracking, &LinkOptions::dropTracking, tr("Drop tracking parameters"),
+         tr("Remove utm_source, fbclid and the like from a link before it opens.")},
+        {m_recentLinks, &LinkOptions::recentLinks, tr("Recent links in the menu"),
+         tr("List the last ten links in the tray menu, to open them again in another browser.")},
+    };
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(0);
-    rowsLayout->addWidget(optionRow(tr("Open the unwrapped link"), m_openUnwrapped));
-    rowsLayout->addWidget(divider());
-    rowsLayout->addWidget(optionRow(tr("Drop tracking parameters"), m_dropTracking));
-    rowsLayout->addWidget(divider());
-    rowsLayout->addWidget(optionRow(tr("Recent links in the menu"), m_recentLinks));
+    for (const Option& option : std::as_const(m_options)) {
+        if (rowsLayout->count() > 0)
+            rowsLayout->addWidget(divider());
+        rowsLayout->addWidget(optionRow(option.text, option.toolTip, option.box));
+    }
     rowsLayout->addWidget(divider());
     rowsLayout->addWidget(askKeyRow());
 
     m_block = new SectionBlock(
         tr("Link handling"),
-        tr("Rules decide on the link behind a redirect page such as Safe Links. Opened as it "
-           "came, the link still passes your organisation's check."),
+        tr("Rules decide on the link behind a redirect page such as Safe Links; opened as it came, "
+           "the link still passes your organisation's check. Tracking parameters, once dropped, "
+           "never reach the site. Recent links are kept in memory only."),
         nullptr, new Card(rows), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,8 +128,8 @@ LinkHandlingSection::LinkHandlingSection(Store& store, QWidget* parent)
 
     connect(&m_store.linkHandling(), &LinkHandling::optionsChanged, this,
             &LinkHandlingSection::read);
-    for (QCheckBox* box : {m_openUnwrapped, m_dropTracking, m_recentLinks})
-        connect(box, &QCheckBox::toggled, this, &LinkHandlingSection::write);
+    for (const Option& option : std::as_const(m_options))
+        connect(option.box, &QCheckBox::toggled, this, &LinkHandlingSection::write);
     connect(m_askKey, &QComboBox::currentIndexChanged, this, &LinkHandlingSection::write);
     read();
 }
@@ -92,7 +139,10 @@ QWidget* LinkHandlingSection::askKeyRow()
     // In LinkOptions::AskKey's order.
     m_askKey = new QComboBox;
     m_askKey->addItems({tr("No key"), tr("Shift"), tr("Ctrl"), tr("Alt")});
-    QWidget* row = optionRow(tr("Key held to ask for a browser"), m_askKey);
+    QWidget* row = optionRow(
+        tr("Key held to ask for a browser"),
+        tr("A link that arrives while this key is held opens the chooser, whatever the rules say."),
+        m_askKey);
     // Only an X server tells which keys are held while another window has the focus.
     if (!m_store.workspace().heldModifiers()) {
         m_askKey->setEnabled(false);
@@ -114,11 +164,9 @@ QWidget* LinkHandlingSection::askKeyRow()
 void LinkHandlingSection::read()
 {
     const LinkOptions& options = m_store.linkHandling().options();
-    for (const auto& [box, on] : {std::pair{m_openUnwrapped, options.openUnwrapped},
-                                  std::pair{m_dropTracking, options.dropTracking},
-                                  std::pair{m_recentLinks, options.recentLinks}}) {
-        const QSignalBlocker blocker(box);
-        box->setChecked(on);
+    for (const Option& option : std::as_const(m_options)) {
+        const QSignalBlocker blocker(option.box);
+        option.box->setChecked(options.*option.value);
     }
     const QSignalBlocker blocker(m_askKey);
     m_askKey->setCurrentIndex(int(options.askKey));
@@ -127,9 +175,8 @@ void LinkHandlingSection::read()
 void LinkHandlingSection::write()
 {
     LinkOptions options = m_store.linkHandling().options();
-    options.openUnwrapped = m_openUnwrapped->isChecked();
-    options.dropTracking = m_dropTracking->isChecked();
-    options.recentLinks = m_recentLinks->isChecked();
+    for (const Option& option : std::as_const(m_options))
+        options.*option.value = option.box->isChecked();
     options.askKey = LinkOptions::AskKey(std::max(0, m_askKey->currentIndex()));
     // What could not be saved is shown as the file holds it.
     if (options != m_store.linkHandling().options() && !m_store.linkHandling().setOptions(options))

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "model/LinkOptions.h"
+
+#include <QList>
+#include <QString>
 #include <QWidget>
 
 class QCheckBox;
@@ -7,8 +11,10 @@ class QComboBox;
 class SectionBlock;
 class Store;
 
-// "Link handling": the link options as rows of one card, each with a switch bound to the
-// Store's link options, and the key held to ask with its choices. Below the site rules.
+// "Link handling": the link options as rows of one card, each with a box bound to one of the
+// Store's link options, a text that toggles it too and a tooltip telling what it does, then the
+// key held to ask with its choices. Below the site rules. A new switch is one more entry of
+// m_options.
 class LinkHandlingSection final : public QWidget {
     Q_OBJECT
 
@@ -24,9 +30,18 @@ public:
     QWidget* askKeyNote() const { return m_askKeyNote; }
 
 private:
+    struct Option {
+        QCheckBox* box;
+        bool LinkOptions::*value;
+        QString text;
+        QString toolTip;
+    };
+
     QWidget* askKeyRow();
     void read();
     void write();
+
+    QList<Option> m_options;
 
     Store& m_store;
     QCheckBox* m_openUnwrapped;

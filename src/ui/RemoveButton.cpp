@@ -1,5 +1,6 @@
 #include "ui/RemoveButton.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Palette.h"
 #include "ui/Symbol.h"
 
@@ -40,11 +41,10 @@ void RemoveButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRectF symbol((width() - kSize) / 2.0, (height() - kSize) / 2.0, kSize, kSize);
     if (hasFocus()) {
-        // The keyboard's mark: an accent ring around the symbol, which then shows as on hover.
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Palette::accent(), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(symbol.adjusted(-1.25, -1.25, 1.25, 1.25));
+        // The keyboard's mark: the ring, round, around the symbol, which then shows as on hover.
+        const QRectF ring =
+            symbol.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin);
+        FocusRing::paint(painter, ring, ring.width() / 2);
     }
     painter.setOpacity(symbolOpacity());
     Symbol::paint(painter, symbol, u"xmark.circle.fill"_s, QFont::Normal, Palette::muted());

@@ -7,6 +7,7 @@
 #include "ui/RemoveButton.h"
 
 #include "model/BrowserChoice.h"
+#include "model/Routing.h"
 #include "model/Store.h"
 
 #include <QCursor>
@@ -16,12 +17,15 @@
 #include <QVBoxLayout>
 
 RuleRowFrame::RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode titleElision,
-                           const QString& found, const QString& missing, QWidget* parent)
-    : QWidget(parent), m_store(store), m_found(found), m_missing(missing),
-      m_picker(new BrowserPicker(store, this)), m_remove(new RemoveButton(this)),
-      m_title(new ElidedLabel(Fonts::ui(13, QFont::Medium), Palette::ink(), this, titleElision)),
-      m_subtitle(new ElidedLabel(Fonts::ui(11), Palette::muted(), this, Qt::ElideRight))
+                           const QString& found, const QString& asking, const QString& missing,
+                           QWidget* parent)
+    : QWidget(parent), m_store(store), m_found(found), m_asking(asking), m_missing(missing),
+      m_picker(new BrowserPicker(store)), m_remove(new RemoveButton),
+      m_title(new ElidedLabel(Fonts::ui(13, QFont::Medium), Palette::ink(), nullptr, titleElision)),
+      m_subtitle(new ElidedLabel(Fonts::ui(11), Palette::muted(), nullptr, Qt::ElideRight))
 {
+    // The parts become the row's children as the layout takes them, in the order they are
+    // shown: the order screen readers read them in.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(12);
@@ -58,18 +62,24 @@ void RuleRowFrame::followPointer()
 void RuleRowFrame::showRule(const QString& title)
 {
     m_title->setText(title);
+    setAccessibleName(title);
+    m_picker->setPurpose(tr("Browser for %1").arg(title));
+    m_remove->setAccessibleName(tr("Remove rule for %1").arg(title));
     m_picker->setSelection(ruleBrowserId());
     showSubtitle();
 }
 
 void RuleRowFrame::showSubtitle()
 {
-    if (!BrowserPicker::isUsable(m_store, ruleBrowserId())) {
+    const QString choice = ruleBrowserId();
+    if (!BrowserPicker::isUsable(m_store, choice)) {
         m_subtitle->setText(m_missing);
         return;
     }
     const std::optional<RuleProblem> problem = ruleProblem();
-    m_subtitle->setText(problem ? problemText(*problem) : m_found);
+    m_subtitle->setText(problem                        ? problemText(*problem)
+                        : choice == Routing::askId() ? m_asking
+                                                     : m_found);
 }
 
 QString RuleRowFrame::problemText(const RuleProblem& problem) const

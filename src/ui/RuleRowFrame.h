@@ -30,9 +30,10 @@ public:
     static constexpr int kBadgeSize = 30;
 
 protected:
-    // `found` and `missing` are the subtitles for an installed and a missing browser.
+    // `found`, `asking` and `missing` are the subtitles for an installed browser, for asking
+    // each time and for a missing browser: each reads on into the picker's name.
     RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode titleElision, const QString& found,
-                 const QString& missing, QWidget* parent);
+                 const QString& asking, const QString& missing, QWidget* parent);
 
     // The rule as the row shows it; its browser as a BrowserChoice text (BROWSER-ID or
     // BROWSER-ID:PROFILE), the picker's value.
@@ -56,6 +57,7 @@ private:
     void followPointer();
 
     QString m_found;
+    QString m_asking;
     QString m_missing;
     BrowserPicker* m_picker;
     RemoveButton* m_remove;

@@ -4,8 +4,10 @@
 #include "ui/Palette.h"
 #include "ui/TextLabel.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -46,19 +48,34 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void resizeEvent(QResizeEvent*) override
+    void resizeEvent(QResizeEvent*) override { placeChildren(); }
+    void changeEvent(QEvent* event) override
     {
-        const Metrics m = metrics();
-        const QSize title = m_title->sizeHint();
-        m_title->setGeometry(kSideInset, m.baseline - m.titleAscent, title.width(), title.height());
-        if (m_trailing) {
-            const QSize t = m_trailing->sizeHint();
-            m_trailing->setGeometry(width() - kSideInset - t.width(),
-                                    m.baseline - m.trailingBaseline, t.width(), t.height());
-        }
+        if (event->type() == QEvent::LayoutDirectionChange)
+            placeChildren();
+        QWidget::changeEvent(event);
     }
 
 private:
+    void placeChildren()
+    {
+        const Metrics m = metrics();
+        // Laid out for left to right, then mirrored for a right-to-left window.
+        const auto place = [this](QWidget* widget, const QRect& leftToRight) {
+            widget->setGeometry(QStyle::visualRect(layoutDirection(), rect(), leftToRight));
+        };
+        const QSize title = m_title->sizeHint();
+        place(m_title,
+              QRect(kSideInset, m.baseline - m.titleAscent, title.width(), title.height()));
+        if (m_trailing) {
+            const QSize t = m_trailing->sizeHint();
+            // Its contents margins (room for a focus ring) may lie in the padding.
+            const int reach = std::min(kSideInset, m_trailing->contentsMargins().right());
+            place(m_trailing, QRect(width() - kSideInset + reach - t.width(),
+                                    m.baseline - m.trailingBaseline, t.width(), t.height()));
+        }
+    }
+
     struct Metrics {
         int baseline = 0;
         int titleAscent = 0;

@@ -21,7 +21,7 @@ SymbolView* globeBadge()
 
 SiteRuleRow::SiteRuleRow(Store& store, const SiteRule& rule, QWidget* parent)
     : RuleRowFrame(store, globeBadge(), Qt::ElideMiddle, tr("Always opens in"),
-                   tr("Browser not found, using other rules"), parent),
+                   tr("Before opening,"), tr("Browser not found, using other rules"), parent),
       m_rule(rule)
 {
     showRule(m_rule.domain());

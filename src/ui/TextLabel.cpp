@@ -2,10 +2,17 @@
 
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kUnbounded = QWIDGETSIZE_MAX;
+// How finely the room for balanced lines is narrowed.
+constexpr int kStep = 2;
+// The last line of wrapped text is at least this share (its inverse) of the widest.
+constexpr int kLastLineShare = 3;
 
 } // namespace
 
@@ -35,25 +42,68 @@ int TextLabel::balancedWidth(int width) const
 {
     if (!wordWrap() || width <= 0)
         return width;
+    // Worked out once for each width, text and font it is drawn with.
+    if (m_balanced && m_balanced->width == width && m_balanced->text == text() &&
+        m_balanced->font == font())
+        return m_balanced->result;
+    const int result = narrowedWidth(width);
+    m_balanced = Balanced{width, text(), font(), result};
+    return result;
+}
+
+int TextLabel::narrowedWidth(int width) const
+{
     const QFontMetrics metrics = fontMetrics();
     const int flags = Qt::TextWordWrap | int(alignment() & Qt::AlignHorizontal_Mask);
-    const auto heightAt = [&](int w) {
-        return metrics.boundingRect(QRect(0, 0, w, kUnbounded), flags, text()).height();
+    const auto bounds = [&](int w) {
+        return metrics.boundingRect(QRect(0, 0, w, kUnbounded), flags, text()).size();
     };
-    const int height = heightAt(width);
-    if (height <= heightAt(kUnbounded))
+    const QSize full = bounds(width);
+    if (full.height() <= bounds(kUnbounded).height())
         return width; // one line, or only the breaks the text has itself
-    // The narrowest width with no more lines: fewer lines never come from less room.
+    // The widest room, up to all there is, whose lines are as many and whose last line is at
+    // least a third as wide as the widest: lines use the width, and no word is left alone.
+    const QString last = lastLine(width);
+    if (kLastLineShare * metrics.horizontalAdvance(last) >= full.width())
+        return width;
+    for (int w = width - kStep; w > 0; w -= kStep) {
+        const QSize size = bounds(w);
+        if (size.height() > full.height())
+            break;
+        if (kLastLineShare * metrics.horizontalAdvance(lastLine(w)) >= size.width())
+            return std::min(w, size.width()); // the same lines, no wider than they are
+    }
+    // No such width: the narrowest with no more lines.
     int low = 1;
     int high = width;
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        if (heightAt(middle) <= height)
+        if (bounds(middle).height() <= full.height())
             high = middle;
         else
             low = middle + 1;
     }
     return high;
+}
+
+QString TextLabel::lastLine(int width) const
+{
+    QTextLayout layout(text(), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    QTextLine previous;
+    while (line.isValid()) {
+        line.setLineWidth(width);
+        previous = line;
+        line = layout.createLine();
+    }
+    layout.endLayout();
+    if (!previous.isValid())
+        return QString();
+    return text().mid(previous.textStart(), previous.textLength()).trimmed();
 }
 
 void TextLabel::paintEvent(QPaintEvent* event)

@@ -15,6 +15,7 @@
 #include "ui/ContentView.h"
 #include "ui/DefaultBrowserSection.h"
 #include "ui/LightAppearance.h"
+#include "ui/LinkHandlingSection.h"
 #include "ui/RemoveButton.h"
 #include "ui/RowList.h"
 #include "ui/RuleRowFrame.h"
@@ -26,6 +27,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QEnterEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -331,6 +334,50 @@ int main(int argc, char* argv[])
         Store& store = demo.open();
         Host host(store);
         ok &= save(host.fullImage(), folder, u"rules-that-cannot-apply.png"_s);
+    }
+    {
+        // A browser whose long name holds a profile, a rule that asks, and a wide window.
+        Demo demo;
+        const QUrl chromium =
+            demo.workspace.addBrowser(u"chromium-web"_s, u"Chromium Web Browser"_s);
+        demo.workspace.browserProfiles.insert(
+            chromium,
+            {BrowserProfile(u"Default"_s, u"Personal"_s, BrowserProfile::Launch::ChromiumDirectory),
+             BrowserProfile(u"Profile 1"_s, u"Work"_s, BrowserProfile::Launch::ChromiumDirectory)});
+        demo.settings->setValue(u"defaultBrowserID"_s, u"chromium-web:Profile 1"_s);
+        Store& store = demo.open();
+        store.addAppRule(demo.slack);
+        store.setBrowser(u"ask"_s, QString(), store.appRules().first());
+        store.addSiteRule(u"docs.example.com"_s, u"chromium-web:Profile 1"_s);
+        store.addSiteRule(u"mail.example.com"_s, u"ask"_s);
+        {
+            Host host(store);
+            ok &= save(host.fullImage(), folder, u"profile-and-ask.png"_s);
+            focusByKeyboard(host, host.content->linkHandlingSection()->openUnwrapped());
+            ok &= save(host.image(), folder, u"focus-link-option.png"_s);
+        }
+        Host wide(store, QSize(1400, kWindowSize.height()));
+        ok &= save(wide.image(), folder, u"wide.png"_s);
+        // Made the default: the banner goes, in a window taller than the column.
+        Host tall(store, QSize(kWindowSize.width(), 1500));
+        demo.workspace.defaultHandler = demo.workspace.ownURL;
+        QEventLoop wait;
+        QObject::connect(&store, &Store::makeDefaultBrowserFinished, &wait, &QEventLoop::quit);
+        store.makeDefaultBrowser();
+        wait.exec();
+        Host::settle();
+        ok &= save(tall.window.grab().toImage(), folder, u"after-make-default.png"_s);
+    }
+    {
+        // Right to left, as with -reverse: the window and a picker's menu mirrored.
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        Demo demo;
+        demo.open();
+        demo.addRules();
+        Host host(*demo.store);
+        ok &= save(host.image(), folder, u"rtl.png"_s);
+        ok &= savePickerMenu(host, folder, u"rtl-picker-menu.png"_s);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
     {
         // A thousand rules of each kind, scrolled into the middle of the site rules.
