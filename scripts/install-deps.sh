@@ -15,7 +15,7 @@ run_packages=(
   hicolor-icon-theme adwaita-icon-theme
 )
 test_packages=(
-  clang clang-format libclang-rt-14-dev libbenchmark-dev openssl xvfb trayer x11-utils
+  clang clang-format libclang-rt-14-dev llvm libbenchmark-dev openssl xvfb trayer x11-utils
   dbus-bin dbus-daemon xdg-utils
   dpkg-dev file lintian appstream man-db bash-completion
   kde-cli-tools exo-utils python3-gi gir1.2-gtk-3.0 libgtk-3-bin xterm

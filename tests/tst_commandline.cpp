@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "intake/CommandLine.h"
 #include "model/BrowserChoice.h"
+#include "model/RuleLimits.h"
 #include "StoreFixture.h"
 
 #include <QDir>
@@ -283,6 +284,24 @@ void TestCommandLine::usageErrors_data()
     QTest::newRow("import missing file")
         << QStringList{u"import"_s, u"/nonexistent/rules.json"_s}
         << u"corvane: /nonexistent/rules.json: No such file or directory\n"_s;
+    QTest::newRow("site add to an empty browser ID")
+        << QStringList{u"site"_s, u"add"_s, u"x.org"_s, u":"_s}
+        << u"corvane: not a browser ID: \":\"\n"_s;
+    QTest::newRow("site add to a profile of no browser")
+        << QStringList{u"site"_s, u"add"_s, u"x.org"_s, u":Work"_s}
+        << u"corvane: not a browser ID: \":Work\"\n"_s;
+    QTest::newRow("default to an empty profile")
+        << QStringList{u"default"_s, u"a:"_s} << u"corvane: not a browser ID: \"a:\"\n"_s;
+    QTest::newRow("default to a blank profile")
+        << QStringList{u"default"_s, u"a: "_s} << u"corvane: not a browser ID: \"a: \"\n"_s;
+    const QString longDomain = QString(RuleLimits::kMaximumDomainLength - 3, u'a') + u".org"_s;
+    QTest::newRow("site add a domain longer than a DNS name")
+        << QStringList{u"site"_s, u"add"_s, longDomain, u"a"_s}
+        << u"corvane: not a site: "_s + longDomain + u'\n';
+    QTest::newRow("import a device") << QStringList{u"import"_s, u"/dev/zero"_s}
+                                     << u"corvane: /dev/zero: not a regular file or a pipe\n"_s;
+    QTest::newRow("export onto a folder")
+        << QStringList{u"export"_s, u"/"_s} << u"corvane: /: not a regular file or a pipe\n"_s;
     QTest::newRow("export two files")
         << QStringList{u"export"_s, u"a.json"_s, u"b.json"_s}
         << u"export: unexpected argument \"b.json\"\nusage: corvane export [FILE]\n"_s;

@@ -2,6 +2,7 @@
 
 #include "workspace/Workspace.h"
 
+#include "model/RuleLimits.h"
 #include "model/SystemLog.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,21 @@ const QString kPreferredBrowserId = u"google-chrome"_s;
 
 // Settings other programs write are read this long after the file last changed.
 constexpr int kReloadDelayMs = 50;
+
+Result<> notABrowser(const QString& browserId, const QString& profile)
+{
+    return Result<>::failure(u"not a browser ID: "_s +
+                             BrowserChoice{browserId, profile}.toString());
+}
+
+// Nothing when `rules` stay within the limit of each list, else why not.
+template <typename Rule>
+std::optional<QString> overLimit(const QList<Rule>& rules, const QString& kind)
+{
+    if (rules.size() <= RuleLimits::kMaximumRules)
+        return std::nullopt;
+    return u"at most %1 %2 rules can be kept"_s.arg(RuleLimits::kMaximumRules).arg(kind);
+}
 
 } // namespace
 
@@ -312,6 +328,8 @@ Result<> Store::setDefaultBrowserId(const std::optional<QString>& browserId)
 
 Result<> Store::setDefaultBrowser(const std::optional<QString>& browserId, const QString& profile)
 {
+    if (browserId && !RuleLimits::isUsableChoice({*browserId, profile}))
+        return notABrowser(*browserId, profile);
     return commit([&]() -> Result<Change> {
         Change change;
         change.defaultBrowserId = browserId;
@@ -323,7 +341,7 @@ Result<> Store::setDefaultBrowser(const std::optional<QString>& browserId, const
 Result<> Store::addAppRule(const QUrl& desktopEntry)
 {
     const std::optional<ApplicationInfo> info = m_workspace.applicationInfo(desktopEntry);
-    if (!info || info->applicationId.isEmpty())
+    if (!info || !RuleLimits::isUsableApplicationId(info->applicationId))
         return Result<>::failure(u"no application ID for "_s + desktopEntry.toString());
     if (const std::optional<QString> ownId = m_workspace.ownApplicationId();
         ownId && *ownId == info->applicationId)
@@ -344,8 +362,10 @@ Result<> Store::addAppRule(const QUrl& desktopEntry)
             browserId = m_browsers.first().id();
         }
         QList<AppRule> rules = m_appRules;
-        rules.append(AppRule(info->applicationId, info->name, desktopEntry.toLocalFile(), browserId,
-                             profile));
+        rules.append(AppRule(info->applicationId, RuleLimits::fittedName(info->name),
+                             desktopEntry.toLocalFile(), browserId, profile));
+        if (const std::optional<QString> over = overLimit(rules, u"app"_s))
+            return Result<Change>::failure(*over);
         change.appRules = rules;
         return change;
     });
@@ -358,6 +378,8 @@ Result<> Store::setBrowser(const QString& browserId, const AppRule& rule)
 
 Result<> Store::setBrowser(const QString& browserId, const QString& profile, const AppRule& rule)
 {
+    if (!RuleLimits::isUsableChoice({browserId, profile}, true))
+        return notABrowser(browserId, profile);
     return commit([&]() -> Result<Change> {
         const auto found = std::find(m_appRules.cbegin(), m_appRules.cend(), rule);
         if (found == m_appRules.cend())
@@ -389,6 +411,8 @@ Result<> Store::addSiteRule(const QString& domain, const QString& browserId, con
     const std::optional<QString> normalized = SiteRule::normalize(domain);
     if (!normalized)
         return Result<>::failure(u"not a site: "_s + domain);
+    if (!RuleLimits::isUsableChoice({browserId, profile}))
+        return notABrowser(browserId, profile);
     return commit([&]() -> Result<Change> {
         QList<SiteRule> siteRules = m_siteRules;
         const auto existing =
@@ -400,6 +424,8 @@ Result<> Store::addSiteRule(const QString& domain, const QString& browserId, con
         } else {
             siteRules.append(SiteRule(*normalized, browserId, profile));
         }
+        if (const std::optional<QString> over = overLimit(siteRules, u"site"_s))
+            return Result<Change>::failure(*over);
         Change change;
         change.siteRules = siteRules;
         return change;
@@ -413,6 +439,8 @@ Result<> Store::setBrowser(const QString& browserId, const SiteRule& rule)
 
 Result<> Store::setBrowser(const QString& browserId, const QString& profile, const SiteRule& rule)
 {
+    if (!RuleLimits::isUsableChoice({browserId, profile}))
+        return notABrowser(browserId, profile);
     return commit([&]() -> Result<Change> {
         // Its id and its domain: a hand-edited file may give two rules one id.
         const auto found =
@@ -463,6 +491,10 @@ Result<> Store::importRules(const RulesDocument& document, Import mode)
         Change change;
         change.siteRules = document.siteRulesOver(m_siteRules, replace);
         change.appRules = document.appRulesOver(m_appRules, desktopEntries, replace);
+        if (const std::optional<QString> over = overLimit(*change.siteRules, u"site"_s))
+            return Result<Change>::failure(*over);
+        if (const std::optional<QString> over = overLimit(*change.appRules, u"app"_s))
+            return Result<Change>::failure(*over);
         if (replace || document.defaultBrowserId) {
             change.defaultBrowserId = document.defaultBrowserId;
             change.defaultBrowserProfile = document.defaultBrowserProfile;
