@@ -311,6 +311,11 @@ void TestCommandLine::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
+    const auto settings = [&] {
+        QFile file(m_fixture->dir.filePath(u"corvane.conf"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = settings();
     const Result result = run(arguments);
     QCOMPARE(result.status, 2);
     QCOMPARE(result.out, QString());
@@ -318,7 +323,7 @@ void TestCommandLine::usageErrors()
     QVERIFY(m_fixture->store->siteRules().isEmpty());
     QVERIFY(m_fixture->store->appRules().isEmpty());
     QCOMPARE(m_fixture->store->defaultBrowserId(), std::optional(u"a"_s));
-    QVERIFY(!QFile::exists(m_fixture->dir.filePath(u"corvane.conf"_s)));
+    QCOMPARE(settings(), before);
 }
 
 void TestCommandLine::neverReceived_data()

@@ -290,7 +290,8 @@ void TestRulesFile::import()
     Store& again = fixture.open();
     QCOMPARE(sites(again.siteRules()), expectedSites);
     QCOMPARE(apps(again.appRules()), expectedApps);
-    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).toString(), expectedDefault.value_or(QString()));
+    // Without one, the next start chooses one and keeps it.
+    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).toString(), expectedDefault.value_or(u"a"_s));
 }
 
 void TestRulesFile::importedAppRuleFindsItsEntryHere()

@@ -60,8 +60,9 @@ void TestStore::firstStart()
     QVERIFY(!fixture.stored(u"appRules"_s).isValid());
     QVERIFY(!fixture.stored(u"siteRules"_s).isValid());
     QCOMPARE(store.defaultBrowserId(), u"firefox"_s);
-    // Chosen, not saved: reading never writes.
-    QVERIFY(!fixture.stored(u"defaultBrowserID"_s).isValid());
+    // Chosen and saved, its key alone.
+    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).toString(), u"firefox"_s);
+    QCOMPARE(fixture.settings->allKeys(), QStringList{u"defaultBrowserID"_s});
 }
 
 void TestStore::storedDefaultKept()
@@ -238,7 +239,7 @@ void TestStore::sameSizeWriteInOneClockTick()
     QByteArray text = file.readAll();
     const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
     file.close();
-    QCOMPARE(text.count("firefox"), 2);
+    QCOMPARE(text.count("firefox"), 3); // the default browser chosen at the start, and both rules
     text.replace("firefox", "vivaldi");
     QSaveFile other(path);
     QVERIFY(other.open(QIODevice::WriteOnly));
@@ -455,7 +456,10 @@ void TestStore::initialDefault()
     }
     const Store& store = fixture.open();
     QCOMPARE(store.defaultBrowserId(), expected);
-    QVERIFY(!fixture.stored(u"defaultBrowserID"_s).isValid()); // kept in memory only
+    // Kept as it is chosen: the next start gives the same, whatever the system's default is then.
+    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).isValid(), expected.has_value());
+    fixture.workspace.defaultHandler = fixture.workspace.ownURL;
+    QCOMPARE(fixture.open().defaultBrowserId(), expected);
 }
 
 void TestStore::browserList()

@@ -57,6 +57,7 @@ Store::Store(Workspace& workspace, QSettings& settings, const BrowserScan& scan,
     // starts empty; the file stays as it is until the next edit.
     apply(scan);
     takeInFile();
+    keepInitialChoice();
 }
 
 Store::~Store() = default;
@@ -106,13 +107,16 @@ void Store::reload()
 {
     // During an edit the file has been read under its lock already, and what the edit publishes
     // is not saved yet.
-    if (m_commitDepth == 0)
+    if (m_commitDepth == 0) {
         takeInFile();
+        keepInitialChoice();
+    }
 }
 
 void Store::takeInFile()
 {
     const StoredSettings stored = m_file.read(LinkHandling::settingsKeys());
+    m_fileDamaged = stored.damaged;
     m_linkHandling.takeIn(stored.others);
     Change change;
     const QList<AppRule> appRules = stored.appRules.value_or(QList<AppRule>());
@@ -287,6 +291,26 @@ std::optional<QString> Store::initialDefaultBrowser() const
     if (!chosen && !m_browsers.isEmpty())
         chosen = m_browsers.first().id();
     return chosen;
+}
+
+void Store::keepInitialChoice()
+{
+    // Made again at the next start, the choice could fall elsewhere: the system's default it was
+    // taken from may be Corvane by then.
+    if (m_defaultStored || !m_defaultBrowserId || m_fileDamaged)
+        return;
+    const Result<SettingsFile::Lock> lock = m_file.lock();
+    if (!lock)
+        return;
+    ++m_commitDepth;
+    const auto done = qScopeGuard([this] { --m_commitDepth; });
+    // What other programs wrote since: they may have chosen already.
+    takeInFile();
+    if (m_defaultStored || !m_defaultBrowserId || m_fileDamaged)
+        return;
+    if (m_file.write({{QString::fromLatin1(SettingsFile::kDefaultBrowserKey),
+                       QVariant(*m_defaultBrowserId)}}))
+        m_defaultStored = true;
 }
 
 void Store::makeDefaultBrowser()

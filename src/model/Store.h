@@ -31,8 +31,10 @@ class Workspace;
 // options, the recent links).
 //
 // Reading never writes: creating the Store, listing, routing and showing the window leave the
-// settings file as it is (an initial default browser picked at start is kept in memory only,
-// until Corvane is made the default browser).
+// settings file as it is, but for one key. An initial default browser, picked when none is
+// stored, is saved at once (its key only, in a file that reads), so that the next start keeps it
+// even once Corvane is the system's default; where it cannot be saved it is kept in memory, and
+// saved before Corvane makes itself the default browser.
 // Every edit is a read-modify-write of the settings file as it is at that moment, under the
 // file's lock (SettingsFile), so edits made at the same time by other programs are kept: the
 // Store first takes in what others wrote, then makes its change, publishes it and saves it at
@@ -164,12 +166,17 @@ private:
     using Edit = std::function<Result<Change>()>;
     Result<> commit(const Edit& edit);
     std::optional<QString> initialDefaultBrowser() const;
+    // Saves the initial default browser held in memory, if any, unless the file holds one now or
+    // could not be read.
+    void keepInitialChoice();
     void rebuildRouting();
 
     Workspace& m_workspace;
     SettingsFile m_file;
     // Whether the default browser is the stored one (else the initial choice, in memory only).
     bool m_defaultStored = false;
+    // Whether the settings file held something that could not be read when last read.
+    bool m_fileDamaged = false;
     // How many edits are under way: more than one when a slot edits while an edit publishes.
     int m_commitDepth = 0;
     QFileSystemWatcher* m_watcher = nullptr;
