@@ -98,9 +98,10 @@ public:
 
     // Rule edits. Each change is published and saved at once; a rule is named by all its fields,
     // so of two rules that share an id only the one given changes. An edit that cannot be made
-    // (text that is not a site, a rule that is gone, an application with no ID) changes nothing
-    // and says why. A browser given without a profile names none; a new app rule takes the
-    // default browser and its profile.
+    // (text that is not a site, a rule that is gone, an application with no ID, anything beyond
+    // RuleLimits) changes nothing and says why; an app rule takes its entry's name fitted to them.
+    // A browser given without a profile names none; a new app rule takes the default browser and
+    // its profile.
     Result<> addAppRule(const QUrl& desktopEntry);
     Result<> setBrowser(const QString& browserId, const AppRule& rule);
     Result<> setBrowser(const QString& browserId, const QString& profile, const AppRule& rule);
@@ -116,7 +117,8 @@ public:
     // it names one, becomes the default; replacing, the document's default and lists are all
     // there is. Browsers that are not installed here are kept as named. An added app rule gets
     // the desktop entry of the application installed here with its ID, if any. A document with a
-    // rule for Corvane itself changes nothing.
+    // rule for Corvane itself, or one that would leave more rules in a list than RuleLimits
+    // allows, changes nothing.
     enum class Import { Merge, Replace };
     Result<> importRules(const RulesDocument& document, Import mode);
     // The default browser and both rule lists, as a document for another machine.
