@@ -38,6 +38,7 @@ private Q_SLOTS:
     void editsStayWithinTheLimits_data();
     void editsStayWithinTheLimits();
     void appRuleNameFromItsEntryIsFitted();
+    void saveTooLargeToReadAgainIsRefused();
     void initialDefault_data();
     void initialDefault();
     void browserList();
@@ -415,6 +416,19 @@ void TestStore::appRuleNameFromItsEntryIsFitted()
     QVERIFY2(name.startsWith(u"Chat Pro xxx"_s), qPrintable(name));
     QCOMPARE(name.size(), RuleLimits::kMaximumNameLength);
     QVERIFY(RulesDocument::decode(store.exportRules().encode()));
+}
+
+// A file larger than the settings reader takes would read as empty: such a save is refused and
+// the file keeps what it held.
+void TestStore::saveTooLargeToReadAgainIsRefused()
+{
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    QVERIFY(fixture.open().addSiteRule(u"kept.example"_s, u"firefox"_s));
+    const SettingsFile file(fixture.dir.filePath(u"corvane.conf"_s));
+    const Result<> saved = file.write({{u"note"_s, QVariant(QString(65 * 1024 * 1024, u'n'))}});
+    QVERIFY(!saved);
+    QCOMPARE(fixture.open().siteRules().size(), 1);
 }
 
 void TestStore::initialDefault_data()
