@@ -8,12 +8,14 @@ namespace {
 
 bool same(const RulesDocument& a, const RulesDocument& b)
 {
-    if (a.defaultBrowserId != b.defaultBrowserId || a.siteRules.size() != b.siteRules.size() ||
-        a.appRules != b.appRules)
+    if (a.defaultBrowserId != b.defaultBrowserId ||
+        a.defaultBrowserProfile != b.defaultBrowserProfile ||
+        a.siteRules.size() != b.siteRules.size() || a.appRules != b.appRules)
         return false;
     for (qsizetype i = 0; i < a.siteRules.size(); ++i) {
         if (a.siteRules.at(i).domain() != b.siteRules.at(i).domain() ||
-            a.siteRules.at(i).browserId() != b.siteRules.at(i).browserId())
+            a.siteRules.at(i).browserId() != b.siteRules.at(i).browserId() ||
+            a.siteRules.at(i).profile() != b.siteRules.at(i).profile())
             return false;
     }
     return true;

@@ -18,7 +18,7 @@ run_packages=(
 )
 package_packages=(dpkg-dev debhelper file lintian appstream)
 test_packages=(
-  clang clang-format libclang-rt-14-dev libbenchmark-dev openssl xvfb trayer x11-utils
+  clang clang-format libclang-rt-14-dev llvm libbenchmark-dev openssl xvfb trayer x11-utils
   libxcb-xtest0-dev
   dbus-bin dbus-daemon xdg-utils
   dpkg-dev debhelper file lintian appstream man-db bash-completion

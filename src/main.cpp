@@ -9,12 +9,15 @@
 //   corvane-app COMMAND ...          the command line (corvane --help, --version)
 //   corvane-app --verbose ...        any of these, logging the source of every link (stderr)
 #include "intake/BusNames.h"
+#include "intake/CommandFile.h"
 #include "intake/CommandLine.h"
+#include "intake/CommandRunner.h"
 #include "intake/CommandService.h"
 #include "intake/LinkDispatcher.h"
 #include "intake/LinkForwarder.h"
 #include "intake/LinkService.h"
 #include "intake/Router.h"
+#include "model/RulesDocument.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "platform/DesktopChangeMonitor.h"
@@ -242,26 +245,60 @@ int routeHere(int& argc, char** argv, const QStringList& uris, bool withoutBus)
 }
 
 // The command line, through the running instance when there is one and `throughInstance` (but
-// for what reads the calling session).
+// for what reads the calling session). The files it names are read and written here.
 int runCommand(int& argc, char** argv, const QStringList& arguments, bool throughInstance)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QString output;
-    QString errors;
-    if (const std::optional<int> status =
-            throughInstance && !CommandLine::readsCallersSession(arguments)
-                ? CommandService::runInInstance(CommandLine::withAbsolutePaths(arguments), output,
-                                                errors)
-                : std::nullopt) {
-        out << output;
-        err << errors;
+    if (!throughInstance || CommandLine::readsCallersSession(arguments)) {
+        FreedesktopWorkspace workspace;
+        StoreOwner stores(workspace);
+        return CommandLine::run(arguments, stores.store(), out, err);
+    }
+    // Read once: a pipe gives its content only once, whoever then runs the command.
+    QByteArray input;
+    if (const std::optional<QString> path = CommandLine::fileRead(arguments)) {
+        const Result<QByteArray> read = CommandFile::read(*path, RulesDocument::kMaximumSize);
+        if (!read || read->size() > RulesDocument::kMaximumSize) {
+            const QString error = read ? RulesDocument::decode(read.value()).error() : read.error();
+            err << u"corvane: "_s << *path << u": "_s << error << u'\n';
+            return CommandRunner::kUsage;
+        }
+        input = read.value();
+    }
+    const std::optional<QString> written = CommandLine::fileWritten(arguments);
+    if (written) {
+        if (const Result<> writable = CommandFile::writable(*written); !writable) {
+            err << u"corvane: "_s << *written << u": "_s << writable.error() << u'\n';
+            return CommandRunner::kUsage;
+        }
+    }
+    QByteArray output;
+    QByteArray errors;
+    std::optional<int> status = CommandService::runInInstance(
+        CommandLine::withAbsolutePaths(arguments), input, output, errors);
+    if (!status) {
+        FreedesktopWorkspace workspace;
+        StoreOwner stores(workspace);
+        QString outText;
+        QString errText;
+        QTextStream localOut(&outText);
+        QTextStream localErr(&errText);
+        status = CommandLine::runForCaller(arguments, input, stores.store(), localOut, localErr);
+        output = outText.toUtf8();
+        errors = errText.toUtf8();
+    }
+    err << QString::fromUtf8(errors);
+    if (!written || *status != CommandRunner::kOK) {
+        out << QString::fromUtf8(output);
         return *status;
     }
-    FreedesktopWorkspace workspace;
-    StoreOwner stores(workspace);
-    return CommandLine::run(arguments, stores.store(), out, err);
+    if (const Result<> done = CommandFile::write(*written, output); !done) {
+        err << u"corvane: "_s << *written << u": "_s << done.error() << u'\n';
+        return CommandRunner::kFailed;
+    }
+    return CommandRunner::kOK;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "intake/CommandLine.h"
 #include "model/BrowserChoice.h"
+#include "model/RuleLimits.h"
 #include "StoreFixture.h"
 
 #include <QDir>
@@ -287,6 +288,24 @@ void TestCommandLine::usageErrors_data()
     QTest::newRow("import missing file")
         << QStringList{u"import"_s, u"/nonexistent/rules.json"_s}
         << u"corvane: /nonexistent/rules.json: No such file or directory\n"_s;
+    QTest::newRow("site add to an empty browser ID")
+        << QStringList{u"site"_s, u"add"_s, u"x.org"_s, u":"_s}
+        << u"corvane: not a browser ID: \":\"\n"_s;
+    QTest::newRow("site add to a profile of no browser")
+        << QStringList{u"site"_s, u"add"_s, u"x.org"_s, u":Work"_s}
+        << u"corvane: not a browser ID: \":Work\"\n"_s;
+    QTest::newRow("default to an empty profile")
+        << QStringList{u"default"_s, u"a:"_s} << u"corvane: not a browser ID: \"a:\"\n"_s;
+    QTest::newRow("default to a blank profile")
+        << QStringList{u"default"_s, u"a: "_s} << u"corvane: not a browser ID: \"a: \"\n"_s;
+    const QString longDomain = QString(RuleLimits::kMaximumDomainLength - 3, u'a') + u".org"_s;
+    QTest::newRow("site add a domain longer than a DNS name")
+        << QStringList{u"site"_s, u"add"_s, longDomain, u"a"_s}
+        << u"corvane: not a site: "_s + longDomain + u'\n';
+    QTest::newRow("import a device") << QStringList{u"import"_s, u"/dev/zero"_s}
+                                     << u"corvane: /dev/zero: not a regular file or a pipe\n"_s;
+    QTest::newRow("export onto a folder")
+        << QStringList{u"export"_s, u"/"_s} << u"corvane: /: not a regular file or a pipe\n"_s;
     QTest::newRow("export two files")
         << QStringList{u"export"_s, u"a.json"_s, u"b.json"_s}
         << u"export: unexpected argument \"b.json\"\nusage: corvane export [FILE]\n"_s;
@@ -296,6 +315,11 @@ void TestCommandLine::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
+    const auto settings = [&] {
+        QFile file(m_fixture->dir.filePath(u"corvane.conf"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = settings();
     const Result result = run(arguments);
     QCOMPARE(result.status, 2);
     QCOMPARE(result.out, QString());
@@ -303,7 +327,7 @@ void TestCommandLine::usageErrors()
     QVERIFY(m_fixture->store->siteRules().isEmpty());
     QVERIFY(m_fixture->store->appRules().isEmpty());
     QCOMPARE(m_fixture->store->defaultBrowserId(), std::optional(u"a"_s));
-    QVERIFY(!QFile::exists(m_fixture->dir.filePath(u"corvane.conf"_s)));
+    QCOMPARE(settings(), before);
 }
 
 void TestCommandLine::neverReceived_data()

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void noSessionBus_data();
     void noSessionBus();
     void rulesFileThroughTheInstance();
+    void specialFilesThroughTheInstance_data();
+    void specialFilesThroughTheInstance();
 
 private:
     using Result = CorvaneSession::Result;
@@ -189,6 +191,68 @@ void TestLinkIntake::rulesFileThroughTheInstance()
     const Result status = corvaneHere({u"status"_s, u"--verbose"_s});
     QCOMPARE(status.status, 0);
     QVERIFY2(status.out.endsWith(u"$BROWSER\tno\tw3m\n"_s), qPrintable(status.out));
+}
+
+void TestLinkIntake::specialFilesThroughTheInstance_data()
+{
+    QTest::addColumn<QString>("script"); // run by bash in a folder holding rules.json
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("exported"); // a file that ends up holding the export, if any
+    QTest::newRow("import from a process substitution")
+        << u"\"$CORVANE\" import --replace <(cat rules.json)"_s << 0 << QString();
+    QTest::newRow("export into a process substitution")
+        << u"\"$CORVANE\" export >(cat > copy.part && mv copy.part copy.json)"_s << 0
+        << u"copy.json"_s;
+    QTest::newRow("import from a FIFO nothing writes to")
+        << u"mkfifo in.fifo && timeout 20 \"$CORVANE\" import in.fifo"_s << 2 << QString();
+    QTest::newRow("export onto a FIFO nothing reads")
+        << u"mkfifo out.fifo && timeout 20 \"$CORVANE\" export out.fifo; s=$?; "
+           "test -p out.fifo && exit $s"_s
+        << 3 << QString();
+    QTest::newRow("export onto a FIFO being read")
+        << u"mkfifo out.fifo && { timeout 20 cat out.fifo > got.json & } && "
+           "timeout 20 \"$CORVANE\" export out.fifo; s=$?; wait; test -p out.fifo && exit $s"_s
+        << 0 << u"got.json"_s;
+    QTest::newRow("export onto a folder")
+        << u"mkdir out && \"$CORVANE\" export out; s=$?; test -d out && exit $s"_s << 2
+        << QString();
+}
+
+// The files a command names are the caller's: read and written by the program the user ran,
+// which hands their content to the instance, so a shell's pipes work and no FIFO stops the
+// instance or turns into a file.
+void TestLinkIntake::specialFilesThroughTheInstance()
+{
+    QFETCH(QString, script);
+    QFETCH(int, status);
+    QFETCH(QString, exported);
+    startInstance();
+    const Result rules = corvane({u"export"_s});
+    QCOMPARE(rules.status, 0);
+    const QString before = corvane({u"site"_s, u"list"_s}).out;
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"rules.json"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(rules.out.toUtf8());
+    file.close();
+
+    QProcess shell;
+    QProcessEnvironment environment = this->environment();
+    environment.insert(u"CORVANE"_s, QStringLiteral(CORVANE_PROGRAM));
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(folder.path());
+    shell.start(u"bash"_s, {u"-c"_s, script});
+    QVERIFY(shell.waitForFinished(60000));
+    QVERIFY2(shell.exitCode() == status,
+             qPrintable(QString::fromUtf8(shell.readAllStandardError())));
+    if (!exported.isEmpty()) {
+        QTRY_VERIFY(QFile::exists(folder.filePath(exported)));
+        QFile copy(folder.filePath(exported));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(copy.readAll()), rules.out);
+    }
+    // The instance still answers, with the rules it had.
+    QCOMPARE(corvane({u"site"_s, u"list"_s}).out, before);
 }
 
 void TestLinkIntake::linkArrivesAsClicked_data()

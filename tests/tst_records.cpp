@@ -220,7 +220,7 @@ void TestRecords::plainFormReadsAsADocument()
 void TestRecords::storedFieldsAreNotNormalised()
 {
     const auto rules = SiteRule::decodeList(
-        R"([{"id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2B","domain":"Example.com","browserID":""}])"_ba);
+        R"([{"id":"0F3C9A2E-1B4D-4E5F-8A6B-7C8D9E0F1A2B","domain":"Example.com","browserID":"firefox"}])"_ba);
     QVERIFY(rules);
     QCOMPARE(rules->at(0).domain(), u"Example.com"_s);
     QCOMPARE(rules->at(0).id(), QUuid::fromString(u"0f3c9a2e-1b4d-4e5f-8a6b-7c8d9e0f1a2b"_s));

@@ -395,7 +395,7 @@ void TestRouter::profiles()
     QVERIFY(store.addSiteRule(u"chromium.example.com"_s, u"b"_s, u"Profile 1"_s));
     QVERIFY(store.addSiteRule(u"firefox.example.com"_s, u"b"_s, u"Client, Inc."_s));
     QVERIFY(store.addSiteRule(u"path.example.com"_s, u"b"_s, u"x"_s));
-    QVERIFY(store.addSiteRule(u"gone.example.com"_s, u"b"_s, u"Old\none"_s));
+    QVERIFY(store.addSiteRule(u"gone.example.com"_s, u"b"_s, u"Old one"_s));
 
     StderrCapture capture;
     const int profileReads = fixture.workspace.profileReads;

@@ -1,3 +1,4 @@
+#include "model/RuleLimits.h"
 #include "model/RulesDocument.h"
 #include "StoreFixture.h"
 
@@ -40,6 +41,7 @@ class TestRulesFile final : public QObject {
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void roundTrip();
+    void largestDocumentRoundTrips();
     void refused_data();
     void refused();
     void import_data();
@@ -76,6 +78,41 @@ void TestRulesFile::roundTrip()
     QVERIFY(none);
     QCOMPARE(none->defaultBrowserId, std::nullopt);
     QVERIFY(none->siteRules.isEmpty() && none->appRules.isEmpty());
+}
+
+// Every store within the limits exports to a file that imports to the same rules: all rules at
+// their longest, of characters that take the most bytes.
+void TestRulesFile::largestDocumentRoundTrips()
+{
+    const auto longest = [](qsizetype length, const QString& tail) {
+        QString text(length - tail.size(), QChar(u'\u20ac'));
+        text.append(tail);
+        return text;
+    };
+    const QString browser = longest(RuleLimits::kMaximumIdLength, u"\""_s);
+    const QString profile = longest(RuleLimits::kMaximumIdLength, u"\\"_s);
+    RulesDocument written;
+    written.defaultBrowserId = browser;
+    written.defaultBrowserProfile = profile;
+    for (qsizetype i = 0; i < RuleLimits::kMaximumRules; ++i) {
+        const QString number = QString::number(i);
+        QString domain(RuleLimits::kMaximumDomainLength - 4 - number.size(), u'a');
+        domain.append(number).append(u".org"_s);
+        written.siteRules.append(SiteRule(domain, browser, profile));
+        written.appRules.append(AppRule(longest(RuleLimits::kMaximumIdLength, number),
+                                        longest(RuleLimits::kMaximumNameLength, u"n"_s), QString(),
+                                        browser, profile));
+    }
+    const QByteArray text = written.encode();
+    QVERIFY(text.size() <= RulesDocument::kMaximumSize);
+    const Result<RulesDocument> read = RulesDocument::decode(text);
+    QVERIFY2(read, qPrintable(read.error()));
+    QCOMPARE(read->defaultBrowserId, written.defaultBrowserId);
+    QCOMPARE(read->defaultBrowserProfile, profile);
+    QCOMPARE(read->appRules, written.appRules);
+    QCOMPARE(read->siteRules.size(), written.siteRules.size());
+    QCOMPARE(read->siteRules.last().domain(), written.siteRules.last().domain());
+    QCOMPARE(read->siteRules.last().profile(), profile);
 }
 
 void TestRulesFile::refused_data()
@@ -118,7 +155,7 @@ void TestRulesFile::refused_data()
         << document("null", site, R"([{"application": "x", "name": 3, "browser": "a"}])")
         << u"app rule 1 needs"_s;
     QTest::newRow("no app rules") << document("null", site, "{}") << u"\"appRules\""_s;
-    const QByteArray longId(RulesDocument::kMaximumTextLength + 1, 'a');
+    const QByteArray longId(RuleLimits::kMaximumIdLength + 1, 'a');
     QTest::newRow("ID too long") << document("\"" + longId + "\"", site, app)
                                  << u"\"defaultBrowser\""_s;
     QByteArray many = "[";
@@ -126,8 +163,54 @@ void TestRulesFile::refused_data()
         many += R"({"domain": "a.org", "browser": "a"},)";
     many.back() = ']';
     QTest::newRow("too many rules") << document("null", many, app) << u"\"siteRules\""_s;
+    // What import takes must export to a file that imports: no browser ID that writes as none, no
+    // control character, nothing longer than the window and the command line take.
+    const auto siteTo = [](const QByteArray& browser) {
+        return document("null", R"([{"domain": "a.org", "browser": )" + browser + "}]", "[]");
+    };
+    const auto appWith = [](const QByteArray& application, const QByteArray& name,
+                            const QByteArray& browser) {
+        return document("null", "[]",
+                        R"([{"application": )" + application + R"(, "name": )" + name +
+                            R"(, "browser": )" + browser + "}]");
+    };
+    QTest::newRow("site browser of an empty ID") << siteTo(R"(":")") << u"site rule 1"_s;
+    QTest::newRow("site browser of an empty ID and a profile")
+        << siteTo(R"(":Work")") << u"site rule 1"_s;
+    QTest::newRow("site browser of an empty profile")
+        << siteTo(R"("firefox:")") << u"site rule 1"_s;
+    QTest::newRow("site browser of a blank profile")
+        << siteTo(R"("firefox: \t")") << u"site rule 1"_s;
+    QTest::newRow("site browser with a newline") << siteTo(R"("fire\nfox")") << u"site rule 1"_s;
+    QTest::newRow("site browser with a NUL in its profile")
+        << siteTo(R"("firefox:a\u0000b")") << u"site rule 1"_s;
+    QTest::newRow("site browser ID too long")
+        << siteTo('"' + QByteArray(RuleLimits::kMaximumIdLength + 1, 'b') + '"')
+        << u"site rule 1"_s;
+    QTest::newRow("domain longer than a DNS name")
+        << document("null",
+                    R"([{"domain": ")" + QByteArray(RuleLimits::kMaximumDomainLength - 3, 'a') +
+                        R"(.org", "browser": "a"}])",
+                    "[]")
+        << u"site rule 1"_s;
+    QTest::newRow("app browser of an empty ID and a profile")
+        << appWith(R"("org.example.Chat")", R"("Chat")", R"(":Work")") << u"app rule 1"_s;
+    QTest::newRow("application ID with a NUL")
+        << appWith(R"("org.example\u0000Chat")", R"("Chat")", R"("")") << u"app rule 1"_s;
+    QTest::newRow("name with an escape sequence")
+        << appWith(R"("org.example.Chat")", R"("\u001b[2JChat")", R"("")") << u"app rule 1"_s;
+    QTest::newRow("name with a lone surrogate")
+        << appWith(R"("org.example.Chat")", R"("Chat \ud800")", R"("")") << u"app rule 1"_s;
+    QTest::newRow("name too long")
+        << appWith(R"("org.example.Chat")",
+                   '"' + QByteArray(RuleLimits::kMaximumNameLength + 1, 'n') + '"', R"("")")
+        << u"app rule 1"_s;
+    QTest::newRow("default of an empty ID and a profile")
+        << document(R"(":Work")", site, app) << u"\"defaultBrowser\""_s;
+    QTest::newRow("default with an escape")
+        << document(R"("fire\u001bfox")", site, app) << u"\"defaultBrowser\""_s;
     QTest::newRow("too large") << QByteArray(RulesDocument::kMaximumSize + 1, ' ')
-                               << u"larger than 1 MiB"_s;
+                               << u"larger than 64 MiB"_s;
 }
 
 void TestRulesFile::refused()
@@ -207,7 +290,8 @@ void TestRulesFile::import()
     Store& again = fixture.open();
     QCOMPARE(sites(again.siteRules()), expectedSites);
     QCOMPARE(apps(again.appRules()), expectedApps);
-    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).toString(), expectedDefault.value_or(QString()));
+    // Without one, the next start chooses one and keeps it.
+    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).toString(), expectedDefault.value_or(u"a"_s));
 }
 
 void TestRulesFile::importedAppRuleFindsItsEntryHere()

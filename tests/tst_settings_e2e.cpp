@@ -29,6 +29,7 @@ private Q_SLOTS:
     void failedSaveIsReported();
     void readingNeverWrites_data();
     void readingNeverWrites();
+    void damagedFileIsKeptBeforeTheFirstWrite_data();
     void damagedFileIsKeptBeforeTheFirstWrite();
     void readableFileIsNotKept_data();
     void readableFileIsNotKept();
@@ -202,9 +203,23 @@ void TestSettingsEndToEnd::readingNeverWrites()
     QCOMPARE(m_xdg->configFile(u"corvane/corvane.conf"_s), text);
 }
 
+void TestSettingsEndToEnd::damagedFileIsKeptBeforeTheFirstWrite_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::addColumn<QString>("defaultBrowser"); // after the first edit
+    QTest::newRow("an unclosed quote")
+        << "[General]\ndefaultBrowserID=\"b\nappRules=@ByteArray([])\n"_ba
+        << u"b\nappRules=@ByteArray([])\n"_s;
+    // Unreadable as a whole: the edit makes a fresh file of what could be read.
+    QTest::newRow("4 KiB of zeros") << QByteArray(4096, '\0') << u"a"_s;
+    QTest::newRow("a broken heading")
+        << "[General\ndefaultBrowserID=b\nsiteRules=@ByteArray(not json)\n"_ba << u"b"_s;
+}
+
 void TestSettingsEndToEnd::damagedFileIsKeptBeforeTheFirstWrite()
 {
-    const QByteArray damaged = "[General]\ndefaultBrowserID=\"b\nappRules=@ByteArray([])\n"_ba;
+    QFETCH(QByteArray, damaged);
+    QFETCH(QString, defaultBrowser);
     m_xdg->setConfigFile(u"corvane/corvane.conf"_s, damaged);
     const Outcome outcome = corvane({u"site"_s, u"add"_s, u"new.example"_s, u"a"_s});
     QCOMPARE(outcome.status, 0);
@@ -216,9 +231,11 @@ void TestSettingsEndToEnd::damagedFileIsKeptBeforeTheFirstWrite()
     QCOMPARE(copy.readAll(), damaged);
     QVERIFY2(outcome.err.contains(kept.first()), qPrintable(outcome.err)); // and logged
     QCOMPARE(storedDomains(), QStringList{u"new.example"_s});
+    QCOMPARE(SettingsFile(settingsPath()).read().defaultBrowserId.value_or(u"a"_s), defaultBrowser);
     // The next edit finds a readable file and keeps no further copy.
     QCOMPARE(corvane({u"site"_s, u"add"_s, u"two.example"_s, u"a"_s}).status, 0);
     QCOMPARE(folder.entryList({u"corvane.conf.unreadable-*"_s}, QDir::Files).size(), 1);
+    QCOMPARE(storedDomains(), (QStringList{u"new.example"_s, u"two.example"_s}));
 }
 
 void TestSettingsEndToEnd::readableFileIsNotKept_data()

@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include "model/RuleLimits.h"
+
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSaveFile>
@@ -33,6 +35,10 @@ private Q_SLOTS:
     void editFromAChangeSignal();
 
     // Discovery.
+    void editsStayWithinTheLimits_data();
+    void editsStayWithinTheLimits();
+    void appRuleNameFromItsEntryIsFitted();
+    void saveTooLargeToReadAgainIsRefused();
     void initialDefault_data();
     void initialDefault();
     void browserList();
@@ -55,8 +61,9 @@ void TestStore::firstStart()
     QVERIFY(!fixture.stored(u"appRules"_s).isValid());
     QVERIFY(!fixture.stored(u"siteRules"_s).isValid());
     QCOMPARE(store.defaultBrowserId(), u"firefox"_s);
-    // Chosen, not saved: reading never writes.
-    QVERIFY(!fixture.stored(u"defaultBrowserID"_s).isValid());
+    // Chosen and saved, its key alone.
+    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).toString(), u"firefox"_s);
+    QCOMPARE(fixture.settings->allKeys(), QStringList{u"defaultBrowserID"_s});
 }
 
 void TestStore::storedDefaultKept()
@@ -233,7 +240,7 @@ void TestStore::sameSizeWriteInOneClockTick()
     QByteArray text = file.readAll();
     const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
     file.close();
-    QCOMPARE(text.count("firefox"), 2);
+    QCOMPARE(text.count("firefox"), 3); // the default browser chosen at the start, and both rules
     text.replace("firefox", "vivaldi");
     QSaveFile other(path);
     QVERIFY(other.open(QIODevice::WriteOnly));
@@ -328,11 +335,100 @@ void TestStore::largeListsRoundTrip()
 {
     StoreFixture fixture;
     QList<SiteRule> many;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < RuleLimits::kMaximumRules; ++i)
         many.append(SiteRule(u"site%1.example.com"_s.arg(i), u"b\"\\/%1"_s.arg(i)));
     fixture.settings->setValue(u"siteRules"_s, SiteRule::encodeList(many));
     const Store& store = fixture.open();
     QCOMPARE(store.siteRules(), many);
+}
+
+// Whatever enters the Store stays within the limits a rules file is read with, so that every
+// store exports to a file that imports; an edit beyond them changes nothing.
+void TestStore::editsStayWithinTheLimits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("a domain longer than a DNS name") << u"long domain"_s;
+    QTest::newRow("a site rule to an empty browser ID") << u"site to none"_s;
+    QTest::newRow("a site rule to a blank profile") << u"site to blank profile"_s;
+    QTest::newRow("a default with an escape") << u"default with escape"_s;
+    QTest::newRow("an app rule to a profile of no browser") << u"app to profile only"_s;
+    QTest::newRow("an app rule for an ID with a newline") << u"app with newline"_s;
+    QTest::newRow("a site rule past the most a list holds") << u"one site too many"_s;
+    QTest::newRow("an import past the most a list holds") << u"import too many"_s;
+}
+
+void TestStore::editsStayWithinTheLimits()
+{
+    QFETCH(QString, edit);
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    const QUrl chat = fixture.workspace.addApplication(u"com.example.chat"_s, u"Chat"_s);
+    const QUrl odd = fixture.workspace.addApplication(u"com.example\nodd"_s, u"Odd"_s);
+    QList<SiteRule> full;
+    if (edit.endsWith(u"too many"_s)) {
+        for (qsizetype i = 0; i < RuleLimits::kMaximumRules; ++i)
+            full.append(SiteRule(u"site%1.example.com"_s.arg(i), u"firefox"_s));
+        fixture.settings->setValue(u"siteRules"_s, SiteRule::encodeList(full));
+    }
+    Store& store = fixture.open();
+    QVERIFY(store.addAppRule(chat));
+    const RulesDocument before = store.exportRules();
+
+    Result<> result = success();
+    if (edit == u"long domain"_s) {
+        result = store.addSiteRule(QString(5000000, u'a') + u".org"_s, u"firefox"_s);
+    } else if (edit == u"site to none"_s) {
+        result = store.addSiteRule(u"a.org"_s, QString());
+    } else if (edit == u"site to blank profile"_s) {
+        result = store.addSiteRule(u"a.org"_s, u"firefox"_s, u" "_s);
+    } else if (edit == u"default with escape"_s) {
+        result = store.setDefaultBrowserId(u"fire\x1b[2Jfox"_s);
+    } else if (edit == u"app to profile only"_s) {
+        result = store.setBrowser(QString(), u"Work"_s, store.appRules().first());
+    } else if (edit == u"app with newline"_s) {
+        result = store.addAppRule(odd);
+    } else if (edit == u"one site too many"_s) {
+        result = store.addSiteRule(u"one.more.example"_s, u"firefox"_s);
+    } else if (edit == u"import too many"_s) {
+        RulesDocument document;
+        document.siteRules = {SiteRule(u"one.more.example"_s, u"firefox"_s)};
+        result = store.importRules(document, Store::Import::Merge);
+    }
+    QVERIFY(!result);
+    const RulesDocument after = store.exportRules();
+    QCOMPARE(after.defaultBrowserId, before.defaultBrowserId);
+    QCOMPARE(after.siteRules, before.siteRules);
+    QCOMPARE(after.appRules, before.appRules);
+    QCOMPARE(fixture.open().siteRules().size(), full.size());
+}
+
+// A desktop entry's name may hold line breaks (its "\n" escape) and be of any length: the rule
+// keeps it on one line, within the longest name a rules file takes.
+void TestStore::appRuleNameFromItsEntryIsFitted()
+{
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    const QUrl chat = fixture.workspace.addApplication(u"com.example.chat"_s,
+                                                       u"Chat\n\tPro\x1b "_s + QString(1000, u'x'));
+    Store& store = fixture.open();
+    QVERIFY(store.addAppRule(chat));
+    const QString name = store.appRules().first().name();
+    QVERIFY2(name.startsWith(u"Chat Pro xxx"_s), qPrintable(name));
+    QCOMPARE(name.size(), RuleLimits::kMaximumNameLength);
+    QVERIFY(RulesDocument::decode(store.exportRules().encode()));
+}
+
+// A file larger than the settings reader takes would read as empty: such a save is refused and
+// the file keeps what it held.
+void TestStore::saveTooLargeToReadAgainIsRefused()
+{
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    QVERIFY(fixture.open().addSiteRule(u"kept.example"_s, u"firefox"_s));
+    const SettingsFile file(fixture.dir.filePath(u"corvane.conf"_s));
+    const Result<> saved = file.write({{u"note"_s, QVariant(QString(65 * 1024 * 1024, u'n'))}});
+    QVERIFY(!saved);
+    QCOMPARE(fixture.open().siteRules().size(), 1);
 }
 
 void TestStore::initialDefault_data()
@@ -374,7 +470,10 @@ void TestStore::initialDefault()
     }
     const Store& store = fixture.open();
     QCOMPARE(store.defaultBrowserId(), expected);
-    QVERIFY(!fixture.stored(u"defaultBrowserID"_s).isValid()); // kept in memory only
+    // Kept as it is chosen: the next start gives the same, whatever the system's default is then.
+    QCOMPARE(fixture.stored(u"defaultBrowserID"_s).isValid(), expected.has_value());
+    fixture.workspace.defaultHandler = fixture.workspace.ownURL;
+    QCOMPARE(fixture.open().defaultBrowserId(), expected);
 }
 
 void TestStore::browserList()

@@ -160,6 +160,14 @@ const Command* findCommand(const QStringList& arguments)
     return nullptr;
 }
 
+// The arguments after the command's words that are not options.
+QStringList operands(const Command& command, const QStringList& arguments)
+{
+    QStringList rest = arguments.mid(command.words.size());
+    rest.removeIf([](const QString& argument) { return argument.startsWith(u"--"_s); });
+    return rest;
+}
+
 int run(const QStringList& arguments, CommandRunner& runner, QTextStream& out, QTextStream& err)
 {
     if (!arguments.isEmpty() && kHelpWords.contains(arguments.first())) {
@@ -248,6 +256,36 @@ int CommandLine::run(const QStringList& arguments, Store& store, QTextStream& ou
     out.flush();
     err.flush();
     return status;
+}
+
+int CommandLine::runForCaller(const QStringList& arguments, const QByteArray& input, Store& store,
+                              QTextStream& out, QTextStream& err)
+{
+    CommandRunner runner(store, out, err);
+    runner.setForCaller(input);
+    const int status = ::run(arguments, runner, out, err);
+    out.flush();
+    err.flush();
+    return status;
+}
+
+std::optional<QString> CommandLine::fileRead(const QStringList& arguments)
+{
+    const Command* command = findCommand(arguments);
+    if (!command || command->handler != &CommandRunner::importRules)
+        return std::nullopt;
+    const QStringList files = operands(*command, arguments);
+    return files.size() == 1 ? std::optional(files.first()) : std::nullopt;
+}
+
+std::optional<QString> CommandLine::fileWritten(const QStringList& arguments)
+{
+    const Command* command = findCommand(arguments);
+    if (!command || command->handler != &CommandRunner::exportRules)
+        return std::nullopt;
+    const QStringList files = operands(*command, arguments);
+    return files.size() == 1 && files.first() != u"-"_s ? std::optional(files.first())
+                                                        : std::nullopt;
 }
 
 bool CommandLine::readsCallersSession(const QStringList& arguments)

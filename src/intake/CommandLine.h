@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QTextStream;
 class Store;
@@ -28,6 +31,14 @@ public:
     // Runs the command in `arguments` (without the program name). Blocks until it is done; only
     // make-default runs the event loop (for the Store's refresh).
     static int run(const QStringList& arguments, Store& store, QTextStream& out, QTextStream& err);
+    // The same for another process, which reads and writes the files the command names
+    // (CommandRunner::setForCaller()): `input` is what it read of the file to import.
+    static int runForCaller(const QStringList& arguments, const QByteArray& input, Store& store,
+                            QTextStream& out, QTextStream& err);
+    // The file the command in `arguments` reads (import FILE), if any.
+    static std::optional<QString> fileRead(const QStringList& arguments);
+    // The file the command in `arguments` writes its output to (export FILE), if any.
+    static std::optional<QString> fileWritten(const QStringList& arguments);
     // Whether the command in `arguments` reads the calling session (its desktop, its
     // environment: status, make-default), so that it must run in the calling process rather than
     // in the instance, which may have been started in another environment.

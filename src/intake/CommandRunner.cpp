@@ -1,19 +1,19 @@
 #include "intake/CommandRunner.h"
 
+#include "intake/CommandFile.h"
 #include "intake/Router.h"
 #include "intake/RouteReport.h"
 #include "model/BrowserOption.h"
 #include "model/LinkRoute.h"
 #include "model/Routing.h"
 #include "model/RuleCheck.h"
+#include "model/RuleLimits.h"
 #include "model/RulesDocument.h"
 #include "model/Store.h"
 #include "workspace/Workspace.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
 
@@ -94,6 +94,11 @@ void CommandRunner::setCommand(const QString& name, const QString& usage)
     m_usage = usage;
 }
 
+void CommandRunner::setForCaller(const QByteArray& input)
+{
+    m_callersInput = input;
+}
+
 int CommandRunner::usageError(const QString& problem)
 {
     m_err << m_name << u": "_s << problem << u'\n' << m_usage;
@@ -113,7 +118,12 @@ int CommandRunner::saved(const Result<>& edit)
 
 std::optional<BrowserChoice> CommandRunner::knownBrowser(const QString& text)
 {
-    const BrowserChoice choice = BrowserChoice::fromString(text);
+    const std::optional<BrowserChoice> usable = RuleLimits::choiceOf(text);
+    if (!usable) {
+        fail(kUsage, u"not a browser ID: \""_s + text + u'"');
+        return std::nullopt;
+    }
+    const BrowserChoice& choice = *usable;
     // Asking each time names no browser and no profile.
     if (choice.browserId == Routing::askId() && choice.profile.isEmpty())
         return choice;
@@ -383,15 +393,15 @@ int CommandRunner::check(const QStringList&)
 int CommandRunner::exportRules(const QStringList& arguments)
 {
     const QByteArray document = m_store.exportRules().encode();
-    if (arguments.isEmpty() || arguments.first() == u"-"_s) {
+    if (arguments.isEmpty() || arguments.first() == u"-"_s || m_callersInput) {
         m_out << QString::fromUtf8(document);
         return kOK;
     }
-    // The flush is checked on its own: commit() would rename a file whose buffered write failed.
-    QSaveFile file(arguments.first());
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() ||
-        !file.flush() || !file.commit())
-        return fail(kFailed, arguments.first() + u": "_s + file.errorString());
+    const QString& path = arguments.first();
+    if (const Result<> writable = CommandFile::writable(path); !writable)
+        return fail(kUsage, path + u": "_s + writable.error());
+    if (const Result<> written = CommandFile::write(path, document); !written)
+        return fail(kFailed, path + u": "_s + written.error());
     return kOK;
 }
 
@@ -405,21 +415,27 @@ int CommandRunner::importRules(const QStringList& arguments)
         return usageError(files->isEmpty() ? u"missing FILE"_s
                                            : u"unexpected argument \""_s + files->at(1) + u'"');
     const QString& path = files->first();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(kUsage, path + u": "_s + file.errorString());
     // One byte more than a document may have tells a larger file, whatever it claims to be.
-    const QByteArray text = file.read(RulesDocument::kMaximumSize + 1);
-    const Result<RulesDocument> document = RulesDocument::decode(text);
+    const Result<QByteArray> text = m_callersInput
+                                        ? Result<QByteArray>(*m_callersInput)
+                                        : CommandFile::read(path, RulesDocument::kMaximumSize);
+    if (!text)
+        return fail(kUsage, path + u": "_s + text.error());
+    const Result<RulesDocument> document = RulesDocument::decode(text.value());
     if (!document)
         return fail(kUsage, path + u": "_s + document.error());
     const std::optional<QString> ownId = m_store.workspace().ownApplicationId();
     if (ownId && std::any_of(document->appRules.cbegin(), document->appRules.cend(),
                              [&](const AppRule& rule) { return rule.applicationId() == *ownId; }))
         return fail(kUsage, path + u": an app rule for Corvane itself"_s);
-    const Store::Import mode =
-        options.contains(u"--replace"_s) ? Store::Import::Replace : Store::Import::Merge;
-    return saved(m_store.importRules(document.value(), mode));
+    const bool replace = options.contains(u"--replace"_s);
+    // What the lists would hold afterwards; the Store refuses it as well.
+    if (document->siteRulesOver(m_store.siteRules(), replace).size() > RuleLimits::kMaximumRules ||
+        document->appRulesOver(m_store.appRules(), {}, replace).size() > RuleLimits::kMaximumRules)
+        return fail(kUsage, path + u": with these rules, more than %1 in a list"_s.arg(
+                                       RuleLimits::kMaximumRules));
+    return saved(m_store.importRules(document.value(),
+                                     replace ? Store::Import::Replace : Store::Import::Merge));
 }
 
 void CommandRunner::printStatus(bool verbose)

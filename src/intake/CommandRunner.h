@@ -3,6 +3,7 @@
 #include "model/BrowserChoice.h"
 #include "workspace/Result.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -26,6 +27,10 @@ public:
 
     // The command being run, as its usage line names it ("site add"), and that usage line.
     void setCommand(const QString& name, const QString& usage);
+    // The command runs for another process, which reads and writes the files it names: `input`
+    // is the content of the file to import, and the document to export goes to the output for
+    // it to write. Else those files are read and written here.
+    void setForCaller(const QByteArray& input);
     // A usage error of the command being run: what was wrong, then its usage line.
     int usageError(const QString& problem);
 
@@ -66,6 +71,8 @@ private:
     void printStatus(bool verbose);
 
     Store& m_store;
+    // With setForCaller().
+    std::optional<QByteArray> m_callersInput;
     QTextStream& m_out;
     QTextStream& m_err;
     QString m_name;

@@ -3,6 +3,7 @@
 #include "intake/BusNames.h"
 #include "intake/BusPeer.h"
 #include "intake/CommandLine.h"
+#include "model/RulesDocument.h"
 #include "model/StoreOwner.h"
 
 #include <QDBusConnection>
@@ -29,22 +30,33 @@ bool CommandService::registerOnSessionBus()
         QDBusConnection::ExportScriptableSlots);
 }
 
-int CommandService::Run(const QStringList& arguments, QString& output, QString& errors)
+int CommandService::Run(const QStringList& arguments, const QByteArray& input, QByteArray& output,
+                        QByteArray& errors)
 {
     if (!BusPeer::sameUserSender(connection(), message())) {
         sendErrorReply(QDBusError::AccessDenied, u"Only the session's own user may call this"_s);
         return 2;
     }
-    QTextStream out(&output);
-    QTextStream err(&errors);
-    const int status = CommandLine::run(arguments, m_stores.store(), out, err);
+    // A caller sends no more of a rules file than a document may have.
+    if (input.size() > RulesDocument::kMaximumSize) {
+        sendErrorReply(QDBusError::LimitsExceeded, u"The input is larger than a rules file"_s);
+        return 2;
+    }
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    const int status = CommandLine::runForCaller(arguments, input, m_stores.store(), out, err);
     out.flush();
     err.flush();
+    output = outText.toUtf8();
+    errors = errText.toUtf8();
     return status;
 }
 
-std::optional<int> CommandService::runInInstance(const QStringList& arguments, QString& output,
-                                                 QString& errors)
+std::optional<int> CommandService::runInInstance(const QStringList& arguments,
+                                                 const QByteArray& input, QByteArray& output,
+                                                 QByteArray& errors)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -54,11 +66,11 @@ std::optional<int> CommandService::runInInstance(const QStringList& arguments, Q
         QString::fromLatin1(BusNames::kCommandLineInterface), u"Run"_s);
     // Only a running instance: the command line never starts one.
     call.setAutoStartService(false);
-    call << arguments;
+    call << arguments << input;
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCommandTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 3)
         return std::nullopt;
-    output = reply.arguments().at(1).toString();
-    errors = reply.arguments().at(2).toString();
+    output = reply.arguments().at(1).toByteArray();
+    errors = reply.arguments().at(2).toByteArray();
     return reply.arguments().at(0).toInt();
 }

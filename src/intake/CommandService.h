@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDBusContext>
 #include <QObject>
 #include <QStringList>
@@ -22,12 +23,16 @@ public:
     bool registerOnSessionBus();
 
     // Runs `arguments` in this instance and passes the command line's output and status back.
+    // The files the command names are the caller's (CommandLine::runForCaller()): `input` is
+    // what it read of the file to import, and the document to export comes back as the output.
     // Nothing when no instance answers (then the caller runs the command itself).
-    static std::optional<int> runInInstance(const QStringList& arguments, QString& output,
-                                            QString& errors);
+    static std::optional<int> runInInstance(const QStringList& arguments, const QByteArray& input,
+                                            QByteArray& output, QByteArray& errors);
 
 public Q_SLOTS:
-    Q_SCRIPTABLE int Run(const QStringList& arguments, QString& output, QString& errors);
+    // The output and errors travel as UTF-8 bytes: a bus string would end at a NUL.
+    Q_SCRIPTABLE int Run(const QStringList& arguments, const QByteArray& input, QByteArray& output,
+                         QByteArray& errors);
 
 private:
     StoreOwner& m_stores;

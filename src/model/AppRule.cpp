@@ -1,6 +1,7 @@
 #include "model/AppRule.h"
 
 #include "model/JsonList.h"
+#include "model/RuleLimits.h"
 
 #include <QJsonValue>
 
@@ -48,6 +49,11 @@ template <typename Members> std::optional<AppRule> AppRule::fromMembers(const Me
     std::optional<QString> profile = JsonList::profileOf(members);
     if (!applicationId || !name || !path || !browserId || !profile)
         return std::nullopt;
+    // Within the bounds of every rule, as the window and an import make them.
+    if (!RuleLimits::isUsableApplicationId(*applicationId) ||
+        !RuleLimits::isPlainText(*name, RuleLimits::kMaximumNameLength) ||
+        !RuleLimits::isUsableChoice({*browserId, *profile}, true))
+        return std::nullopt;
     return AppRule(std::move(*applicationId), std::move(*name), std::move(*path),
                    std::move(*browserId), std::move(*profile));
 }
@@ -59,7 +65,10 @@ QByteArray AppRule::encodeList(const QList<AppRule>& rules)
 
 std::optional<QList<AppRule>> AppRule::decodeList(const QByteArray& json)
 {
-    return JsonList::decode<AppRule>(json);
+    std::optional<QList<AppRule>> rules = JsonList::decode<AppRule>(json);
+    if (rules && rules->size() > RuleLimits::kMaximumRules)
+        return std::nullopt;
+    return rules;
 }
 
 size_t qHash(const AppRule& rule, size_t seed) noexcept

@@ -36,13 +36,14 @@ public:
     // The persisted JSON form: "bundleID", "name", "path", "browserID", all strings, and
     // "profile", a string, only when there is one.
     QJsonObject toJson() const;
-    // Strict reading: every member but "profile" must be present, and each a string; other
-    // members are ignored.
+    // Strict reading: every member but "profile" must be present, and each a string, the ID,
+    // name and browser within RuleLimits; other members are ignored.
     static std::optional<AppRule> fromJson(const QJsonValue& value);
     // The same of an object of a list in the plain form.
     static std::optional<AppRule> fromPlain(const JsonList::PlainObject& object);
 
-    // A whole list as one compact JSON array, and back. One bad element fails the whole list.
+    // A whole list as one compact JSON array, and back. One bad element, or more than
+    // RuleLimits::kMaximumRules, fails the whole list.
     static QByteArray encodeList(const QList<AppRule>& rules);
     static std::optional<QList<AppRule>> decodeList(const QByteArray& json);
 

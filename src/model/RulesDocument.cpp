@@ -14,15 +14,21 @@ namespace {
 
 const QString kFormat = u"corvane-rules"_s;
 
-// `value` as a string of at most kMaximumTextLength characters; an empty one only if `mayBeEmpty`.
-std::optional<QString> text(const QJsonValue& value, bool mayBeEmpty)
+// `value` as a string, if it is one.
+std::optional<QString> text(const QJsonValue& value)
 {
     if (!value.isString())
         return std::nullopt;
-    const QString string = value.toString();
-    if (string.size() > RulesDocument::kMaximumTextLength || (!mayBeEmpty && string.isEmpty()))
+    return value.toString();
+}
+
+// `value` as the browser a rule or the default names (RuleLimits::choiceOf()).
+std::optional<BrowserChoice> choice(const QJsonValue& value, bool mayBeNone)
+{
+    const std::optional<QString> string = text(value);
+    if (!string)
         return std::nullopt;
-    return string;
+    return RuleLimits::choiceOf(*string, mayBeNone);
 }
 
 template <typename T = RulesDocument> Result<T> malformed(const QString& what)
@@ -32,24 +38,23 @@ template <typename T = RulesDocument> Result<T> malformed(const QString& what)
 
 std::optional<SiteRule> siteRule(const QJsonObject& rule)
 {
-    const std::optional<QString> domain = text(rule.value(u"domain"_s), false);
+    const std::optional<QString> domain = text(rule.value(u"domain"_s));
     const std::optional<QString> normalized = domain ? SiteRule::normalize(*domain) : std::nullopt;
-    const std::optional<QString> browser = text(rule.value(u"browser"_s), false);
+    const std::optional<BrowserChoice> browser = choice(rule.value(u"browser"_s), false);
     if (!normalized || !browser)
         return std::nullopt;
-    const BrowserChoice choice = BrowserChoice::fromString(*browser);
-    return SiteRule(*normalized, choice.browserId, choice.profile);
+    return SiteRule(*normalized, browser->browserId, browser->profile);
 }
 
 std::optional<AppRule> appRule(const QJsonObject& rule)
 {
-    const std::optional<QString> application = text(rule.value(u"application"_s), false);
-    const std::optional<QString> name = text(rule.value(u"name"_s), true);
-    const std::optional<QString> browser = text(rule.value(u"browser"_s), true);
-    if (!application || !name || !browser)
+    const std::optional<QString> application = text(rule.value(u"application"_s));
+    const std::optional<QString> name = text(rule.value(u"name"_s));
+    const std::optional<BrowserChoice> browser = choice(rule.value(u"browser"_s), true);
+    if (!application || !RuleLimits::isUsableApplicationId(*application) || !name ||
+        !RuleLimits::isPlainText(*name, RuleLimits::kMaximumNameLength) || !browser)
         return std::nullopt;
-    const BrowserChoice choice = BrowserChoice::fromString(*browser);
-    return AppRule(*application, *name, QString(), choice.browserId, choice.profile);
+    return AppRule(*application, *name, QString(), browser->browserId, browser->profile);
 }
 
 // The array member `key` of at most kMaximumRules rules, each read by `read`. One that does not
@@ -123,7 +128,7 @@ QByteArray RulesDocument::encode() const
 Result<RulesDocument> RulesDocument::decode(const QByteArray& json)
 {
     if (json.size() > kMaximumSize)
-        return malformed(u"larger than 1 MiB"_s);
+        return malformed(u"larger than %1 MiB"_s.arg(kMaximumSize / (1024 * 1024)));
     QJsonParseError error{};
     const QJsonDocument parsed = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
@@ -145,12 +150,11 @@ Result<RulesDocument> RulesDocument::decode(const QByteArray& json)
     RulesDocument document;
     const QJsonValue defaultBrowser = object.value(u"defaultBrowser"_s);
     if (!defaultBrowser.isNull() && !defaultBrowser.isUndefined()) {
-        const std::optional<QString> choice = text(defaultBrowser, false);
-        if (!choice)
+        const std::optional<BrowserChoice> browser = choice(defaultBrowser, false);
+        if (!browser)
             return malformed(u"\"defaultBrowser\" is neither null nor a browser ID"_s);
-        const BrowserChoice parsed = BrowserChoice::fromString(*choice);
-        document.defaultBrowserId = parsed.browserId;
-        document.defaultBrowserProfile = parsed.profile;
+        document.defaultBrowserId = browser->browserId;
+        document.defaultBrowserProfile = browser->profile;
     }
 
     const Result<QList<SiteRule>> sites =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AppRule.h"
+#include "model/RuleLimits.h"
 #include "model/SiteRule.h"
 #include "workspace/Result.h"
 
@@ -18,12 +19,20 @@
 struct RulesDocument {
     // The version this build writes and the only one it reads.
     static constexpr int kVersion = 1;
-    // A larger file is not read.
-    static constexpr qsizetype kMaximumSize = 1024 * 1024;
     // More rules than this in either list make the file unreadable.
-    static constexpr qsizetype kMaximumRules = 10000;
-    // The longest ID or name read.
-    static constexpr qsizetype kMaximumTextLength = 1024;
+    static constexpr qsizetype kMaximumRules = RuleLimits::kMaximumRules;
+    // A larger file is not read. It holds the largest document encode() writes of rules within
+    // RuleLimits: a character takes at most three bytes (none is a control character, which
+    // would be written as six), and the frame of a rule (indentation, member names) far less
+    // than kRuleFrame.
+    static constexpr qsizetype kMaximumSize = 64 * 1024 * 1024;
+    static constexpr qsizetype kRuleFrame = 256;
+    static constexpr qsizetype kChoiceLength = 2 * RuleLimits::kMaximumIdLength + 1;
+    static_assert(kMaximumSize >
+                  kMaximumRules * (RuleLimits::kMaximumDomainLength + 3 * kChoiceLength +
+                                   3 * (RuleLimits::kMaximumIdLength +
+                                        RuleLimits::kMaximumNameLength + kChoiceLength) +
+                                   2 * kRuleFrame));
 
     std::optional<QString> defaultBrowserId;
     // The default browser's profile; empty for none.
@@ -35,8 +44,8 @@ struct RulesDocument {
 
     // The document, indented, ending with a line break.
     QByteArray encode() const;
-    // Strict reading of a whole document: one element that does not read makes the whole file
-    // unreadable, and the error says which.
+    // Strict reading of a whole document: one element that does not read, or is beyond
+    // RuleLimits, makes the whole file unreadable, and the error says which.
     static Result<RulesDocument> decode(const QByteArray& json);
 
     // The site rules after taking this document in over `current`: with `replace` this

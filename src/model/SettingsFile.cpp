@@ -173,6 +173,43 @@ StoredSettings storedIn(const QByteArray& text, const QStringList& otherKeys, co
     return stored;
 }
 
+// `text` with `values` written into it by the settings library; nothing when it could not
+// (its copy, made from `nameTemplate`, could not be written or read, or the library found the text
+// unreadable).
+std::optional<QByteArray> edited(const QByteArray& text, const QList<SettingsFile::Value>& values,
+                                 const QString& nameTemplate)
+{
+    const std::unique_ptr<QTemporaryFile> copy = privateCopy(text, nameTemplate);
+    if (!copy)
+        return std::nullopt;
+    {
+        QSettings settings(copy->fileName(), QSettings::IniFormat);
+        for (const SettingsFile::Value& value : values) {
+            if (value.value)
+                settings.setValue(value.key, *value.value);
+            else
+                settings.remove(value.key);
+        }
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return std::nullopt;
+    }
+    QFile edited(copy->fileName());
+    if (!edited.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return edited.readAll();
+}
+
+// Every key the settings library reads from `text`, with its value.
+QVariantHash readableValues(const QByteArray& text)
+{
+    const std::unique_ptr<QTemporaryFile> copy = privateCopy(text);
+    if (!copy)
+        return {};
+    const QSettings settings(copy->fileName(), QSettings::IniFormat);
+    return valuesOf(settings, settings.allKeys());
+}
+
 } // namespace
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
@@ -253,40 +290,36 @@ Result<> SettingsFile::write(const QList<Value>& values) const
         if (text.size() > kMaximumSize)
             return Result<>::failure(m_path + u" is too large to be Corvane's settings"_s);
     }
-    if (storedIn(text, {}, m_path).damaged)
-        keepUnreadableCopy(text);
+    const bool kept = storedIn(text, {}, m_path).damaged && keepUnreadableCopy(text);
     // Beside the file, which has to take the write anyway; not where reads make theirs, so that
     // a full temporary folder does not stop an edit.
-    const std::unique_ptr<QTemporaryFile> copy = privateCopy(text, m_path + u".XXXXXX"_s);
-    const QString cannotWrite = u"cannot write in "_s + info.absolutePath();
-    if (!copy)
-        return Result<>::failure(cannotWrite);
-    {
-        QSettings settings(copy->fileName(), QSettings::IniFormat);
-        for (const Value& value : values) {
-            if (value.value)
-                settings.setValue(value.key, *value.value);
-            else
-                settings.remove(value.key);
-        }
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            return Result<>::failure(cannotWrite);
+    const QString nameTemplate = m_path + u".XXXXXX"_s;
+    std::optional<QByteArray> result = edited(text, values, nameTemplate);
+    if (!result && kept) {
+        // The settings library cannot read the text as a whole (a broken heading, bytes that are
+        // no text) and reports every write over it as failed. It is kept aside: the edit makes a
+        // fresh file of what could be read of it.
+        QList<Value> fresh;
+        const QVariantHash readable = readableValues(text);
+        for (auto it = readable.cbegin(); it != readable.cend(); ++it)
+            fresh.append({it.key(), it.value()});
+        result = edited(QByteArray(), fresh + values, nameTemplate);
     }
-    QFile edited(copy->fileName());
-    if (!edited.open(QIODevice::ReadOnly))
-        return Result<>::failure(cannotWrite);
-    const QByteArray result = edited.readAll();
+    if (!result)
+        return Result<>::failure(u"cannot write in "_s + info.absolutePath());
+    // A file read back as empty would lose every setting.
+    if (result->size() > kMaximumSize)
+        return Result<>::failure(u"the settings would be too large to be read again"_s);
     // The old file or the new one, never a truncated one; a write that failed is reported. The
     // flush is checked on its own: commit() would rename a file whose buffered write failed.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(result) != result.size() || !file.flush() ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(*result) != result->size() ||
+        !file.flush() || !file.commit())
         return Result<>::failure(u"cannot write "_s + m_path + u": "_s + file.errorString());
     return success();
 }
 
-void SettingsFile::keepUnreadableCopy(const QByteArray& text) const
+bool SettingsFile::keepUnreadableCopy(const QByteArray& text) const
 {
     // Once for each damaged text: a copy that holds it already is enough.
     const QFileInfo info(m_path);
@@ -296,12 +329,14 @@ void SettingsFile::keepUnreadableCopy(const QByteArray& text) const
         QFile kept(folder.filePath(name));
         if (kept.size() == text.size() && kept.open(QIODevice::ReadOnly) &&
             kept.read(kMaximumSize) == text)
-            return;
+            return true;
     }
     const QString copy = m_path + u".unreadable-"_s +
                          QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
-    if (QFile::copy(m_path, copy))
+    if (QFile::copy(m_path, copy)) {
         SystemLog::write(u"Corvane: settings it could not read are kept in "_s + copy);
-    else
-        SystemLog::write(u"Corvane: could not keep a copy of the unreadable settings in "_s + copy);
+        return true;
+    }
+    SystemLog::write(u"Corvane: could not keep a copy of the unreadable settings in "_s + copy);
+    return false;
 }

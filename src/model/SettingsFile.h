@@ -33,7 +33,9 @@ struct StoredSettings {
 // changes only the keys it is given, in the file as it is at that moment; it is an atomic
 // replacement of the file (the old or the new one, never a truncated one), and a write that did
 // not reach the disk is reported. Before the first write over a file that holds anything that
-// could not be read, a copy of it is kept beside it (corvane.conf.unreadable-DATE) and logged.
+// could not be read, a copy of it is kept beside it (corvane.conf.unreadable-DATE) and logged; a
+// text the settings library cannot read as a whole is then replaced by a fresh file of what could
+// be read of it.
 //
 // Edits of the Store are read-modify-writes under lock() (a lock file beside the settings), so
 // programs writing at the same time never lose each other's edits.
@@ -77,8 +79,8 @@ public:
     Result<> write(const QList<Value>& values) const;
 
 private:
-    // `text` is what the file holds now.
-    void keepUnreadableCopy(const QByteArray& text) const;
+    // `text` is what the file holds now. Whether a copy holds it now.
+    bool keepUnreadableCopy(const QByteArray& text) const;
 
     QString m_path;
 };

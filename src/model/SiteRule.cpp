@@ -3,6 +3,7 @@
 #include "model/HexDigit.h"
 
 #include "model/JsonList.h"
+#include "model/RuleLimits.h"
 
 #include <QJsonValue>
 
@@ -85,7 +86,8 @@ std::optional<QString> SiteRule::normalize(const QString& typed)
     if (text.startsWith(u"www."_s))
         text.remove(0, 4);
 
-    if (!text.contains(u'.') || text.startsWith(u'.') || text.endsWith(u'.'))
+    if (text.size() > RuleLimits::kMaximumDomainLength || !text.contains(u'.') ||
+        text.startsWith(u'.') || text.endsWith(u'.'))
         return std::nullopt;
     if (!std::all_of(text.cbegin(), text.cend(), isDomainCharacter))
         return std::nullopt;
@@ -124,7 +126,9 @@ template <typename Members> std::optional<SiteRule> SiteRule::fromMembers(const 
     if (!id || !domain || !browserId || !profile)
         return std::nullopt;
     const std::optional<QUuid> uuid = hyphenatedUuid(*id);
-    if (!uuid)
+    // Within the bounds of every rule, as the window and an import make them: a hand-edited
+    // domain must still be a site.
+    if (!uuid || !normalize(*domain) || !RuleLimits::isUsableChoice({*browserId, *profile}))
         return std::nullopt;
     return SiteRule(*uuid, std::move(*domain), std::move(*browserId), std::move(*profile));
 }
@@ -136,7 +140,10 @@ QByteArray SiteRule::encodeList(const QList<SiteRule>& rules)
 
 std::optional<QList<SiteRule>> SiteRule::decodeList(const QByteArray& json)
 {
-    return JsonList::decode<SiteRule>(json);
+    std::optional<QList<SiteRule>> rules = JsonList::decode<SiteRule>(json);
+    if (rules && rules->size() > RuleLimits::kMaximumRules)
+        return std::nullopt;
+    return rules;
 }
 
 size_t qHash(const SiteRule& rule, size_t seed) noexcept

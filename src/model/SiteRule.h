@@ -34,19 +34,20 @@ public:
 
     // Reduces whatever the user typed (a bare domain, a pasted address, "*.example.com",
     // "user@host:port", ...) to the bare lower-case domain a rule stores, or nothing when the text
-    // is not a site.
+    // is not a site (or longer than a DNS name).
     static std::optional<QString> normalize(const QString& text);
 
     // The persisted JSON form: "id" (upper-case hyphenated UUID), "domain", "browserID", and
     // "profile" only when there is one.
     QJsonObject toJson() const;
     // Strict reading: every member but "profile" present, each a string, "id" a hyphenated UUID
-    // in either case.
+    // in either case, a domain that is a site and a browser within RuleLimits.
     static std::optional<SiteRule> fromJson(const QJsonValue& value);
     // The same of an object of a list in the plain form.
     static std::optional<SiteRule> fromPlain(const JsonList::PlainObject& object);
 
     static QByteArray encodeList(const QList<SiteRule>& rules);
+    // Nothing too for more than RuleLimits::kMaximumRules rules.
     static std::optional<QList<SiteRule>> decodeList(const QByteArray& json);
 
     friend bool operator==(const SiteRule&, const SiteRule&) = default;

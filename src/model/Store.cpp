@@ -2,6 +2,7 @@
 
 #include "workspace/Workspace.h"
 
+#include "model/RuleLimits.h"
 #include "model/SystemLog.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,21 @@ const QString kPreferredBrowserId = u"google-chrome"_s;
 // Settings other programs write are read this long after the file last changed.
 constexpr int kReloadDelayMs = 50;
 
+Result<> notABrowser(const QString& browserId, const QString& profile)
+{
+    return Result<>::failure(u"not a browser ID: "_s +
+                             BrowserChoice{browserId, profile}.toString());
+}
+
+// Nothing when `rules` stay within the limit of each list, else why not.
+template <typename Rule>
+std::optional<QString> overLimit(const QList<Rule>& rules, const QString& kind)
+{
+    if (rules.size() <= RuleLimits::kMaximumRules)
+        return std::nullopt;
+    return u"at most %1 %2 rules can be kept"_s.arg(RuleLimits::kMaximumRules).arg(kind);
+}
+
 } // namespace
 
 Store::Store(Workspace& workspace, QSettings& settings, QObject* parent)
@@ -41,6 +57,7 @@ Store::Store(Workspace& workspace, QSettings& settings, const BrowserScan& scan,
     // starts empty; the file stays as it is until the next edit.
     apply(scan);
     takeInFile();
+    keepInitialChoice();
 }
 
 Store::~Store() = default;
@@ -92,13 +109,16 @@ void Store::reload()
 {
     // During an edit the file has been read under its lock already, and what the edit publishes
     // is not saved yet.
-    if (m_commitDepth == 0)
+    if (m_commitDepth == 0) {
         takeInFile();
+        keepInitialChoice();
+    }
 }
 
 void Store::takeInFile()
 {
     const StoredSettings stored = m_file.read(LinkHandling::settingsKeys());
+    m_fileDamaged = stored.damaged;
     m_linkHandling.takeIn(stored.others);
     Change change;
     const QList<AppRule> appRules = stored.appRules.value_or(QList<AppRule>());
@@ -276,6 +296,26 @@ std::optional<QString> Store::initialDefaultBrowser() const
     return chosen;
 }
 
+void Store::keepInitialChoice()
+{
+    // Made again at the next start, the choice could fall elsewhere: the system's default it was
+    // taken from may be Corvane by then.
+    if (m_defaultStored || !m_defaultBrowserId || m_fileDamaged)
+        return;
+    const Result<SettingsFile::Lock> lock = m_file.lock();
+    if (!lock)
+        return;
+    ++m_commitDepth;
+    const auto done = qScopeGuard([this] { --m_commitDepth; });
+    // What other programs wrote since: they may have chosen already.
+    takeInFile();
+    if (m_defaultStored || !m_defaultBrowserId || m_fileDamaged)
+        return;
+    if (m_file.write({{QString::fromLatin1(SettingsFile::kDefaultBrowserKey),
+                       QVariant(*m_defaultBrowserId)}}))
+        m_defaultStored = true;
+}
+
 void Store::makeDefaultBrowser()
 {
     // An initial choice taken from the system's default could not be made again once Corvane is
@@ -333,6 +373,8 @@ Result<> Store::setDefaultBrowserId(const std::optional<QString>& browserId)
 
 Result<> Store::setDefaultBrowser(const std::optional<QString>& browserId, const QString& profile)
 {
+    if (browserId && !RuleLimits::isUsableChoice({*browserId, profile}))
+        return notABrowser(*browserId, profile);
     return commit([&]() -> Result<Change> {
         Change change;
         change.defaultBrowserId = browserId;
@@ -344,7 +386,7 @@ Result<> Store::setDefaultBrowser(const std::optional<QString>& browserId, const
 Result<> Store::addAppRule(const QUrl& desktopEntry)
 {
     const std::optional<ApplicationInfo> info = m_workspace.applicationInfo(desktopEntry);
-    if (!info || info->applicationId.isEmpty())
+    if (!info || !RuleLimits::isUsableApplicationId(info->applicationId))
         return Result<>::failure(u"no application ID for "_s + desktopEntry.toString());
     if (const std::optional<QString> ownId = m_workspace.ownApplicationId();
         ownId && *ownId == info->applicationId)
@@ -365,8 +407,10 @@ Result<> Store::addAppRule(const QUrl& desktopEntry)
             browserId = m_browsers.first().id();
         }
         QList<AppRule> rules = m_appRules;
-        rules.append(AppRule(info->applicationId, info->name, desktopEntry.toLocalFile(), browserId,
-                             profile));
+        rules.append(AppRule(info->applicationId, RuleLimits::fittedName(info->name),
+                             desktopEntry.toLocalFile(), browserId, profile));
+        if (const std::optional<QString> over = overLimit(rules, u"app"_s))
+            return Result<Change>::failure(*over);
         change.appRules = rules;
         return change;
     });
@@ -379,6 +423,8 @@ Result<> Store::setBrowser(const QString& browserId, const AppRule& rule)
 
 Result<> Store::setBrowser(const QString& browserId, const QString& profile, const AppRule& rule)
 {
+    if (!RuleLimits::isUsableChoice({browserId, profile}, true))
+        return notABrowser(browserId, profile);
     return commit([&]() -> Result<Change> {
         const auto found = std::find(m_appRules.cbegin(), m_appRules.cend(), rule);
         if (found == m_appRules.cend())
@@ -410,6 +456,8 @@ Result<> Store::addSiteRule(const QString& domain, const QString& browserId, con
     const std::optional<QString> normalized = SiteRule::normalize(domain);
     if (!normalized)
         return Result<>::failure(u"not a site: "_s + domain);
+    if (!RuleLimits::isUsableChoice({browserId, profile}))
+        return notABrowser(browserId, profile);
     return commit([&]() -> Result<Change> {
         QList<SiteRule> siteRules = m_siteRules;
         const auto existing =
@@ -421,6 +469,8 @@ Result<> Store::addSiteRule(const QString& domain, const QString& browserId, con
         } else {
             siteRules.append(SiteRule(*normalized, browserId, profile));
         }
+        if (const std::optional<QString> over = overLimit(siteRules, u"site"_s))
+            return Result<Change>::failure(*over);
         Change change;
         change.siteRules = siteRules;
         return change;
@@ -434,6 +484,8 @@ Result<> Store::setBrowser(const QString& browserId, const SiteRule& rule)
 
 Result<> Store::setBrowser(const QString& browserId, const QString& profile, const SiteRule& rule)
 {
+    if (!RuleLimits::isUsableChoice({browserId, profile}))
+        return notABrowser(browserId, profile);
     return commit([&]() -> Result<Change> {
         // Its id and its domain: a hand-edited file may give two rules one id.
         const auto found =
@@ -484,6 +536,10 @@ Result<> Store::importRules(const RulesDocument& document, Import mode)
         Change change;
         change.siteRules = document.siteRulesOver(m_siteRules, replace);
         change.appRules = document.appRulesOver(m_appRules, desktopEntries, replace);
+        if (const std::optional<QString> over = overLimit(*change.siteRules, u"site"_s))
+            return Result<Change>::failure(*over);
+        if (const std::optional<QString> over = overLimit(*change.appRules, u"app"_s))
+            return Result<Change>::failure(*over);
         if (replace || document.defaultBrowserId) {
             change.defaultBrowserId = document.defaultBrowserId;
             change.defaultBrowserProfile = document.defaultBrowserProfile;

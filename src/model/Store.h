@@ -32,8 +32,10 @@ class Workspace;
 // options, the recent links).
 //
 // Reading never writes: creating the Store, listing, routing and showing the window leave the
-// settings file as it is (an initial default browser picked at start is kept in memory only,
-// until Corvane is made the default browser).
+// settings file as it is, but for one key. An initial default browser, picked when none is
+// stored, is saved at once (its key only, in a file that reads), so that the next start keeps it
+// even once Corvane is the system's default; where it cannot be saved it is kept in memory, and
+// saved before Corvane makes itself the default browser.
 // Every edit is a read-modify-write of the settings file as it is at that moment, under the
 // file's lock (SettingsFile), so edits made at the same time by other programs are kept: the
 // Store first takes in what others wrote, then makes its change, publishes it and saves it at
@@ -103,9 +105,10 @@ public:
 
     // Rule edits. Each change is published and saved at once; a rule is named by all its fields,
     // so of two rules that share an id only the one given changes. An edit that cannot be made
-    // (text that is not a site, a rule that is gone, an application with no ID) changes nothing
-    // and says why. A browser given without a profile names none; a new app rule takes the
-    // default browser and its profile.
+    // (text that is not a site, a rule that is gone, an application with no ID, anything beyond
+    // RuleLimits) changes nothing and says why; an app rule takes its entry's name fitted to them.
+    // A browser given without a profile names none; a new app rule takes the default browser and
+    // its profile.
     Result<> addAppRule(const QUrl& desktopEntry);
     Result<> setBrowser(const QString& browserId, const AppRule& rule);
     Result<> setBrowser(const QString& browserId, const QString& profile, const AppRule& rule);
@@ -121,7 +124,8 @@ public:
     // it names one, becomes the default; replacing, the document's default and lists are all
     // there is. Browsers that are not installed here are kept as named. An added app rule gets
     // the desktop entry of the application installed here with its ID, if any. A document with a
-    // rule for Corvane itself changes nothing.
+    // rule for Corvane itself, or one that would leave more rules in a list than RuleLimits
+    // allows, changes nothing.
     enum class Import { Merge, Replace };
     Result<> importRules(const RulesDocument& document, Import mode);
     // The default browser and both rule lists, as a document for another machine.
@@ -175,12 +179,17 @@ private:
     std::optional<QString> initialDefaultBrowser() const;
     // A workspace completion that refreshes the Store on the main thread, then emits `finished`.
     std::function<void(const Result<>&)> finishing(void (Store::*finished)(const Result<>&));
+    // Saves the initial default browser held in memory, if any, unless the file holds one now or
+    // could not be read.
+    void keepInitialChoice();
     void rebuildRouting();
 
     Workspace& m_workspace;
     SettingsFile m_file;
     // Whether the default browser is the stored one (else the initial choice, in memory only).
     bool m_defaultStored = false;
+    // Whether the settings file held something that could not be read when last read.
+    bool m_fileDamaged = false;
     // How many edits are under way: more than one when a slot edits while an edit publishes.
     int m_commitDepth = 0;
     QFileSystemWatcher* m_watcher = nullptr;

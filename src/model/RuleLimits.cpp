@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/RuleLimits.h"
+
+#include <algorithm>
+
+namespace RuleLimits {
+
+namespace {
+
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control;
+}
+
+} // namespace
+
+bool isPlainText(QStringView text, qsizetype maximum)
+{
+    // A lone surrogate would not travel through UTF-8 unchanged.
+    return text.size() <= maximum && text.isValidUtf16() &&
+           std::none_of(text.cbegin(), text.cend(), isControl);
+}
+
+bool isUsableChoice(const BrowserChoice& choice, bool mayBeNone)
+{
+    if (choice.browserId.isEmpty())
+        return mayBeNone && choice.profile.isEmpty();
+    if (!isPlainText(choice.browserId, kMaximumIdLength))
+        return false;
+    return choice.profile.isEmpty() ||
+           (isPlainText(choice.profile, kMaximumIdLength) && !choice.profile.trimmed().isEmpty());
+}
+
+std::optional<BrowserChoice> choiceOf(const QString& text, bool mayBeNone)
+{
+    const BrowserChoice choice = BrowserChoice::fromString(text);
+    if (text.endsWith(u':') || !isUsableChoice(choice, mayBeNone))
+        return std::nullopt;
+    return choice;
+}
+
+bool isUsableApplicationId(QStringView id)
+{
+    return !id.isEmpty() && isPlainText(id, kMaximumIdLength);
+}
+
+QString fittedName(const QString& name)
+{
+    QString fitted;
+    fitted.reserve(std::min(name.size(), kMaximumNameLength));
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            fitted.append(c).append(name.at(++i));
+        } else if (!c.isSurrogate()) {
+            fitted.append(isControl(c) ? QChar(u' ') : c);
+        }
+    }
+    fitted = fitted.simplified();
+    if (fitted.size() > kMaximumNameLength)
+        fitted.truncate(kMaximumNameLength -
+                        (fitted.at(kMaximumNameLength - 1).isHighSurrogate() ? 1 : 0));
+    return fitted;
+}
+
+} // namespace RuleLimits
