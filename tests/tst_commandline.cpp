@@ -104,9 +104,12 @@ void TestCommandLine::route_data()
     QTest::newRow("host as browsers read it")
         << QStringList{u"route"_s, u"https:\\\\x-.docs.example.com"_s}
         << u"b\tBeta\tsite rule docs.example.com\n"_s;
-    QTest::newRow("local file") << QStringList{u"route"_s, u"/home/me/docs.example.com"_s,
-                                               u"--from"_s, u"org.example.Chat"_s}
+    QTest::newRow("local file") << QStringList{u"route"_s, u"/home/me/docs.example.com"_s}
                                 << u"a\tAlpha\tdefault browser (local file)\n"_s;
+    QTest::newRow("local file from an app with a rule")
+        << QStringList{u"route"_s, u"/home/me/docs.example.com"_s, u"--from"_s,
+                       u"org.example.Chat"_s}
+        << u"b\tBeta\tapp rule org.example.Chat\n"_s;
     QTest::newRow("host browsers refuse") << QStringList{u"route"_s, u"http://[::1"_s}
                                           << u"a\tAlpha\tdefault browser (not a web link)\n"_s;
 }

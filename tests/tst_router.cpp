@@ -131,8 +131,10 @@ void TestRouter::routesToTheChosenBrowser_data()
         u"https://docs.example.com/"_s);
     row("IDN host", u"https://bücher.example.com/ü"_s, {}, u"b"_s,
         u"https://xn--bcher-kva.example.com/%C3%BC"_s);
-    row("local file: the default browser", u"/home/me/example.com.html"_s, chat, u"a"_s,
+    row("local file: the app rule", u"/home/me/example.com.html"_s, chat, u"b"_s,
         u"file:///home/me/example.com.html"_s);
+    row("mailto: the app rule", u"mailto:me@example.com"_s, chat, u"b"_s,
+        u"mailto:me@example.com"_s);
 }
 
 void TestRouter::routesToTheChosenBrowser()
@@ -421,14 +423,25 @@ void TestRouter::nothingIsDroppedInSilence_data()
     QTest::addColumn<QByteArray>("logged");
 
     const QByteArray other = "Corvane: not a web link, handed to the default browser as it is: ";
-    QTest::newRow("words") << u"not a url"_s << u"not a url"_s << other + "not a url\n";
-    QTest::newRow("no scheme") << u"example.com"_s << u"example.com"_s << other + "example.com\n";
+    const QByteArray notALink = "Corvane: not a link; nothing opened: ";
+    QTest::newRow("words") << u"not a url"_s << QString() << notALink + "not a url\n";
+    QTest::newRow("no scheme") << u"example.com"_s << QString() << notALink + "example.com\n";
+    QTest::newRow("colons") << u"::::"_s << QString() << notALink + "::::\n";
+    // Browsers take line breaks out of a URL, but no scheme is made of the text around one.
+    QTest::newRow("line break in the scheme")
+        << u"zz\nCorvane: x"_s << QString() << notALink + "zz?Corvane: x\n";
+    QTest::newRow("file on another machine")
+        << u"file://otherhost/x"_s << QString()
+        << "Corvane: a file link to another machine is no local file; not opened: "
+           "file://otherhost/x\n"_ba;
+    QTest::newRow("file on localhost")
+        << u"file://LocalHost/x"_s << u"file://LocalHost/x"_s << QByteArray();
     QTest::newRow("host browsers refuse") << u"http://exa mple.com"_s << u"http://exa%20mple.com"_s
                                           << other + "http://exa%20mple.com\n";
     QTest::newRow("other scheme") << u"ftp://example.com/"_s << u"ftp://example.com/"_s
                                   << other + "ftp://example.com/\n";
     QTest::newRow("in the shape of an option")
-        << u"--new-window\n"_s << u"./--new-window"_s << other + "./--new-window\n";
+        << u"--new-window\n"_s << QString() << notALink + "--new-window\n";
     QTest::newRow("empty") << QString() << QString()
                            << "Corvane: an empty link was given; nothing to open\n"_ba;
     const QString tooLong = u"https://x.org/"_s + QString(LinkText::kMaxLength, u'a');
@@ -448,7 +461,7 @@ void TestRouter::nothingIsDroppedInSilence()
     IntakeFixture fixture;
     QSignalSpy received(&fixture.service, &LinkService::linksReceived);
     StderrCapture log;
-    // Clicked in an app with a rule: what is not a web link still goes to the default browser.
+    // Clicked in an app with a rule: what is not a web link follows it too.
     fixture.service.openLinks({given}, 4242, {});
     // Handed on after it, a link that opens shows that it has been dealt with.
     fixture.service.openLinks({u"https://after.org/"_s}, 4242, {});
@@ -456,7 +469,7 @@ void TestRouter::nothingIsDroppedInSilence()
     QTRY_COMPARE(opened.size(), handedOn.isEmpty() ? 1 : 2);
     if (!handedOn.isEmpty()) {
         QCOMPARE(opened.first().first, handedOn);
-        QCOMPARE(opened.first().second, FakeWorkspace::locationFor(u"a"_s));
+        QCOMPARE(opened.first().second, FakeWorkspace::locationFor(u"b"_s));
     }
     QCOMPARE(opened.last().first, u"https://after.org/"_s);
     QCOMPARE(log.text(), logged);

@@ -27,6 +27,11 @@ std::optional<QString> logLine(const LinkText& link)
                link.excerpt();
     case LinkText::Kind::Empty:
         return u"Corvane: an empty link was given; nothing to open"_s;
+    case LinkText::Kind::NotALink:
+        return u"Corvane: not a link; nothing opened: "_s + link.excerpt();
+    case LinkText::Kind::RemoteFile:
+        return u"Corvane: a file link to another machine is no local file; not opened: "_s +
+               link.excerpt();
     case LinkText::Kind::TooLong:
         return u"Corvane: a link of %1 characters is longer than the %2 a browser can be given; "
                u"not opened: "_s.arg(link.givenLength())
