@@ -16,6 +16,7 @@
 #include "intake/LinkForwarder.h"
 #include "intake/LinkService.h"
 #include "intake/Router.h"
+#include "model/PrintableText.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "platform/DesktopChangeMonitor.h"
@@ -328,10 +329,11 @@ int main(int argc, char* argv[])
                 const bool word = std::none_of(argument.cbegin(), argument.cend(), [](QChar c) {
                     return c == u'.' || c == u'/' || c == u':';
                 });
+                const QString shown = PrintableText::escaped(argument);
                 QTextStream(stderr)
-                    << (word ? QString(u"corvane: unknown command \""_s + argument + u"\"\n"_s)
-                             : QString(u"corvane: neither a command nor a link: "_s + argument +
-                                       u'\n'))
+                    << (word
+                            ? QString(u"corvane: unknown command \""_s + shown + u"\"\n"_s)
+                            : QString(u"corvane: neither a command nor a link: "_s + shown + u'\n'))
                     << CommandLine::usage();
                 return 2;
             }

@@ -189,6 +189,24 @@ void TestLinkHandling::commandLine_data()
                u"profile\tnone\n"
                u"source\torg.example.Mail\n"
                u"evidence\tgiven with --from\n"_s;
+    // Decoded names hold what the link's escapes said: printed, they stay inside their field.
+    QTest::newRow("control characters in a dropped name")
+        << QStringList{u"drop-tracking"_s}
+        << QStringList{u"route"_s, u"https://x.org/?utm_%1B%5B2J=1&utm_a%00b%0A%E2%80%A8=2"_s}
+        << u"a\tAlpha\tdefault browser, dropped utm_\\x1b[2J utm_a\\x00b\\x0a\\u2028\n"_s;
+    QTest::newRow("control characters in a dropped name, explained")
+        << QStringList{u"drop-tracking"_s}
+        << QStringList{u"route"_s, u"https://x.org/?utm_%09%0D%C2%85=1"_s, u"--explain"_s}
+        << u"received\thttps://x.org/?utm_%09%0D%C2%85=1\n"
+           u"wrappers\tnone\n"
+           u"unwrapped\thttps://x.org/?utm_%09%0D%C2%85=1\n"
+           u"rule\tdefault browser\n"
+           u"dropped\tutm_\\x09\\x0d\\x85\n"
+           u"opened\thttps://x.org/\n"
+           u"browser\ta\tAlpha\n"
+           u"profile\tnone\n"
+           u"source\tunknown\n"
+           u"evidence\tnone\n"_s;
     QTest::newRow("options listed")
         << QStringList{u"drop-tracking"_s} << QStringList{u"option"_s}
         << u"open-unwrapped\toff\ndrop-tracking\ton\nrecent-links\ton\n"_s;

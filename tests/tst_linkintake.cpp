@@ -26,6 +26,7 @@ private Q_SLOTS:
     void applicationRuleDecides_data();
     void applicationRuleDecides();
     void commandLineGoesThroughTheInstance();
+    void instanceRepliesWithControlCharactersEscaped();
     void linkArrivesAsClicked_data();
     void linkArrivesAsClicked();
     void bytesThatAreNoUtf8_data();
@@ -160,6 +161,18 @@ void TestLinkIntake::commandLineGoesThroughTheInstance()
     QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{u"chromium"_s}, 10000);
     QVERIFY(m_xdg.configFile(u"corvane/corvane.conf"_s).contains("example.net"));
     QCOMPARE(corvane({u"site"_s, u"remove"_s, u"example.net"_s}).status, 0);
+}
+
+// A D-Bus string cannot hold a NUL: a decoded "%00" printed as it is cut the instance's reply.
+void TestLinkIntake::instanceRepliesWithControlCharactersEscaped()
+{
+    startInstance();
+    QCOMPARE(corvane({u"option"_s, u"drop-tracking"_s, u"on"_s}).status, 0);
+    const Result result = corvane({u"route"_s, u"https://x.org/?utm_a%00b%1B=1"_s, u"--explain"_s});
+    QCOMPARE(corvane({u"option"_s, u"drop-tracking"_s, u"off"_s}).status, 0);
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.out.contains(u"\ndropped\tutm_a\\x00b\\x1b\n"_s), qPrintable(result.out));
+    QVERIFY2(result.out.endsWith(u"\nevidence\tnone\n"_s), qPrintable(result.out));
 }
 
 void TestLinkIntake::rulesFileThroughTheInstance()

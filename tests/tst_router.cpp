@@ -79,6 +79,7 @@ private Q_SLOTS:
     void openErrorIsLoggedLiterally();
     void browserGoneSinceListed_data();
     void browserGoneSinceListed();
+    void logLinesCannotBeForged();
     void reroutedLinkIsNotedOnce_data();
     void reroutedLinkIsNotedOnce();
     void linkTakenBackIsLeftAlone_data();
@@ -251,6 +252,29 @@ void TestRouter::browserGoneSinceListed()
     QCOMPARE(fixture.workspace.opened, expected);
     for (const QString& id : std::as_const(goneBrowsers))
         QVERIFY(!store.browser(id));
+}
+
+// A browser's name comes from its desktop entry, which anyone may write: a line break or a line
+// separator in it stays inside its log line.
+void TestRouter::logLinesCannotBeForged()
+{
+    GoneFixture fixture;
+    fixture.workspace.addBrowser(u"c"_s, u"Gamma\nCorvane: forged\u2028\u0085\u001b[2J"_s);
+    Store& store = fixture.base.open();
+    store.setDefaultBrowserId(u"c"_s);
+    fixture.remove({u"c"_s});
+    StderrCapture capture;
+    int done = 0;
+    Router::open(store, Router::parseLink(u"https://x.org/"_s), std::nullopt, QString(),
+                 [&] { ++done; });
+    QTRY_COMPARE(done, 1);
+    const QByteArray name = "Gamma\\x0aCorvane: forged\\u2028\\x85\\x1b[2J";
+    QCOMPARE(capture.text(), "Corvane: could not open a link to x.org in " + name +
+                                 ": no application at file:///usr/share/applications/c.desktop\n"
+                                 "Corvane: " +
+                                 name +
+                                 " is no longer installed; the link to x.org goes where the rules "
+                                 "send it now\n");
 }
 
 void TestRouter::reroutedLinkIsNotedOnce_data()
