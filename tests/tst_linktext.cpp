@@ -116,6 +116,8 @@ void TestLinkText::read_data()
     QTest::newRow("space in the host")
         << u"http://exa mple.com/"_s << Kind::Other << u"http://exa%20mple.com/"_s << QString();
     QTest::newRow("no host") << u"https:///"_s << Kind::Other << u"https:///"_s << QString();
+    QTest::newRow("host of a single dot")
+        << u"https://./x"_s << Kind::Other << u"https://./x"_s << QString();
     QTest::newRow("credentials, no host")
         << u"https://me@:80/"_s << Kind::Other << u"https://me@:80/"_s << QString();
     QTest::newRow("port not a number")

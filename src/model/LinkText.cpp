@@ -204,7 +204,9 @@ LinkText LinkText::read(QStringView given)
             const QStringView written =
                 span ? QStringView(url).sliced(span->start, span->end - span->start)
                      : QStringView();
-            if (const std::optional<QString> host = span ? WebHost::read(written) : std::nullopt) {
+            // A host of a single dot is no name at all once its trailing dot is dropped.
+            const std::optional<QString> host = span ? WebHost::read(written) : std::nullopt;
+            if (host && *host != u"."_s) {
                 link.m_kind = Kind::Web;
                 link.m_host = host->endsWith(u'.') ? host->chopped(1) : *host;
                 // A host outside ASCII is written the way DNS knows it.
