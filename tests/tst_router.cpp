@@ -216,7 +216,7 @@ void TestRouter::browserGoneSinceListed_data()
     // Said once, as it arrives.
     QTest::newRow("not a web link, the default browser gone")
         << u"ftp://example.com/"_s << false << QStringList{u"a"_s} << u"b"_s
-        << "Corvane: not a web link, handed to the default browser as it is: ftp://example.com/\n"
+        << "Corvane: not a web link, handed to a browser as it is: ftp://example.com/\n"
            "Corvane: could not open a link in Alpha: no application at "
            "file:///usr/share/applications/a.desktop\n"
            "Corvane: Alpha is no longer installed; the link goes where the rules send it now\n"_ba;
@@ -446,7 +446,7 @@ void TestRouter::nothingIsDroppedInSilence_data()
     QTest::addColumn<QString>("handedOn"); // empty: not opened
     QTest::addColumn<QByteArray>("logged");
 
-    const QByteArray other = "Corvane: not a web link, handed to the default browser as it is: ";
+    const QByteArray other = "Corvane: not a web link, handed to a browser as it is: ";
     const QByteArray notALink = "Corvane: not a link; nothing opened: ";
     QTest::newRow("words") << u"not a url"_s << QString() << notALink + "not a url\n";
     QTest::newRow("no scheme") << u"example.com"_s << QString() << notALink + "example.com\n";

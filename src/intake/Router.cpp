@@ -23,8 +23,7 @@ std::optional<QString> logLine(const LinkText& link)
     case LinkText::Kind::File:
         return std::nullopt;
     case LinkText::Kind::Other:
-        return u"Corvane: not a web link, handed to the default browser as it is: "_s +
-               link.excerpt();
+        return u"Corvane: not a web link, handed to a browser as it is: "_s + link.excerpt();
     case LinkText::Kind::Empty:
         return u"Corvane: an empty link was given; nothing to open"_s;
     case LinkText::Kind::NotALink:
