@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <algorithm>
-
 // A link as a desktop or an application handed it over, read once: what kind of link it is, the
 // host routing decides on, and the exact text the browser gets.
 //
@@ -47,7 +45,7 @@ public:
     // stand. Empty for every other kind.
     QStringView afterAuthority() const
     {
-        return QStringView(m_text).sliced(std::min(m_authorityEnd, m_text.size()));
+        return m_kind == Kind::Web ? QStringView(m_text).sliced(m_authorityEnd) : QStringView();
     }
     // The scheme in lower case ("file" for an absolute path), empty when the text has none.
     const QString& scheme() const { return m_scheme; }
