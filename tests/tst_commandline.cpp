@@ -232,6 +232,12 @@ void TestCommandLine::usageErrors_data()
                                           << u"route: unknown option --why\n"_s + route;
     QTest::newRow("relative URL") << QStringList{u"route"_s, u"example.com/x"_s}
                                   << u"corvane: not a URL or an absolute path: example.com/x\n"_s;
+    QTest::newRow("file on another machine")
+        << QStringList{u"route"_s, u"file://otherhost/x"_s}
+        << u"corvane: a file link to another machine is no local file: file://otherhost/x\n"_s;
+    QTest::newRow("text split by a line break")
+        << QStringList{u"route"_s, u"zz\nCorvane: x"_s}
+        << u"corvane: not a URL or an absolute path: zz?Corvane: x\n"_s;
     QTest::newRow("white space") << QStringList{u"route"_s, u" "_s}
                                  << u"corvane: not a URL or an absolute path: \n"_s;
     QTest::newRow("browsers with argument")

@@ -175,6 +175,9 @@ int CommandRunner::route(const QStringList& arguments)
         return usageError(u"unexpected argument \""_s + positional.at(1) + u'"');
     // Read as a link from any application is.
     const LinkText link = Router::parseLink(positional.first());
+    if (link.kind() == LinkText::Kind::RemoteFile)
+        return fail(kUsage,
+                    u"a file link to another machine is no local file: "_s + link.excerpt());
     if (!link.isUrl())
         return fail(kUsage, u"not a URL or an absolute path: "_s + link.excerpt());
     if (sourcePid > 0) {
