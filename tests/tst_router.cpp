@@ -454,6 +454,8 @@ void TestRouter::nothingIsDroppedInSilence_data()
     // Browsers take line breaks out of a URL, but no scheme is made of the text around one.
     QTest::newRow("line break in the scheme")
         << u"zz\nCorvane: x"_s << QString() << notALink + "zz?Corvane: x\n";
+    QTest::newRow("line separators")
+        << u"a\u2028Corvane: b\u0085c"_s << QString() << notALink + "a\\u2028Corvane: b\\x85c\n";
     QTest::newRow("file on another machine")
         << u"file://otherhost/x"_s << QString()
         << "Corvane: a file link to another machine is no local file; not opened: "
