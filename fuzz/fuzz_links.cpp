@@ -11,16 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text =
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QUrl url(text);
+    const LinkText link = LinkText::read(text);
 
-    const LinkUnwrapper::Result unwrapped = LinkUnwrapper::unwrap(url);
+    const LinkUnwrapper::Result unwrapped = LinkUnwrapper::unwrap(link);
     if (unwrapped.wrappers.size() > LinkUnwrapper::MaximumDepth)
         std::abort();
     if (!unwrapped.wrappers.isEmpty()) {
-        const QString scheme = unwrapped.link.scheme();
-        if ((scheme != u"http"_s && scheme != u"https"_s) || unwrapped.link.host().isEmpty())
+        if (unwrapped.link.kind() != LinkText::Kind::Web || unwrapped.link.host().isEmpty())
             std::abort();
-    } else if (unwrapped.link != url) {
+    } else if (unwrapped.link.text() != link.text()) {
         std::abort();
     }
 

@@ -13,11 +13,13 @@
 #include "intake/CommandLine.h"
 #include "intake/CommandRunner.h"
 #include "intake/CommandService.h"
+#include "intake/LinkBytes.h"
 #include "intake/LinkDispatcher.h"
 #include "intake/LinkForwarder.h"
 #include "intake/LinkService.h"
 #include "intake/Router.h"
 #include "model/RulesDocument.h"
+#include "model/PrintableText.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "platform/DesktopChangeMonitor.h"
@@ -320,6 +322,15 @@ int main(int argc, char* argv[])
         QLoggingCategory::setFilterRules(u"corvane.source.debug=true"_s);
     }
 
+    // The links from arguments[index] on, taken from argv itself: bytes that are no UTF-8 are
+    // escaped (LinkBytes) rather than lost in a QString.
+    const auto linksFrom = [&arguments, argc, argv](qsizetype index) {
+        QStringList links;
+        for (qsizetype i = argc - arguments.size() + index; i < argc; ++i)
+            links.append(QString::fromStdString(LinkBytes::asUtf8(argv[i])));
+        return links;
+    };
+
     if (arguments.isEmpty())
         return runInstance(argc, argv, true);
     // Qt's own options, such as -reverse for right-to-left: the instance's QApplication reads
@@ -333,7 +344,7 @@ int main(int argc, char* argv[])
         const bool withoutBus = arguments.at(1) == u"--without-bus"_s;
         const qsizetype separator = withoutBus ? 2 : 1;
         if (arguments.size() > separator + 1 && arguments.at(separator) == u"--"_s)
-            return routeHere(argc, argv, arguments.mid(separator + 1), withoutBus);
+            return routeHere(argc, argv, linksFrom(separator + 1), withoutBus);
     }
     if (arguments == QStringList{u"--help"_s} || arguments == QStringList{u"-h"_s}) {
         QTextStream(stdout) << CommandLine::help();
@@ -351,7 +362,7 @@ int main(int argc, char* argv[])
     QStringList uris;
     const qsizetype separator = arguments.indexOf(u"--"_s);
     if (separator >= 0) {
-        uris = arguments.mid(separator + 1);
+        uris = linksFrom(separator + 1);
     } else {
         for (const QString& argument : std::as_const(arguments)) {
             if (!Router::parseLink(argument).isUrl()) {
@@ -359,15 +370,16 @@ int main(int argc, char* argv[])
                 const bool word = std::none_of(argument.cbegin(), argument.cend(), [](QChar c) {
                     return c == u'.' || c == u'/' || c == u':';
                 });
+                const QString shown = PrintableText::escaped(argument);
                 QTextStream(stderr)
-                    << (word ? QString(u"corvane: unknown command \""_s + argument + u"\"\n"_s)
-                             : QString(u"corvane: neither a command nor a link: "_s + argument +
-                                       u'\n'))
+                    << (word
+                            ? QString(u"corvane: unknown command \""_s + shown + u"\"\n"_s)
+                            : QString(u"corvane: neither a command nor a link: "_s + shown + u'\n'))
                     << CommandLine::usage();
                 return 2;
             }
         }
-        uris = arguments;
+        uris = linksFrom(0);
     }
 
     if (uris.isEmpty())

@@ -109,9 +109,12 @@ void TestCommandLine::route_data()
     QTest::newRow("host as browsers read it")
         << QStringList{u"route"_s, u"https:\\\\x-.docs.example.com"_s}
         << u"b\tBeta\tsite rule docs.example.com\n"_s;
-    QTest::newRow("local file") << QStringList{u"route"_s, u"/home/me/docs.example.com"_s,
-                                               u"--from"_s, u"org.example.Chat"_s}
+    QTest::newRow("local file") << QStringList{u"route"_s, u"/home/me/docs.example.com"_s}
                                 << u"a\tAlpha\tdefault browser (local file)\n"_s;
+    QTest::newRow("local file from an app with a rule")
+        << QStringList{u"route"_s, u"/home/me/docs.example.com"_s, u"--from"_s,
+                       u"org.example.Chat"_s}
+        << u"b\tBeta\tapp rule org.example.Chat\n"_s;
     QTest::newRow("host browsers refuse") << QStringList{u"route"_s, u"http://[::1"_s}
                                           << u"a\tAlpha\tdefault browser (not a web link)\n"_s;
 }
@@ -234,6 +237,12 @@ void TestCommandLine::usageErrors_data()
                                           << u"route: unknown option --why\n"_s + route;
     QTest::newRow("relative URL") << QStringList{u"route"_s, u"example.com/x"_s}
                                   << u"corvane: not a URL or an absolute path: example.com/x\n"_s;
+    QTest::newRow("file on another machine")
+        << QStringList{u"route"_s, u"file://otherhost/x"_s}
+        << u"corvane: a file link to another machine is no local file: file://otherhost/x\n"_s;
+    QTest::newRow("text split by a line break")
+        << QStringList{u"route"_s, u"zz\nCorvane: x"_s}
+        << u"corvane: not a URL or an absolute path: zz?Corvane: x\n"_s;
     QTest::newRow("white space") << QStringList{u"route"_s, u" "_s}
                                  << u"corvane: not a URL or an absolute path: \n"_s;
     QTest::newRow("browsers with argument")

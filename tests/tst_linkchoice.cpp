@@ -672,6 +672,14 @@ void TestLinkChoice::labelsAreShortened_data()
     QTest::newRow("long local file") << u"file:///home/me/"_s + QString(60, u'x') + u"/end.html"_s
                                      << u"/home/me/xxxxxxxxxxxxxxxxxxxxxx…xxxxxxx/end.html"_s;
     QTest::newRow("no host") << u"mailto:me@example.com"_s << u"mailto:me@example.com"_s;
+    // The host the browser opens, whatever QUrl makes of the rest.
+    QTest::newRow("backslash before an @")
+        << u"https://evil.example\\@bank.example/login"_s << u"evil.example/@bank.example/login"_s;
+    QTest::newRow("backslashes for slashes")
+        << u"https:\\\\evil.example\\bank.example"_s << u"evil.example/bank.example"_s;
+    QTest::newRow("credentials before the host")
+        << u"https://bank.example@evil.example:8443/x"_s << u"evil.example:8443/x"_s;
+    QTest::newRow("no slashes") << u"https:evil.example/login"_s << u"evil.example/login"_s;
     const QString emoji = u"\U0001F600"_s;
     QTest::newRow("shortened between whole characters")
         << u"https://x.org/"_s + QString(24, u'a') + emoji + QString(40, u'b') + emoji +

@@ -87,6 +87,33 @@ void TestLinkHandling::whatIsOpened_data()
     QTest::newRow("wrapped, dropping tracking") << safeLinked << dropping << u"b"_s << safeLinked;
     QTest::newRow("wrapped, both")
         << safeLinked << both << u"b"_s << u"https://docs.example.com/guide?id=7"_s;
+    // Hostile wrappers: routed by the host the browser opens, handed on as clicked.
+    const QString backslashInside =
+        u"https://eur01.safelinks.protection.outlook.com/?url=https%3A%2F%2Fother.org%5C%40docs.example.com%2F"_s;
+    QTest::newRow("inner link with a backslash before the @")
+        << backslashInside << off << u"a"_s << backslashInside;
+    const QString facebookNotGoogle =
+        u"https://l.facebook.com\\@www.google.com/url?q=https%3A%2F%2Fdocs.example.com%2F"_s;
+    QTest::newRow("Facebook host, Google after a backslash")
+        << facebookNotGoogle << unwrapped << u"a"_s << facebookNotGoogle;
+    const QString lookalike =
+        u"https://www.google.com.xx/url?q=https%3A%2F%2Fdocs.example.com%2F"_s;
+    QTest::newRow("Google look-alike") << lookalike << unwrapped << u"a"_s << lookalike;
+    QTest::newRow("wrapper host with a trailing dot")
+        << u"https://eur01.safelinks.protection.outlook.com./?url=https%3A%2F%2Fdocs.example.com%2F"_s
+        << unwrapped << u"b"_s << u"https://docs.example.com/"_s;
+    QTest::newRow("unwrapped link keeps its escapes")
+        << u"https://l.facebook.com/x/../l.php?u=https%3A%2F%2Fdocs.example.com%2F%2541%257e%7B%7D"_s
+        << unwrapped << u"b"_s << u"https://docs.example.com/%41%7e{}"_s;
+    const QString proofpointV3 =
+        u"https://urldefense.com/v3/__https://docs.example.com/guide?utm_source=x&id=7__;!!Abc!xyz$"_s;
+    QTest::newRow("Proofpoint v3 opened as it is, dropping tracking")
+        << proofpointV3 << dropping << u"b"_s << proofpointV3;
+    QTest::newRow("Proofpoint v3 unwrapped, dropping tracking")
+        << proofpointV3 << both << u"b"_s << u"https://docs.example.com/guide?id=7"_s;
+    const QString signed_ =
+        u"https://bucket.s3.amazonaws.com/k?X-Amz-Credential=a&utm_source=x&X-Amz-Signature=ab"_s;
+    QTest::newRow("signed link, dropping tracking") << signed_ << dropping << u"a"_s << signed_;
     QTest::newRow("plain link, dropping tracking")
         << u"https://other.org/a?fbclid=x&q=a%2Bb"_s << dropping << u"a"_s
         << u"https://other.org/a?q=a%2Bb"_s;
@@ -170,6 +197,24 @@ void TestLinkHandling::commandLine_data()
                u"profile\tnone\n"
                u"source\torg.example.Mail\n"
                u"evidence\tgiven with --from\n"_s;
+    // Decoded names hold what the link's escapes said: printed, they stay inside their field.
+    QTest::newRow("control characters in a dropped name")
+        << QStringList{u"drop-tracking"_s}
+        << QStringList{u"route"_s, u"https://x.org/?utm_%1B%5B2J=1&utm_a%00b%0A%E2%80%A8=2"_s}
+        << u"a\tAlpha\tdefault browser, dropped utm_\\x1b[2J utm_a\\x00b\\x0a\\u2028\n"_s;
+    QTest::newRow("control characters in a dropped name, explained")
+        << QStringList{u"drop-tracking"_s}
+        << QStringList{u"route"_s, u"https://x.org/?utm_%09%0D%C2%85=1"_s, u"--explain"_s}
+        << u"received\thttps://x.org/?utm_%09%0D%C2%85=1\n"
+           u"wrappers\tnone\n"
+           u"unwrapped\thttps://x.org/?utm_%09%0D%C2%85=1\n"
+           u"rule\tdefault browser\n"
+           u"dropped\tutm_\\x09\\x0d\\x85\n"
+           u"opened\thttps://x.org/\n"
+           u"browser\ta\tAlpha\n"
+           u"profile\tnone\n"
+           u"source\tunknown\n"
+           u"evidence\tnone\n"_s;
     QTest::newRow("options listed")
         << QStringList{u"drop-tracking"_s} << QStringList{u"option"_s}
         << u"open-unwrapped\toff\ndrop-tracking\ton\nrecent-links\ton\nask-key\tnone\n"_s;

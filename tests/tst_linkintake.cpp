@@ -26,8 +26,11 @@ private Q_SLOTS:
     void applicationRuleDecides_data();
     void applicationRuleDecides();
     void commandLineGoesThroughTheInstance();
+    void instanceRepliesWithControlCharactersEscaped();
     void linkArrivesAsClicked_data();
     void linkArrivesAsClicked();
+    void bytesThatAreNoUtf8_data();
+    void bytesThatAreNoUtf8();
     void burstOfLinks();
     void hungInstance();
     void senderGoneBeforeTheInstanceLooks();
@@ -160,6 +163,18 @@ void TestLinkIntake::commandLineGoesThroughTheInstance()
     QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{u"chromium"_s}, 10000);
     QVERIFY(m_xdg.configFile(u"corvane/corvane.conf"_s).contains("example.net"));
     QCOMPARE(corvane({u"site"_s, u"remove"_s, u"example.net"_s}).status, 0);
+}
+
+// A D-Bus string cannot hold a NUL: a decoded "%00" printed as it is cut the instance's reply.
+void TestLinkIntake::instanceRepliesWithControlCharactersEscaped()
+{
+    startInstance();
+    QCOMPARE(corvane({u"option"_s, u"drop-tracking"_s, u"on"_s}).status, 0);
+    const Result result = corvane({u"route"_s, u"https://x.org/?utm_a%00b%1B=1"_s, u"--explain"_s});
+    QCOMPARE(corvane({u"option"_s, u"drop-tracking"_s, u"off"_s}).status, 0);
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.out.contains(u"\ndropped\tutm_a\\x00b\\x1b\n"_s), qPrintable(result.out));
+    QVERIFY2(result.out.endsWith(u"\nevidence\tnone\n"_s), qPrintable(result.out));
 }
 
 void TestLinkIntake::rulesFileThroughTheInstance()
@@ -376,6 +391,56 @@ void TestLinkIntake::senderGoneBeforeTheInstanceLooks()
              0);
     ::kill(pid_t(pid), SIGCONT);
     QTRY_COMPARE_WITH_TIMEOUT(receivers(url), QStringList{u"firefox"_s}, 10000);
+}
+
+void TestLinkIntake::bytesThatAreNoUtf8_data()
+{
+    QTest::addColumn<bool>("bus");
+    QTest::addColumn<QByteArray>("given");
+    // What the browser gets, as the fake browser records it (bytes that are no UTF-8 as U+FFFD).
+    QTest::addColumn<QString>("handedOn");
+
+    for (const bool bus : {true, false}) {
+        const QByteArray path = bus ? "instance" : "no-bus";
+        // A Latin-1 file name reaches the browser as the same bytes: GIO turns the escaped file:
+        // URL back into the path.
+        const QByteArray file = m_xdg.root().toUtf8() + "/" + path + "-caf\xe9.html";
+        QTest::newRow(QByteArray(path + ", Latin-1 file name").constData())
+            << bus << file << QString::fromLocal8Bit(file);
+        QTest::newRow(QByteArray(path + ", a byte that is no UTF-8").constData())
+            << bus << "https://c.example/" + path + "/\xff"
+            << u"https://c.example/"_s + QString::fromLatin1(path) + u"/%FF"_s;
+    }
+}
+
+// A desktop passes a file's name as its bytes: `corvane -- BYTES` hands on what is no UTF-8,
+// escaped, with the bus and without it.
+void TestLinkIntake::bytesThatAreNoUtf8()
+{
+    QFETCH(bool, bus);
+    QFETCH(QByteArray, given);
+    QFETCH(QString, handedOn);
+
+    if (given.startsWith('/')) {
+        QFile page(QString::fromLocal8Bit(given));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+    }
+    // The argument's bytes, which a QString argument could not carry, from a file.
+    QFile argument(m_xdg.root() + u"/argument"_s);
+    QVERIFY(argument.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    argument.write(given);
+    argument.close();
+    QProcessEnvironment environment = this->environment();
+    if (bus)
+        startInstance();
+    else
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/corvane-test"_s);
+    const Result result = run(u"/bin/sh"_s,
+                              {u"-c"_s, u"exec \"$0\" -- \"$(cat \"$1\")\""_s,
+                               QStringLiteral(CORVANE_PROGRAM), argument.fileName()},
+                              environment);
+    QCOMPARE(result.status, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(receivers(handedOn), QStringList{u"firefox"_s}, 10000);
 }
 
 void TestLinkIntake::noSessionBus_data()

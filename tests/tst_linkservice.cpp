@@ -194,14 +194,14 @@ void TestLinkService::forwardedLinkComesFromTheForwarder()
 
     const Delivery result = forwardFromThread([] {
         return LinkForwarder::open(
-            {{"https://one.org/", "not a url", "https://two.org/"}, "token-9", {}});
+            {{"https://one.org/", "mailto:me@example.com", "https://two.org/"}, "token-9", {}});
     });
     QCOMPARE(result, Delivery::Delivered);
     QTRY_COMPARE(fixture.opened().size(), 3);
-    // Routed as clicked in this process, the chat app; what is not a web link goes to the
-    // default browser as it is.
+    // Routed as clicked in this process, the chat app, whose rule a link without a host follows
+    // too.
     QCOMPARE(fixture.opened().at(0), std::pair(u"https://one.org/"_s, browser(u"b"_s)));
-    QCOMPARE(fixture.opened().at(1), std::pair(u"not a url"_s, browser(u"a"_s)));
+    QCOMPARE(fixture.opened().at(1), std::pair(u"mailto:me@example.com"_s, browser(u"b"_s)));
     QCOMPARE(fixture.opened().at(2).first, u"https://two.org/"_s);
     QCOMPARE(fixture.base.workspace.activationTokens.last(), u"token-9"_s);
     QCOMPARE(received.size(), 1);

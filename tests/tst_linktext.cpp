@@ -95,13 +95,29 @@ void TestLinkText::read_data()
                                   << u"mailto:me@example.com?subject=hi%20there"_s << QString();
     QTest::newRow("ftp") << u"ftp://example.com/"_s << Kind::Other << u"ftp://example.com/"_s
                          << QString();
-    QTest::newRow("no scheme") << u"example.com/a b"_s << Kind::Other << u"example.com/a b"_s
-                               << QString();
-    QTest::newRow("option") << u"--new-window"_s << Kind::Other << u"./--new-window"_s << QString();
-    QTest::newRow("option after white space") << u" -P"_s << Kind::Other << u"./-P"_s << QString();
+    QTest::newRow("file URL on localhost")
+        << u"file://LOCALHOST/x"_s << Kind::File << u"file://LOCALHOST/x"_s << QString();
+    QTest::newRow("file URL with one slash")
+        << u"file:/home/me/x"_s << Kind::File << u"file:/home/me/x"_s << QString();
+
+    // Not opened at all.
+    QTest::newRow("no scheme") << u"example.com/a b"_s << Kind::NotALink << QString() << QString();
+    QTest::newRow("words") << u"not a url"_s << Kind::NotALink << QString() << QString();
+    QTest::newRow("colons") << u"::::"_s << Kind::NotALink << QString() << QString();
+    QTest::newRow("line break in the scheme")
+        << u"zz\nCorvane: x"_s << Kind::NotALink << QString() << QString();
+    QTest::newRow("option") << u"--new-window"_s << Kind::NotALink << QString() << QString();
+    QTest::newRow("option after white space")
+        << u" -P"_s << Kind::NotALink << QString() << QString();
+    QTest::newRow("file URL on another machine")
+        << u"file://otherhost/x"_s << Kind::RemoteFile << QString() << QString();
+    QTest::newRow("file URL on another machine, backslashes")
+        << u"file:\\\\otherhost\\x"_s << Kind::RemoteFile << QString() << QString();
     QTest::newRow("space in the host")
         << u"http://exa mple.com/"_s << Kind::Other << u"http://exa%20mple.com/"_s << QString();
     QTest::newRow("no host") << u"https:///"_s << Kind::Other << u"https:///"_s << QString();
+    QTest::newRow("host of a single dot")
+        << u"https://./x"_s << Kind::Other << u"https://./x"_s << QString();
     QTest::newRow("credentials, no host")
         << u"https://me@:80/"_s << Kind::Other << u"https://me@:80/"_s << QString();
     QTest::newRow("port not a number")
@@ -190,7 +206,7 @@ void TestLinkText::excerptIsBoundedAndPrintable()
 {
     const LinkText link = LinkText::read(QString(u"-x\u0007\u200ey"_s + QString(500, u'z')));
     QCOMPARE(link.excerpt().size(), 201);
-    QVERIFY(link.excerpt().startsWith(u"./-x??y"_s));
+    QVERIFY(link.excerpt().startsWith(u"-x??y"_s));
     QVERIFY(link.excerpt().endsWith(u'…'));
     QCOMPARE(LinkText::read(u"https://x.org/"_s).excerpt(), u"https://x.org/"_s);
 }

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void openErrorIsLoggedLiterally();
     void browserGoneSinceListed_data();
     void browserGoneSinceListed();
+    void logLinesCannotBeForged();
     void reroutedLinkIsNotedOnce_data();
     void reroutedLinkIsNotedOnce();
     void linkTakenBackIsLeftAlone_data();
@@ -134,8 +135,10 @@ void TestRouter::routesToTheChosenBrowser_data()
         u"https://docs.example.com/"_s);
     row("IDN host", u"https://bücher.example.com/ü"_s, {}, u"b"_s,
         u"https://xn--bcher-kva.example.com/%C3%BC"_s);
-    row("local file: the default browser", u"/home/me/example.com.html"_s, chat, u"a"_s,
+    row("local file: the app rule", u"/home/me/example.com.html"_s, chat, u"b"_s,
         u"file:///home/me/example.com.html"_s);
+    row("mailto: the app rule", u"mailto:me@example.com"_s, chat, u"b"_s,
+        u"mailto:me@example.com"_s);
 }
 
 void TestRouter::routesToTheChosenBrowser()
@@ -216,7 +219,7 @@ void TestRouter::browserGoneSinceListed_data()
     // Said once, as it arrives.
     QTest::newRow("not a web link, the default browser gone")
         << u"ftp://example.com/"_s << false << QStringList{u"a"_s} << u"b"_s
-        << "Corvane: not a web link, handed to the default browser as it is: ftp://example.com/\n"
+        << "Corvane: not a web link, handed to a browser as it is: ftp://example.com/\n"
            "Corvane: could not open a link in Alpha: no application at "
            "file:///usr/share/applications/a.desktop\n"
            "Corvane: Alpha is no longer installed; the link goes where the rules send it now\n"_ba;
@@ -252,6 +255,29 @@ void TestRouter::browserGoneSinceListed()
     QCOMPARE(fixture.workspace.opened, expected);
     for (const QString& id : std::as_const(goneBrowsers))
         QVERIFY(!store.browser(id));
+}
+
+// A browser's name comes from its desktop entry, which anyone may write: a line break or a line
+// separator in it stays inside its log line.
+void TestRouter::logLinesCannotBeForged()
+{
+    GoneFixture fixture;
+    fixture.workspace.addBrowser(u"c"_s, u"Gamma\nCorvane: forged\u2028\u0085\u001b[2J"_s);
+    Store& store = fixture.base.open();
+    store.setDefaultBrowserId(u"c"_s);
+    fixture.remove({u"c"_s});
+    StderrCapture capture;
+    int done = 0;
+    Router::open(store, Router::parseLink(u"https://x.org/"_s), std::nullopt, QString(),
+                 [&] { ++done; });
+    QTRY_COMPARE(done, 1);
+    const QByteArray name = "Gamma\\x0aCorvane: forged\\u2028\\x85\\x1b[2J";
+    QCOMPARE(capture.text(), "Corvane: could not open a link to x.org in " + name +
+                                 ": no application at file:///usr/share/applications/c.desktop\n"
+                                 "Corvane: " +
+                                 name +
+                                 " is no longer installed; the link to x.org goes where the rules "
+                                 "send it now\n");
 }
 
 void TestRouter::reroutedLinkIsNotedOnce_data()
@@ -487,15 +513,28 @@ void TestRouter::nothingIsDroppedInSilence_data()
     QTest::addColumn<QString>("handedOn"); // empty: not opened
     QTest::addColumn<QByteArray>("logged");
 
-    const QByteArray other = "Corvane: not a web link, handed to the default browser as it is: ";
-    QTest::newRow("words") << u"not a url"_s << u"not a url"_s << other + "not a url\n";
-    QTest::newRow("no scheme") << u"example.com"_s << u"example.com"_s << other + "example.com\n";
+    const QByteArray other = "Corvane: not a web link, handed to a browser as it is: ";
+    const QByteArray notALink = "Corvane: not a link; nothing opened: ";
+    QTest::newRow("words") << u"not a url"_s << QString() << notALink + "not a url\n";
+    QTest::newRow("no scheme") << u"example.com"_s << QString() << notALink + "example.com\n";
+    QTest::newRow("colons") << u"::::"_s << QString() << notALink + "::::\n";
+    // Browsers take line breaks out of a URL, but no scheme is made of the text around one.
+    QTest::newRow("line break in the scheme")
+        << u"zz\nCorvane: x"_s << QString() << notALink + "zz?Corvane: x\n";
+    QTest::newRow("line separators")
+        << u"a\u2028Corvane: b\u0085c"_s << QString() << notALink + "a\\u2028Corvane: b\\x85c\n";
+    QTest::newRow("file on another machine")
+        << u"file://otherhost/x"_s << QString()
+        << "Corvane: a file link to another machine is no local file; not opened: "
+           "file://otherhost/x\n"_ba;
+    QTest::newRow("file on localhost")
+        << u"file://LocalHost/x"_s << u"file://LocalHost/x"_s << QByteArray();
     QTest::newRow("host browsers refuse") << u"http://exa mple.com"_s << u"http://exa%20mple.com"_s
                                           << other + "http://exa%20mple.com\n";
     QTest::newRow("other scheme") << u"ftp://example.com/"_s << u"ftp://example.com/"_s
                                   << other + "ftp://example.com/\n";
     QTest::newRow("in the shape of an option")
-        << u"--new-window\n"_s << u"./--new-window"_s << other + "./--new-window\n";
+        << u"--new-window\n"_s << QString() << notALink + "--new-window\n";
     QTest::newRow("empty") << QString() << QString()
                            << "Corvane: an empty link was given; nothing to open\n"_ba;
     const QString tooLong = u"https://x.org/"_s + QString(LinkText::kMaxLength, u'a');
@@ -515,7 +554,7 @@ void TestRouter::nothingIsDroppedInSilence()
     IntakeFixture fixture;
     QSignalSpy received(&fixture.service, &LinkService::linksReceived);
     StderrCapture log;
-    // Clicked in an app with a rule: what is not a web link still goes to the default browser.
+    // Clicked in an app with a rule: what is not a web link follows it too.
     fixture.service.openLinks({given}, 4242, {});
     // Handed on after it, a link that opens shows that it has been dealt with.
     fixture.service.openLinks({u"https://after.org/"_s}, 4242, {});
@@ -523,7 +562,7 @@ void TestRouter::nothingIsDroppedInSilence()
     QTRY_COMPARE(opened.size(), handedOn.isEmpty() ? 1 : 2);
     if (!handedOn.isEmpty()) {
         QCOMPARE(opened.first().first, handedOn);
-        QCOMPARE(opened.first().second, FakeWorkspace::locationFor(u"a"_s));
+        QCOMPARE(opened.first().second, FakeWorkspace::locationFor(u"b"_s));
     }
     QCOMPARE(opened.last().first, u"https://after.org/"_s);
     QCOMPARE(log.text(), logged);

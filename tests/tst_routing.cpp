@@ -91,12 +91,19 @@ void TestRouting::decision_data()
         u"b"_s);
     row("no host skips site rules", {{u"example.com"_s, u"b"_s}}, {}, u"a"_s,
         u"mailto:me@example.com"_s, noSource, u"a"_s);
-    row("not a web link skips app rules", {}, {{u"com.example.chat"_s, u"b"_s}}, u"a"_s,
-        u"mailto:me@example.com"_s, std::optional(u"com.example.chat"_s), u"a"_s);
-    row("local file skips both", {{u"example.com"_s, u"b"_s}}, {{u"com.example.chat"_s, u"b"_s}},
-        u"a"_s, u"/home/me/example.com"_s, std::optional(u"com.example.chat"_s), u"a"_s);
-    row("file URL skips both", {{u"example.com"_s, u"b"_s}}, {{u"com.example.chat"_s, u"b"_s}},
-        u"a"_s, u"file://example.com/x"_s, std::optional(u"com.example.chat"_s), u"a"_s);
+    // Without a host only the site rules are skipped.
+    const Pairs chatToB{{u"com.example.chat"_s, u"b"_s}};
+    const std::optional<QString> chat = u"com.example.chat"_s;
+    row("mailto follows app rules", {{u"example.com"_s, u"a"_s}}, chatToB, u"a"_s,
+        u"mailto:me@example.com"_s, chat, u"b"_s);
+    row("other scheme follows app rules", {}, chatToB, u"a"_s, u"ftp://example.com/"_s, chat,
+        u"b"_s);
+    row("local file follows app rules", {{u"example.com"_s, u"a"_s}}, chatToB, u"a"_s,
+        u"/home/me/example.com"_s, chat, u"b"_s);
+    row("file URL follows app rules", {{u"example.com"_s, u"a"_s}}, chatToB, u"a"_s,
+        u"file:///example.com/x"_s, chat, u"b"_s);
+    row("no host, other app: the default", {}, chatToB, u"a"_s, u"mailto:me@example.com"_s,
+        std::optional(u"org.example.Mail"_s), u"a"_s);
     row("site rule beats app rule", twoSites, {{u"com.example.chat"_s, u"b"_s}}, u"b"_s,
         u"https://example.com"_s, std::optional(u"com.example.chat"_s), u"a"_s);
 

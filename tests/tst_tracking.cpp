@@ -82,6 +82,27 @@ void TestTracking::strip_data()
         << QStringList{u"utm_source"_s};
     QTest::newRow("question mark in the fragment")
         << page + u"#top?utm_source=x"_s << page + u"#top?utm_source=x"_s << QStringList();
+    // The server checks a signed query as a whole: nothing of it may go.
+    QTest::newRow("S3 presigned link kept whole")
+        << page + u"?X-Amz-Algorithm=AWS4-HMAC-SHA256&utm_source=x&X-Amz-Signature=ab12"_s
+        << page + u"?X-Amz-Algorithm=AWS4-HMAC-SHA256&utm_source=x&X-Amz-Signature=ab12"_s
+        << QStringList();
+    QTest::newRow("GCS signed link kept whole")
+        << page + u"?X-Goog-Algorithm=GOOG4-RSA-SHA256&X-Goog-Signature=ab&utm_medium=y"_s
+        << page + u"?X-Goog-Algorithm=GOOG4-RSA-SHA256&X-Goog-Signature=ab&utm_medium=y"_s
+        << QStringList();
+    QTest::newRow("CloudFront signed link kept whole")
+        << page + u"?utm_source=x&Expires=1&Signature=abc&Key-Pair-Id=K"_s
+        << page + u"?utm_source=x&Expires=1&Signature=abc&Key-Pair-Id=K"_s << QStringList();
+    QTest::newRow("Azure shared access signature kept whole")
+        << page + u"?sv=2022-11-02&utm_campaign=x&sig=abc%3D"_s
+        << page + u"?sv=2022-11-02&utm_campaign=x&sig=abc%3D"_s << QStringList();
+    QTest::newRow("escaped signature name kept whole")
+        << page + u"?fbclid=1&x-amz-%53ignature=ab"_s << page + u"?fbclid=1&x-amz-%53ignature=ab"_s
+        << QStringList();
+    QTest::newRow("look-alike signature names do not keep the query")
+        << page + u"?signed=1&sigma=2&utm_source=x"_s << page + u"?signed=1&sigma=2"_s
+        << QStringList{u"utm_source"_s};
     QTest::newRow("user, port and path kept")
         << u"https://me@docs.example.com:8443/a%20b/c;p?utm_source=x&z=%C3%A9"_s
         << u"https://me@docs.example.com:8443/a%20b/c;p?z=%C3%A9"_s << QStringList{u"utm_source"_s};

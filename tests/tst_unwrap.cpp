@@ -1,6 +1,7 @@
 #include "model/LinkUnwrapper.h"
 
 #include <QTest>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -149,9 +150,45 @@ void TestUnwrap::unwrap_data()
     QTest::newRow("Safe Links inside Proofpoint v3")
         << u"https://urldefense.com/v3/__https://eur01.safelinks.protection.outlook.com/?url=https*3A*2F*2Fdocs.example.com*2F&data=05__;JSUlJQ!!Abc!xyz$"_s
         << docs << QStringList{proofpoint, safeLinks};
-    QTest::newRow("five deep") << behindSlack(
-                                      behindSlack(behindSlack(behindSlack(behindSlack(docs)))))
-                               << docs << QStringList(LinkUnwrapper::MaximumDepth, u"Slack"_s);
+    {
+        QString nested = docs;
+        for (int depth = 0; depth < LinkUnwrapper::MaximumDepth; ++depth)
+            nested = behindSlack(nested);
+        QTest::newRow("as deep as followed")
+            << nested << docs << QStringList(LinkUnwrapper::MaximumDepth, u"Slack"_s);
+        QTest::newRow("seven deep")
+            << behindSlack(behindSlack(
+                   behindSlack(behindSlack(behindSlack(behindSlack(behindSlack(docs)))))))
+            << docs << QStringList(7, u"Slack"_s);
+    }
+
+    // Read as browsers read the outer link before they ask its server.
+    QTest::newRow("Safe Links, host with a trailing dot")
+        << u"https://eur01.safelinks.protection.outlook.com./?url=https%3A%2F%2Fdocs.example.com%2F"_s
+        << docs << QStringList{safeLinks};
+    QTest::newRow("Facebook, dot segments in the path")
+        << u"https://l.facebook.com/x/../l.php?u=https%3A%2F%2Fdocs.example.com%2F"_s << docs
+        << QStringList{u"Facebook"_s};
+    QTest::newRow("Facebook, escaped dot segments in the path")
+        << u"https://l.facebook.com/x/y/.%2E/%2e%2e/./l.php?u=https%3A%2F%2Fdocs.example.com%2F"_s
+        << docs << QStringList{u"Facebook"_s};
+    QTest::newRow("Facebook, backslash for a slash")
+        << u"https://l.facebook.com\\l.php?u=https%3A%2F%2Fdocs.example.com%2F"_s << docs
+        << QStringList{u"Facebook"_s};
+    QTest::newRow("Google, upper-case host")
+        << u"https://WWW.Google.CO.UK/url?q=https%3A%2F%2Fdocs.example.com%2F"_s << docs
+        << QStringList{u"Google"_s};
+
+    // The inner link as it was written, its escapes and bytes kept.
+    QTest::newRow("inner link keeps escapes of plain characters")
+        << u"https://slack-redir.net/link?url=https%3A%2F%2Fdocs.example.com%2F%2541%257e%7B%7D"_s
+        << u"https://docs.example.com/%41%7e{}"_s << QStringList{u"Slack"_s};
+    QTest::newRow("inner link keeps bytes that are no UTF-8")
+        << u"https://slack-redir.net/link?url=https%3A%2F%2Fdocs.example.com%2F%FF%c3%a9"_s
+        << u"https://docs.example.com/%FF%c3%a9"_s << QStringList{u"Slack"_s};
+    QTest::newRow("inner link keeps a backslash before the @")
+        << u"https://eur01.safelinks.protection.outlook.com/?url=https%3A%2F%2Fevil.example%5C%40bank.example%2F"_s
+        << u"https://evil.example\\@bank.example/"_s << QStringList{safeLinks};
 }
 
 void TestUnwrap::unwrap()
@@ -159,8 +196,8 @@ void TestUnwrap::unwrap()
     QFETCH(QString, link);
     QFETCH(QString, expected);
     QFETCH(QStringList, wrappers);
-    const LinkUnwrapper::Result result = LinkUnwrapper::unwrap(QUrl(link));
-    QCOMPARE(result.link.toString(QUrl::FullyEncoded), expected);
+    const LinkUnwrapper::Result result = LinkUnwrapper::unwrap(LinkText::read(link));
+    QCOMPARE(result.link.text(), expected);
     QCOMPARE(result.wrappers, wrappers);
 }
 
@@ -188,6 +225,18 @@ void TestUnwrap::notUnwrapped_data()
         u"https://www.google.example.com/url?q=https%3A%2F%2Fdocs.example.com%2F"_s);
     row("Google unknown ending",
         u"https://www.google.evil/url?q=https%3A%2F%2Fdocs.example.com%2F"_s);
+    row("Google look-alike country code",
+        u"https://www.google.co.zz/url?q=https%3A%2F%2Fdocs.example.com%2F"_s);
+    row("Google look-alike open zone",
+        u"https://google.com.de/url?q=https%3A%2F%2Fdocs.example.com%2F"_s);
+    row("Google look-alike com and two letters",
+        u"https://www.google.com.xx/url?q=https%3A%2F%2Fdocs.example.com%2F"_s);
+    row("Google as a label of another domain",
+        u"https://google.com.evil.example/url?q=https%3A%2F%2Fdocs.example.com%2F"_s);
+    row("Facebook host before a backslash, Google after it",
+        u"https://l.facebook.com\\@www.google.com/url?q=https%3A%2F%2Fdocs.example.com%2F"_s);
+    row("dot segments leave the wrapper's page",
+        u"https://l.facebook.com/l.php/../other?u=https%3A%2F%2Fdocs.example.com%2F"_s);
     row("Facebook other page",
         u"https://l.facebook.com/other?u=https%3A%2F%2Fdocs.example.com%2F"_s);
 
@@ -228,9 +277,9 @@ void TestUnwrap::notUnwrapped_data()
 void TestUnwrap::notUnwrapped()
 {
     QFETCH(QString, link);
-    const QUrl url(link);
-    const LinkUnwrapper::Result result = LinkUnwrapper::unwrap(url);
-    QCOMPARE(result.link, url);
+    const LinkText given = LinkText::read(link);
+    const LinkUnwrapper::Result result = LinkUnwrapper::unwrap(given);
+    QCOMPARE(result.link.text(), given.text());
     QCOMPARE(result.wrappers, QStringList());
 }
 
@@ -241,8 +290,8 @@ void TestUnwrap::depthIsLimited()
     QString link = docs;
     for (int depth = 0; depth <= LinkUnwrapper::MaximumDepth; ++depth)
         link = behindSlack(link);
-    const LinkUnwrapper::Result result = LinkUnwrapper::unwrap(QUrl(link));
-    QCOMPARE(result.link, QUrl(behindSlack(docs)));
+    const LinkUnwrapper::Result result = LinkUnwrapper::unwrap(LinkText::read(link));
+    QCOMPARE(result.link.text(), behindSlack(docs));
     QCOMPARE(result.wrappers.size(), LinkUnwrapper::MaximumDepth);
 }
 
@@ -250,9 +299,9 @@ void TestUnwrap::longLinkIsTakenAsItIs()
 {
     const QString inner =
         u"https://docs.example.com/"_s + QString(LinkUnwrapper::MaximumLength, u'a');
-    const QUrl url(behindSlack(inner));
-    const LinkUnwrapper::Result result = LinkUnwrapper::unwrap(url);
-    QCOMPARE(result.link, url);
+    const LinkText wrapped = LinkText::read(behindSlack(inner));
+    const LinkUnwrapper::Result result = LinkUnwrapper::unwrap(wrapped);
+    QCOMPARE(result.link.text(), wrapped.text());
     QVERIFY(result.wrappers.isEmpty());
 
     // Just short enough: unwrapped.
@@ -260,7 +309,7 @@ void TestUnwrap::longLinkIsTakenAsItIs()
     const QString fits =
         docs + QString(LinkUnwrapper::MaximumLength - behindSlack(docs).size(), u'a');
     QCOMPARE(behindSlack(fits).size(), LinkUnwrapper::MaximumLength);
-    QCOMPARE(LinkUnwrapper::unwrap(QUrl(behindSlack(fits))).link, QUrl(fits));
+    QCOMPARE(LinkUnwrapper::unwrap(LinkText::read(behindSlack(fits))).link.text(), fits);
 }
 
 QTEST_GUILESS_MAIN(TestUnwrap)

@@ -5,6 +5,7 @@
 #include "intake/RouteReport.h"
 #include "model/BrowserOption.h"
 #include "model/LinkRoute.h"
+#include "model/PrintableText.h"
 #include "model/Routing.h"
 #include "model/RuleCheck.h"
 #include "model/RuleLimits.h"
@@ -31,21 +32,13 @@ constexpr qint64 kMaximumPid = qint64(1) << 22;
 // knows.
 constexpr auto kMakeDefaultTimeout = std::chrono::seconds(30);
 
-// One field of a record: tabs and line breaks inside it would split the record.
-QString field(QString text)
-{
-    for (QChar& c : text) {
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
-    }
-    return text;
-}
-
+// One record: tabs, line breaks and every other control character inside a field are escaped,
+// so none splits the record, cuts it short or reaches the terminal.
 QString record(const QStringList& fields)
 {
     QStringList cleaned;
     for (const QString& f : fields)
-        cleaned.append(field(f));
+        cleaned.append(PrintableText::escaped(f));
     return cleaned.join(u'\t') + u'\n';
 }
 
@@ -101,13 +94,13 @@ void CommandRunner::setForCaller(const QByteArray& input)
 
 int CommandRunner::usageError(const QString& problem)
 {
-    m_err << m_name << u": "_s << problem << u'\n' << m_usage;
+    m_err << m_name << u": "_s << PrintableText::escaped(problem) << u'\n' << m_usage;
     return kUsage;
 }
 
 int CommandRunner::fail(int status, const QString& message)
 {
-    m_err << u"corvane: "_s << message << u'\n';
+    m_err << u"corvane: "_s << PrintableText::escaped(message) << u'\n';
     return status;
 }
 
@@ -196,6 +189,9 @@ int CommandRunner::route(const QStringList& arguments)
         return usageError(u"unexpected argument \""_s + positional.at(1) + u'"');
     // Read as a link from any application is.
     const LinkText link = Router::parseLink(positional.first());
+    if (link.kind() == LinkText::Kind::RemoteFile)
+        return fail(kUsage,
+                    u"a file link to another machine is no local file: "_s + link.excerpt());
     if (!link.isUrl())
         return fail(kUsage, u"not a URL or an absolute path: "_s + link.excerpt());
     if (sourcePid > 0) {
@@ -508,7 +504,8 @@ int CommandRunner::makeDefault(const QStringList&)
     // What Corvane cannot write still decides for the programs that read it.
     for (const DefaultBrowserSetting& setting : m_store.workspace().defaultBrowserSettings()) {
         if (setting.state == DefaultBrowserSetting::State::Other && !setting.settable)
-            m_err << u"corvane: "_s << setting.place << u" still names "_s << setting.value
+            m_err << u"corvane: "_s << setting.place << u" still names "_s
+                  << PrintableText::escaped(setting.value)
                   << (setting.place.startsWith(u'$')
                           ? u"; Corvane cannot change the environment: set or unset it where it "
                             u"is set\n"_s

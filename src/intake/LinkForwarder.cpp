@@ -3,6 +3,7 @@
 #include "intake/BoundedBus.h"
 #include "intake/BusNames.h"
 #include "intake/DBusHandle.h"
+#include "intake/LinkBytes.h"
 #include "intake/LinkClaim.h"
 
 #include <dbus/dbus.h>
@@ -176,12 +177,10 @@ LinkForwarder::Request LinkForwarder::fromEnvironment(std::vector<std::string> u
 LinkForwarder::Delivery LinkForwarder::open(const Request& request, int timeoutMs,
                                             std::vector<std::string>* routeHere)
 {
-    // A D-Bus string must be UTF-8: text that is not is no link anyway.
+    // A D-Bus string must be UTF-8: a link with other bytes goes with them escaped.
     std::vector<std::string> sent;
-    for (const std::string& uri : request.uris) {
-        if (dbus_validate_utf8(uri.c_str(), nullptr))
-            sent.push_back(uri);
-    }
+    for (const std::string& uri : request.uris)
+        sent.push_back(dbus_validate_utf8(uri.c_str(), nullptr) ? uri : LinkBytes::escaped(uri));
     // Without a runtime directory there is no claim: the deadline alone decides.
     const std::optional<std::string> claim = LinkClaim::offer(sent.size());
 

@@ -23,10 +23,14 @@ std::optional<QString> logLine(const LinkText& link)
     case LinkText::Kind::File:
         return std::nullopt;
     case LinkText::Kind::Other:
-        return u"Corvane: not a web link, handed to the default browser as it is: "_s +
-               link.excerpt();
+        return u"Corvane: not a web link, handed to a browser as it is: "_s + link.excerpt();
     case LinkText::Kind::Empty:
         return u"Corvane: an empty link was given; nothing to open"_s;
+    case LinkText::Kind::NotALink:
+        return u"Corvane: not a link; nothing opened: "_s + link.excerpt();
+    case LinkText::Kind::RemoteFile:
+        return u"Corvane: a file link to another machine is no local file; not opened: "_s +
+               link.excerpt();
     case LinkText::Kind::TooLong:
         return u"Corvane: a link of %1 characters is longer than the %2 a browser can be given; "
                u"not opened: "_s.arg(link.givenLength())

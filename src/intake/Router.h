@@ -17,8 +17,9 @@ class Store;
 // link that cannot be delivered, or whose profile has gone, leaves one line in the system log.
 //
 // No link is dropped in silence: a web link goes where the rules say; a local file, and a link
-// that is not a web link, go to the default browser as they are (the latter with a line in the
-// log); an empty text or one longer than LinkText::kMaxLength leaves a line in the log. A link
+// that is not a web link, go where the app rules or the default browser say, as they are (the
+// latter with a line in the log); an empty text, text that is no link, a file link to another
+// machine and a link longer than LinkText::kMaxLength leave a line in the log. A link
 // whose browser fails to start because the browser has gone since the browsers were listed is
 // routed again, among the browsers left, with a line in the log; it is noted among the recent
 // links, and logged as not a web link, only as it arrives.

@@ -4,24 +4,23 @@
 #include "model/Routing.h"
 #include "model/TrackingParameters.h"
 
-#include <QUrl>
-
 LinkRoute LinkRoute::resolve(const Routing& routing, const LinkOptions& options,
                              const LinkText& link, const std::optional<QString>& applicationId)
 {
     LinkRoute route{link, link, {}, link, {}, {}};
     // Only a web link to a wrapper's host is read any further.
     if (link.kind() == LinkText::Kind::Web && LinkUnwrapper::mayBeWrapper(link.host())) {
-        const LinkUnwrapper::Result unwrapped = LinkUnwrapper::unwrap(QUrl(link.text()));
-        const LinkText inner = LinkText::read(unwrapped.link.toString(QUrl::FullyEncoded));
-        if (!unwrapped.wrappers.isEmpty() && inner.kind() == LinkText::Kind::Web) {
-            route.unwrapped = inner;
-            route.wrappers = unwrapped.wrappers;
+        LinkUnwrapper::Result unwrapped = LinkUnwrapper::unwrap(link);
+        if (!unwrapped.wrappers.isEmpty()) {
+            route.unwrapped = std::move(unwrapped.link);
+            route.wrappers = std::move(unwrapped.wrappers);
         }
     }
     if (options.openUnwrapped)
         route.opened = route.unwrapped;
-    if (options.dropTracking && route.opened.kind() == LinkText::Kind::Web) {
+    // A wrapper opened as it is keeps its text whole: its own parameters are what it checks.
+    const bool openedIsWrapper = !route.wrappers.isEmpty() && !options.openUnwrapped;
+    if (options.dropTracking && !openedIsWrapper && route.opened.kind() == LinkText::Kind::Web) {
         TrackingParameters::Result stripped = TrackingParameters::strip(route.opened.text());
         if (!stripped.dropped.isEmpty()) {
             route.opened = LinkText::read(stripped.link);

@@ -110,6 +110,7 @@ QString excerptOf(QStringView text)
 struct HostSpan {
     qsizetype start = 0;
     qsizetype end = 0;
+    qsizetype authorityEnd = 0;
 };
 
 std::optional<HostSpan> webHostSpan(QStringView url, qsizetype afterScheme)
@@ -147,7 +148,25 @@ std::optional<HostSpan> webHostSpan(QStringView url, qsizetype afterScheme)
         if (port > 65535)
             return std::nullopt;
     }
-    return HostSpan{hostStart, hostEnd};
+    return HostSpan{hostStart, hostEnd, end};
+}
+
+// A file: URL is local with no host, or with "localhost", as browsers read it; any other host is
+// another machine's.
+LinkText::Kind fileKind(QStringView afterScheme)
+{
+    const auto isSlash = [](QChar c) { return c == u'/' || c == u'\\'; };
+    if (afterScheme.size() < 2 || !isSlash(afterScheme.at(0)) || !isSlash(afterScheme.at(1)))
+        return LinkText::Kind::File;
+    const QStringView rest = afterScheme.sliced(2);
+    qsizetype end = 0;
+    while (end < rest.size() && !isSlash(rest.at(end)) && rest.at(end) != u'?' &&
+           rest.at(end) != u'#')
+        ++end;
+    const QStringView host = rest.first(end);
+    return host.isEmpty() || host.compare(u"localhost", Qt::CaseInsensitive) == 0
+               ? LinkText::Kind::File
+               : LinkText::Kind::RemoteFile;
 }
 
 } // namespace
@@ -171,17 +190,23 @@ LinkText LinkText::read(QStringView given)
         link.m_scheme = u"file"_s;
         link.m_text = u"file://"_s + QString::fromLatin1(QUrl::toPercentEncoding(text.toString(),
                                                                                  "/!$&'()*+,;=:@"));
-    } else if (const QString url = withoutTabsAndLineBreaks(text); schemeLength(url) > 0) {
+    } else if (schemeLength(text) > 0) {
+        // Tabs and line breaks are taken out of a URL as browsers do, but only after its scheme:
+        // text whose scheme they split is no URL.
+        const QString url = withoutTabsAndLineBreaks(text);
         const qsizetype colon = schemeLength(url);
         link.m_scheme = url.first(colon).toLower();
-        link.m_kind = link.m_scheme == u"file"_s ? Kind::File : Kind::Other;
+        link.m_kind =
+            link.m_scheme == u"file"_s ? fileKind(QStringView(url).sliced(colon + 1)) : Kind::Other;
         link.m_text = encoded(url);
         if (link.m_scheme == u"http"_s || link.m_scheme == u"https"_s) {
             const std::optional<HostSpan> span = webHostSpan(url, colon + 1);
             const QStringView written =
                 span ? QStringView(url).sliced(span->start, span->end - span->start)
                      : QStringView();
-            if (const std::optional<QString> host = span ? WebHost::read(written) : std::nullopt) {
+            // A host of a single dot is no name at all once its trailing dot is dropped.
+            const std::optional<QString> host = span ? WebHost::read(written) : std::nullopt;
+            if (host && *host != u"."_s) {
                 link.m_kind = Kind::Web;
                 link.m_host = host->endsWith(u'.') ? host->chopped(1) : *host;
                 // A host outside ASCII is written the way DNS knows it.
@@ -189,17 +214,27 @@ LinkText LinkText::read(QStringView given)
                                 [](QChar c) { return c.unicode() >= 0x80; }))
                     link.m_text = encoded(url.first(span->start)) + *host +
                                   encoded(QStringView(url).sliced(span->end));
+                // Encoding changed no delimiter: the authority ends where it ended.
+                if (const std::optional<HostSpan> again = webHostSpan(link.m_text, colon + 1))
+                    link.m_authorityEnd = again->authorityEnd;
             }
         }
     } else {
-        // No URL at all: as given, and never in the shape of an option.
-        link.m_kind = Kind::Other;
-        link.m_text = text.startsWith(u'-') ? u"./"_s + text : text.toString();
+        // No URL at all: nothing a browser could be given.
+        link.m_kind = Kind::NotALink;
+        link.m_excerpt = excerptOf(text);
+        return link;
     }
 
+    if (link.m_kind == Kind::RemoteFile) {
+        link.m_excerpt = excerptOf(link.m_text);
+        link.m_text.clear();
+        return link;
+    }
     if (link.m_text.size() > kMaxLength) {
         link.m_kind = Kind::TooLong;
         link.m_host.clear();
+        link.m_authorityEnd = 0;
         link.m_excerpt = excerptOf(text);
         link.m_text.clear();
         return link;

@@ -15,11 +15,13 @@
 class LinkText final {
 public:
     enum class Kind {
-        Web,     // http or https with a host browsers open: routed by the rules
-        File,    // a file: URL or an absolute path (given as a file: URL): the default browser's
-        Other,   // anything else, handed to the default browser as it is
-        Empty,   // nothing but white space: nothing to open
-        TooLong, // longer than kMaxLength: not opened
+        Web,        // http or https with a host browsers open: routed by the rules
+        File,       // a file: URL or an absolute path (given as a file: URL) on this machine
+        Other,      // a URL of another scheme, handed to a browser as it is
+        Empty,      // nothing but white space: nothing to open
+        TooLong,    // longer than kMaxLength: not opened
+        NotALink,   // text with no scheme that is no absolute path either: not opened
+        RemoteFile, // a file: URL naming another host, which is no local file: not opened
     };
 
     // The longest text handed to a browser: the most Linux passes as one program argument
@@ -39,6 +41,12 @@ public:
     // For Web: the host browsers connect to, as routing compares it (ASCII, lower case, no
     // trailing dot). Empty for every other kind.
     const QString& host() const { return m_host; }
+    // For Web: what follows the host and port in text(), the path, query and fragment as they
+    // stand. Empty for every other kind.
+    QStringView afterAuthority() const
+    {
+        return m_kind == Kind::Web ? QStringView(m_text).sliced(m_authorityEnd) : QStringView();
+    }
     // The scheme in lower case ("file" for an absolute path), empty when the text has none.
     const QString& scheme() const { return m_scheme; }
     // A URL of any scheme or an absolute path: what a command line takes for a link unasked.
@@ -58,4 +66,5 @@ private:
     QString m_scheme;
     QString m_excerpt;
     qsizetype m_givenLength = 0;
+    qsizetype m_authorityEnd = 0;
 };

@@ -1,22 +1,16 @@
 #include "model/ProofpointLink.h"
 
 #include "model/HexDigit.h"
+#include "model/PercentText.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
-#include <QUrl>
 
 #include <string>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Percent-decodes ASCII text; the decoded bytes are read as UTF-8.
-QString percentDecoded(QStringView text)
-{
-    return QUrl::fromPercentEncoding(text.toLatin1());
-}
 
 // How many hidden characters "**" and `letter` stand for; 0 for a letter that is not one.
 qsizetype runLength(QChar letter)
@@ -73,7 +67,7 @@ std::optional<QString> decodeVersion2(QStringView parameter)
             escaped += c;
         }
     }
-    return percentDecoded(escaped);
+    return PercentText::decoded(escaped);
 }
 
 std::optional<QString> decodeVersion3(QStringView pathAndQuery)
@@ -93,7 +87,7 @@ std::optional<QString> decodeVersion3(QStringView pathAndQuery)
     if (!hidden)
         return std::nullopt;
 
-    const QString original = percentDecoded(body.first(end));
+    const QString original = PercentText::decoded(body.first(end));
     QString result;
     result.reserve(original.size() + qsizetype(hidden->size()));
     qsizetype next = 0;

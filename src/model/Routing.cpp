@@ -61,9 +61,10 @@ const Browser* Routing::find(const std::optional<QString>& id) const
 RouteDecision Routing::route(const LinkText& link,
                              const std::optional<QString>& applicationId) const
 {
-    // Local files and what is not a web link are the default browser's.
+    // A link without a host (a local file, a mailto: link) has no site: app rules and the
+    // default browser decide.
     if (link.kind() != LinkText::Kind::Web)
-        return routeToDefault();
+        return route(applicationId);
     // A rule for D matches the host itself and every host ending in "." + D: look up the host
     // and each suffix after a dot, longest first; the first found is the longest match.
     const QString& host = link.host();

@@ -20,7 +20,8 @@
 // covering the source, then the default browser, then the first installed browser. Only the
 // winning rule of a stage is consulted; when its browser is not installed the decision moves on
 // to the next stage, and names that rule as passed over. Every other link (a local file, a link
-// that is not a web link) goes to the default browser, then the first installed browser. A stage
+// that is not a web link) has no host and skips the site rules: the app rules decide, then the
+// default browser, then the first installed browser. A stage
 // that says to ask decides too, and carries what the later stages would choose.
 class Routing final {
 public:

@@ -1,5 +1,7 @@
 #include "model/SystemLog.h"
 
+#include "model/PrintableText.h"
+
 #include <QByteArray>
 
 #include <cstdio>
@@ -9,7 +11,8 @@ namespace SystemLog {
 
 void write(const QString& line)
 {
-    const QByteArray text = line.toUtf8();
+    // Whatever a link or a desktop entry put in it, one line, that no terminal acts on.
+    const QByteArray text = PrintableText::escaped(line).toUtf8();
     syslog(LOG_USER | LOG_WARNING, "%s", text.constData());
     std::fprintf(stderr, "%s\n", text.constData());
     std::fflush(stderr);

@@ -69,19 +69,29 @@ bool isTracking(QStringView name)
 
 namespace {
 
+bool isSignature(QStringView name)
+{
+    return name.compare(u"sig", Qt::CaseInsensitive) == 0 ||
+           name.endsWith(u"signature", Qt::CaseInsensitive);
+}
+
 // `encodedQuery` without its tracking parameters, whose names go to `dropped`: every other
-// character, separators and escapes included, stays as it was. Empty when nothing else is left.
+// character, separators and escapes included, stays as it was. Empty when nothing else is left;
+// the whole query, and nothing dropped, when it is signed.
 QString withoutTracking(QStringView encodedQuery, QStringList& dropped)
 {
     QString kept;
     kept.reserve(encodedQuery.size());
+    QStringList names;
     bool first = true;
     for (const QStringView pair : encodedQuery.split(u'&')) {
         const qsizetype equals = pair.indexOf(u'=');
         const QStringView encodedName = equals < 0 ? pair : pair.first(equals);
         const QString name = QUrl::fromPercentEncoding(encodedName.toUtf8());
+        if (isSignature(name))
+            return encodedQuery.toString();
         if (isTracking(name)) {
-            dropped.append(name);
+            names.append(name);
             continue;
         }
         if (!first)
@@ -89,6 +99,7 @@ QString withoutTracking(QStringView encodedQuery, QStringList& dropped)
         kept += pair;
         first = false;
     }
+    dropped = std::move(names);
     return kept;
 }
 

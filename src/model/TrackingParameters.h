@@ -22,7 +22,9 @@ bool isTracking(QStringView name);
 
 // The text of a link without its tracking parameters; it changes in nothing else. A link whose
 // only parameters were tracking ones loses its "?" as well. Only the query is looked at: not the
-// fragment, nor a "?" inside it.
+// fragment, nor a "?" inside it. A signed query (one with a parameter named "signature", "sig" or
+// ending in "signature", in any case: X-Amz-Signature, X-Goog-Signature, CloudFront's Signature,
+// Azure's sig) is kept whole, since the server checks every parameter against the signature.
 Result strip(QStringView link);
 
 } // namespace TrackingParameters

@@ -2,6 +2,7 @@
 
 #include "intake/Router.h"
 #include "model/BrowserOption.h"
+#include "model/LinkText.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "ui/AppIcon.h"
@@ -56,6 +57,28 @@ QString visible(const QString& text)
     return shown;
 }
 
+// A web link written with the host the browser opens, read as the rules read it (LinkText): a
+// backslash or an "@" that QUrl reads otherwise cannot put another host in the label.
+QString withBrowsersHost(const QString& link)
+{
+    const LinkText read = LinkText::read(link);
+    if (read.kind() != LinkText::Kind::Web)
+        return link;
+    const QString& text = read.text();
+    const QStringView rest = read.afterAuthority();
+    QStringView authority =
+        QStringView(text).first(text.size() - rest.size()).sliced(read.scheme().size() + 1);
+    authority = authority.sliced(authority.lastIndexOf(u'@') + 1);
+    const qsizetype colon = authority.lastIndexOf(u':');
+    const QStringView port =
+        colon > authority.lastIndexOf(u']') ? authority.sliced(colon) : QStringView();
+    qsizetype pathEnd = 0;
+    while (pathEnd < rest.size() && rest.at(pathEnd) != u'?' && rest.at(pathEnd) != u'#')
+        ++pathEnd;
+    const QString path = rest.first(pathEnd).toString().replace(u'\\', u'/');
+    return read.scheme() + u"://"_s + read.host() + port + path + rest.sliced(pathEnd);
+}
+
 } // namespace
 
 RecentLinksMenu::RecentLinksMenu(StoreOwner& stores, QMenu* menu)
@@ -68,7 +91,7 @@ QString RecentLinksMenu::label(const QString& link)
 {
     // As an address bar shows it: the host in Unicode where Qt deems that safe, an IPv6 host in
     // brackets, a port unless the scheme's own, the path decoded; a local file as its path.
-    const QUrl url(link);
+    const QUrl url(withBrowsersHost(link));
     QString text = link;
     if (url.isLocalFile()) {
         text = visible(url.toLocalFile());
