@@ -8,6 +8,7 @@
 #include <dbus/dbus.h>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -156,9 +157,13 @@ std::string LinkForwarder::sessionBusAddress()
 {
     if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given && *given)
         return given;
+    // As libdbus and GDBus find it: only a socket of this user's own is the user's bus. A
+    // runtime folder others can write to may hold another user's, which would read the links.
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
         const std::string socket = std::string(runtime) + "/bus";
-        if (::access(socket.c_str(), F_OK) == 0)
+        struct stat info {};
+        if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+            info.st_uid == ::getuid())
             return "unix:path=" + socket;
     }
     return {};
