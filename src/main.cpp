@@ -14,6 +14,7 @@
 #include "intake/LinkDispatcher.h"
 #include "intake/LinkForwarder.h"
 #include "intake/LinkService.h"
+#include "intake/LinkSocket.h"
 #include "intake/Router.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
@@ -141,6 +142,7 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
 
     TrayHost host(stores, Updater::shared());
     LinkService links(workspace, stores);
+    LinkSocket linkSocket(links);
     // The tray (X11 or Wayland objects, its menu, the update service) waits until the first
     // request is served: the caller is not kept waiting for it.
     QTimer shell;
@@ -189,6 +191,8 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
                 LinkForwarder::activate(requestFor({}));
             return 0;
         }
+        // The name's owner serves clicks on its own socket too.
+        linkSocket.listen();
         // Taken over by an instance that can show the window.
         QObject::connect(
             &owner, &QDBusServiceWatcher::serviceOwnerChanged, &app,

@@ -3,6 +3,7 @@
 #include "intake/BoundedBus.h"
 #include "intake/BusNames.h"
 #include "intake/DBusHandle.h"
+#include "intake/InstanceSocket.h"
 #include "intake/LinkClaim.h"
 
 #include <dbus/dbus.h>
@@ -144,6 +145,55 @@ Message newCall(const char* method)
                                                 BusNames::kApplicationInterface, method));
 }
 
+// Open over the session bus.
+Exchange viaBus(const LinkForwarder::Request& request, const std::vector<std::string>& sent,
+                const std::optional<std::string>& claim, int timeoutMs)
+{
+    Message message = newCall("Open");
+    DBusMessageIter args;
+    DBusMessageIter uris;
+    dbus_message_iter_init_append(message.get(), &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &uris);
+    for (const std::string& uri : sent) {
+        const char* text = uri.c_str();
+        dbus_message_iter_append_basic(&uris, DBUS_TYPE_STRING, &text);
+    }
+    dbus_message_iter_close_container(&args, &uris);
+    appendPlatformData(&args, request, claim.value_or(std::string()));
+    return call(std::move(message), timeoutMs);
+}
+
+// Open over the running instance's own socket; nothing when there is none to use.
+std::optional<Exchange> viaSocket(const LinkForwarder::Request& request,
+                                  const std::vector<std::string>& sent,
+                                  const std::optional<std::string>& claim, int timeoutMs)
+{
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const auto& [key, value] : {std::pair{"activation-token", &request.activationToken},
+                                     std::pair{"desktop-startup-id", &request.startupId}}) {
+        if (!value->empty())
+            fields.emplace_back(key, *value);
+    }
+    if (claim)
+        fields.emplace_back(LinkClaim::kPlatformKey, *claim);
+    fields.emplace_back(LinkForwarder::kSentAtKey, std::to_string(LinkForwarder::now()));
+    const InstanceSocket::Reply reply = InstanceSocket::send(
+        LinkForwarder::sessionBusAddress(), InstanceSocket::request(fields, sent), timeoutMs);
+    using Result = InstanceSocket::Reply::Result;
+    switch (reply.result) {
+    case Result::NoSocket:
+        return std::nullopt;
+    case Result::Accepted:
+        return Exchange{LinkForwarder::Delivery::Delivered, reply.instance};
+    case Result::Refused:
+        return Exchange{LinkForwarder::Delivery::Refused};
+    case Result::Expired:
+    case Result::NoAnswer:
+        break;
+    }
+    return Exchange{LinkForwarder::Delivery::NoAnswer};
+}
+
 } // namespace
 
 std::int64_t LinkForwarder::now()
@@ -189,19 +239,12 @@ LinkForwarder::Delivery LinkForwarder::open(const Request& request, int timeoutM
     }
     // Without a runtime directory there is no claim: the deadline alone decides.
     const std::optional<std::string> claim = LinkClaim::offer(sent.size());
-
-    Message message = newCall("Open");
-    DBusMessageIter args;
-    DBusMessageIter uris;
-    dbus_message_iter_init_append(message.get(), &args);
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &uris);
-    for (const std::string& uri : sent) {
-        const char* text = uri.c_str();
-        dbus_message_iter_append_basic(&uris, DBUS_TYPE_STRING, &text);
-    }
-    dbus_message_iter_close_container(&args, &uris);
-    appendPlatformData(&args, request, claim.value_or(std::string()));
-    const Exchange exchange = call(std::move(message), timeoutMs);
+    const Exchange exchange = [&] {
+        // The instance's own socket first, the bus where there is none.
+        if (const std::optional<Exchange> direct = viaSocket(request, sent, claim, timeoutMs))
+            return *direct;
+        return viaBus(request, sent, claim, timeoutMs);
+    }();
 
     std::vector<std::string> left = sent;
     if (claim) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -57,6 +58,13 @@ public:
     // names, after this call returns. Emits linksReceived() first, even when none of them parses.
     void openLinks(const QStringList& texts, qint64 sourcePid, const QString& activationToken,
                    const QString& startupId = QString());
+    enum class Answer { Accepted, Refused, Expired };
+    // Takes a forwarded request from the process `senderPid` (checked to be the session's own
+    // user's), however it came, as Open takes one: Refused beyond the bounds, Expired when it
+    // is not this instance's to take; else the links are handed on, `answer` is called to
+    // answer the caller, and the source is read before that.
+    Answer accept(const QStringList& uris, const QVariantMap& platformData, qint64 senderPid,
+                  const std::function<void()>& answer);
     // Asks the workspace about browsers again, off the main thread, and publishes the answers.
     void refreshStore() { m_dispatcher.refreshStore(); }
 
