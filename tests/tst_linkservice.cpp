@@ -184,6 +184,7 @@ private Q_SLOTS:
     void socketRequestIsTakenAsOpen_data();
     void socketRequestIsTakenAsOpen();
     void stalledSocketCallerHoldsNothingUp();
+    void requestsKeepTheirOrderWhateverTheirSource();
 
 private:
     QTemporaryDir m_home;
@@ -560,6 +561,20 @@ void TestLinkService::stalledSocketCallerHoldsNothingUp()
             return ::recv(stalled, &byte, 1, MSG_DONTWAIT) == 0;
         }(),
         kWaitMs);
+}
+
+// A request with no source to name is handed on without the dispatcher's thread, but never ahead
+// of one that came before it and is still there.
+void TestLinkService::requestsKeepTheirOrderWhateverTheirSource()
+{
+    ServiceFixture instance;
+    instance.service.openLinks({u"https://first.example/"_s}, 0, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(instance.opened().size(), 1, kWaitMs);
+    instance.service.openLinks({u"https://named.example/"_s}, ::getpid(), QString());
+    instance.service.openLinks({u"https://unnamed.example/"_s}, 0, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(instance.opened().size(), 3, kWaitMs);
+    QCOMPARE(instance.opened().at(1).first, u"https://named.example/"_s);
+    QCOMPARE(instance.opened().at(2).first, u"https://unnamed.example/"_s);
 }
 
 QTEST_GUILESS_MAIN(TestLinkService)

@@ -220,8 +220,8 @@ LinkService::Answer LinkService::accept(const QStringList& uris, const QVariantM
     if (wanted && !evidence)
         evidence =
             m_workspace.captureSource(senderPid, startupId.isEmpty() ? activationToken : startupId);
-    // The links go to the dispatcher's thread first, so that their browsers start while the
-    // caller is answered.
+    // The links go to the dispatcher first, so that their browsers start while the caller is
+    // answered.
     Q_EMIT linksReceived();
     m_dispatcher.submit(uris, std::move(evidence),
                         activationToken.isEmpty() ? startupId : activationToken, *claim);
