@@ -114,8 +114,15 @@ void LinkSocket::acceptConnections()
 {
     for (;;) {
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == ENOBUFS)) {
+            // Out of descriptors: the waiting callers are left to their deadline (their claims
+            // decide) rather than the listener firing without end; looked at again shortly.
+            m_notifier->setEnabled(false);
+            QTimer::singleShot(kRetryMs, this, [this] { m_notifier->setEnabled(true); });
+            return;
+        }
         if (fd < 0)
-            return; // EAGAIN, or out of descriptors: the forwarder goes to the bus
+            return;
         ucred peer{};
         socklen_t length = sizeof peer;
         if (m_connections.size() >= kMaxConnections ||
@@ -162,7 +169,9 @@ void LinkSocket::read(int fd)
             continue;
         if (got < 0 && errno == EAGAIN)
             return;
-        break; // the forwarder's end of writing, or an error
+        if (got < 0)
+            return drop(fd); // cut off: only a whole request counts
+        break;               // the forwarder's end of writing
     }
     const std::optional<std::pair<QVariantMap, QStringList>> request = parse(connection.request);
     if (!request)

@@ -25,6 +25,7 @@ class LinkSocket final : public QObject {
 public:
     static constexpr int kReadMs = 2000;
     static constexpr std::size_t kMaxConnections = 64;
+    static constexpr int kRetryMs = 100;
 
     explicit LinkSocket(LinkService& service, QObject* parent = nullptr);
     ~LinkSocket() override;
