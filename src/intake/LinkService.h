@@ -17,7 +17,8 @@ class StoreOwner;
 class Workspace;
 
 // org.freedesktop.Application on the session bus: how links clicked anywhere in the session, and
-// requests to show the window, reach the running instance.
+// requests to show the window, reach the running instance. A forwarder's request that comes over
+// the instance's own socket (LinkSocket) is taken the same way (accept()).
 //
 // Open's sender is where the links come from. Before the call is answered, which keeps the
 // processes between the application and the call alive until then, the service reads what tells
