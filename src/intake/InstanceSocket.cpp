@@ -158,6 +158,9 @@ Reply send(const std::string& busAddress, const std::string& request, int timeou
             case kExpired:
                 reply.result = Reply::Result::Expired;
                 break;
+            case kOverBus:
+                reply.result = Reply::Result::OverBus;
+                break;
             default:
                 break;
             }

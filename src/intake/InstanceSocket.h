@@ -29,7 +29,8 @@ inline constexpr const char* kUriKey = "uri";
 // The most a request may hold, in bytes.
 inline constexpr std::size_t kMaxRequestBytes = 17 * 1024 * 1024;
 
-enum Answer : char { kAccepted = 'A', kRefused = 'R', kExpired = 'E' };
+// kOverBus: the instance wants the request on the bus instead (see LinkService::accept).
+enum Answer : char { kAccepted = 'A', kRefused = 'R', kExpired = 'E', kOverBus = 'B' };
 
 // The socket of the instance on the session bus at `busAddress`, in
 // $XDG_RUNTIME_DIR/corvane-instance, when the runtime directory is an absolute path and the
@@ -39,7 +40,7 @@ enum Answer : char { kAccepted = 'A', kRefused = 'R', kExpired = 'E' };
 std::optional<std::string> path(const std::string& busAddress, bool make);
 
 struct Reply {
-    enum class Result { NoSocket, NoAnswer, Accepted, Refused, Expired };
+    enum class Result { NoSocket, NoAnswer, Accepted, Refused, Expired, OverBus };
     Result result = Result::NoSocket;
     pid_t instance = 0; // the process that answered
 };

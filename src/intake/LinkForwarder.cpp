@@ -182,6 +182,7 @@ std::optional<Exchange> viaSocket(const LinkForwarder::Request& request,
     using Result = InstanceSocket::Reply::Result;
     switch (reply.result) {
     case Result::NoSocket:
+    case Result::OverBus:
         return std::nullopt;
     case Result::Accepted:
         return Exchange{LinkForwarder::Delivery::Delivered, reply.instance};

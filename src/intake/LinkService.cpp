@@ -217,6 +217,8 @@ LinkService::Answer LinkService::accept(const QStringList& uris, const QVariantM
     const bool wanted = m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled();
     if (wanted)
         evidence = portalSource(uris, senderPid);
+    if (wanted && !evidence && !calledFromDBus() && fromPortal(senderPid))
+        return Answer::OverBus;
     if (wanted && !evidence)
         evidence =
             m_workspace.captureSource(senderPid, startupId.isEmpty() ? activationToken : startupId);

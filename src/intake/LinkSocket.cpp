@@ -183,6 +183,8 @@ void LinkSocket::read(int fd)
         finish(fd, InstanceSocket::kRefused);
     else if (answer == LinkService::Answer::Expired)
         finish(fd, InstanceSocket::kExpired);
+    else if (answer == LinkService::Answer::OverBus)
+        finish(fd, InstanceSocket::kOverBus);
 }
 
 void LinkSocket::finish(int fd, char answer)
