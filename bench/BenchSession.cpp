@@ -62,6 +62,18 @@ bool BenchSession::setUp(bool withDesktop, QString& error)
         u"Name=Firefox\nExec="_s + QStringLiteral(CORVANE_STAMP_BROWSER) + u' ' +
             m_stamps->folder() +
             u" %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;"_s);
+    const QByteArray browser =
+        QByteArray(CORVANE_STAMP_BROWSER " ") + QFile::encodeName(m_stamps->folder()) + " \"$1\"";
+    QFile script(m_xdg.root() + u"/script-router"_s);
+    if (!script.open(QIODevice::WriteOnly) ||
+        script.write("#!/bin/sh\nhost=${1#*://}\nhost=${host%%/*}\ncase $host in\n"
+                     "*.work.example | work.example) exec " +
+                     browser + " ;;\n*) exec " + browser + " ;;\nesac\n") < 0 ||
+        !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        error = u"cannot write the script router"_s;
+        return false;
+    }
+    script.close();
     m_xdg.installCorvane(forwarder());
     m_xdg.updateDatabase();
 
@@ -91,6 +103,16 @@ bool BenchSession::setUp(bool withDesktop, QString& error)
         return false;
     }
     return true;
+}
+
+QStringList BenchSession::directCommand(const QString& url) const
+{
+    return {QStringLiteral(CORVANE_STAMP_BROWSER), m_stamps->folder(), url};
+}
+
+QStringList BenchSession::scriptCommand(const QString& url) const
+{
+    return {m_xdg.root() + u"/script-router"_s, url};
 }
 
 std::optional<double> BenchSession::timeLink(const QStringList& command,

@@ -42,6 +42,11 @@ public:
     QString application() const;                      // corvane-app
     QString launcher() const;                         // corvane_gio_launch
     QString browserEntry() const { return m_browserEntry; }
+    // What runs the browser directly with `url` (the limit of any click).
+    QStringList directCommand(const QString& url) const;
+    // A router as a user writes it by hand: an sh script that picks the browser by the link's
+    // host with a case and execs it.
+    QStringList scriptCommand(const QString& url) const;
     // Where every started program's output goes.
     QString output() const { return m_xdg.root() + QStringLiteral("/output.log"); }
     static QString url(const QString& name);

@@ -15,7 +15,8 @@
 //   ways
 //
 // For each burst: links delivered exactly once, lost, opened twice, in the wrong browser, out
-// of their request's order, and the drain time (the first opener's start to the last browser's).
+// of their request's order, the drain time (the first opener's start to the last browser's) and
+// the links delivered per second over it.
 #include "SessionBus.h"
 #include "XdgFixture.h"
 
@@ -207,9 +208,11 @@ void report(const char* name, const XdgFixture& xdg, const QList<QStringList>& r
             lastUs = std::max(lastUs, launches.first().timeUs);
         }
     }
+    const double drainMs = double(lastUs - startUs) / 1000.0;
     std::printf("%-34s once %5d  lost %4d  twice %3d  wrong browser %3d  out of order %3d  "
-                "drain %6.0f ms\n",
-                name, once, lost, twice, wrong, outOfOrder, double(lastUs - startUs) / 1000.0);
+                "drain %6.0f ms  %6.0f links/s\n",
+                name, once, lost, twice, wrong, outOfOrder, drainMs,
+                drainMs > 0 ? double(once + twice) * 1000.0 / drainMs : 0.0);
     std::fflush(stdout);
 }
 

@@ -12,10 +12,12 @@
 // plain C program that records its start and exits (stamp_browser.c).
 //
 // A click is timed from just before its request is spawned to the start of the browser's main().
-// The runs of a case are interleaved pairs: the browser's entry launched by a small GIO launcher
-// (corvane_gio_launch: g_app_info_launch_uris, the floor a click through any router adds to),
-// then the same link through `corvane -- URL`, in the same environment. The added cost is the
-// difference within each pair. Figures only: nothing here asserts a time.
+// Each run of a case takes four ways in turn, in the same environment: the browser executed
+// directly (the limit), a hand-written sh script that picks the browser by host and execs it
+// (what a user writes instead of a router), the browser's entry launched by a small GIO launcher
+// (corvane_gio_launch: g_app_info_launch_uris), and `corvane -- URL`. It prints each way's times
+// and, within each run, Corvane over the script and Corvane less the limit. Figures only:
+// nothing here asserts a time.
 #include "BenchSession.h"
 #include "ProcStatus.h"
 #include "Statistics.h"
@@ -25,6 +27,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -48,10 +51,9 @@ struct Options {
 
 const QStringList kSections{u"warm"_s, u"activation"_s, u"nobus"_s, u"memory"_s, u"growth"_s};
 
-void printStatistics(const Statistics& s, bool difference = false)
+void printStatistics(const Statistics& s)
 {
-    std::printf(difference ? "  %+7.2f %+7.2f %+7.2f" : "  %7.2f %7.2f %7.2f", s.median, s.p10,
-                s.p90);
+    std::printf("  %7.2f %7.2f %7.2f", s.median, s.p10, s.p90);
 }
 
 class LinkLatency final {
@@ -118,7 +120,12 @@ void LinkLatency::clickCase(const QString& key, const char* label,
                             const QProcessEnvironment& environment,
                             const std::function<bool()>& prepare, int* selfRouted)
 {
-    std::vector<double> baseline, corvane, added;
+    // The ways, in the order each run takes them: the browser executed directly (the limit), the
+    // hand-written script, the GIO launcher, Corvane.
+    enum Way { kDirect, kScript, kGio, kCorvane, kWays };
+    static const char* const names[kWays] = {"direct", "script", "gio", "corvane"};
+    std::vector<double> times[kWays];
+    std::vector<double> overScript, overDirect;
     CpuTimes cpu{label, {}, {}};
     int failures = 0;
     for (int i = 0; i < m_options.warmup + m_options.runs; ++i) {
@@ -126,43 +133,47 @@ void LinkLatency::clickCase(const QString& key, const char* label,
             ++failures;
             continue;
         }
-        QThread::msleep(kSettleMs);
-        const QString base = u"%1-base-%2"_s.arg(key).arg(i);
-        double launcherCpu = 0;
-        const std::optional<double> launched = m_session->timeLink(
-            {m_session->launcher(), m_session->browserEntry(), BenchSession::url(base)},
-            environment, base, &launcherCpu);
-        QThread::msleep(kSettleMs);
-        const QString link = u"%1-corvane-%2"_s.arg(key).arg(i);
-        double forwarderCpu = 0;
-        const std::optional<double> routed =
-            m_session->timeLink({m_session->forwarder(), u"--"_s, BenchSession::url(link)},
-                                environment, link, &forwarderCpu);
+        std::optional<double> run[kWays];
+        double wayCpu[kWays] = {};
+        for (int way = 0; way < kWays; ++way) {
+            QThread::msleep(kSettleMs);
+            const QString link = u"%1-%2-%3"_s.arg(key, QLatin1StringView(names[way])).arg(i);
+            const QString url = BenchSession::url(link);
+            const QStringList command =
+                way == kDirect   ? m_session->directCommand(url)
+                : way == kScript ? m_session->scriptCommand(url)
+                : way == kGio ? QStringList{m_session->launcher(), m_session->browserEntry(), url}
+                              : QStringList{m_session->forwarder(), u"--"_s, url};
+            run[way] = m_session->timeLink(command, environment, link, &wayCpu[way]);
+        }
         if (selfRouted && m_session->instance() == 0)
             ++*selfRouted;
         m_session->sweep();
-        if (!launched || !routed) {
+        if (std::any_of(std::begin(run), std::end(run), [](const auto& t) { return !t; })) {
             ++failures;
             continue;
         }
         if (i < m_options.warmup)
             continue;
-        baseline.push_back(*launched);
-        corvane.push_back(*routed);
-        added.push_back(*routed - *launched);
-        cpu.baseline.push_back(launcherCpu);
-        cpu.corvane.push_back(forwarderCpu);
+        for (int way = 0; way < kWays; ++way)
+            times[way].push_back(*run[way]);
+        overScript.push_back(*run[kCorvane] / *run[kScript]);
+        overDirect.push_back(*run[kCorvane] - *run[kDirect]);
+        cpu.baseline.push_back(wayCpu[kGio]);
+        cpu.corvane.push_back(wayCpu[kCorvane]);
     }
     m_cpu.push_back(cpu);
     std::printf("%-40s", label);
-    printStatistics(Statistics::of(baseline));
-    printStatistics(Statistics::of(corvane));
-    printStatistics(Statistics::of(added), true);
+    for (const std::vector<double>& series : times)
+        printStatistics(Statistics::of(series));
     if (failures > 0) {
         std::printf("  (%d failed)", failures);
         m_failed = true;
     }
-    std::printf("\n");
+    std::printf("\n%-40s  Corvane / script %.2f x (p10 %.2f, p90 %.2f); Corvane - direct "
+                "%+.2f ms\n",
+                "", Statistics::of(overScript).median, Statistics::of(overScript).p10,
+                Statistics::of(overScript).p90, Statistics::of(overDirect).median);
     std::fflush(stdout);
 }
 
@@ -170,13 +181,13 @@ void LinkLatency::clicks()
 {
     if (!runs(u"warm"_s) && !runs(u"activation"_s) && !runs(u"nobus"_s))
         return;
-    std::printf("\nClicks: start of the request to the browser's main(), ms; %d interleaved pairs "
-                "per case after %d warm-up pairs\n",
+    std::printf("\nClicks: start of the request to the browser's main(), ms; %d interleaved runs "
+                "per case after %d warm-up runs\n",
                 m_options.runs, m_options.warmup);
-    std::printf("%-40s  %-23s  %-23s  %-23s\n", "", "GIO launch (baseline)", "through Corvane",
-                "added (per pair)");
+    std::printf("%-40s  %-23s  %-23s  %-23s  %-23s\n", "", "browser run directly",
+                "hand-written sh script", "GIO launch", "through Corvane");
     std::printf("%-40s", "case");
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         std::printf("  %7s %7s %7s", "median", "p10", "p90");
     std::printf("\n");
     const QProcessEnvironment& bus = m_session->busEnvironment();

@@ -17,6 +17,7 @@
 #include "intake/LinkDispatcher.h"
 #include "intake/LinkForwarder.h"
 #include "intake/LinkService.h"
+#include "intake/LinkSocket.h"
 #include "intake/Router.h"
 #include "model/RulesDocument.h"
 #include "model/PrintableText.h"
@@ -146,6 +147,7 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
 
     TrayHost host(stores, Updater::shared());
     LinkService links(workspace, stores);
+    LinkSocket linkSocket(links);
     // The tray (X11 or Wayland objects, its menu, the update service) waits until the first
     // request is served: the caller is not kept waiting for it.
     QTimer shell;
@@ -194,6 +196,8 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
                 LinkForwarder::activate(requestFor({}));
             return 0;
         }
+        // The name's owner serves clicks on its own socket too.
+        linkSocket.listen();
         // Taken over by an instance that can show the window.
         QObject::connect(
             &owner, &QDBusServiceWatcher::serviceOwnerChanged, &app,

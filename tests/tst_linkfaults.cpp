@@ -11,6 +11,12 @@
 
 #include <climits>
 #include <csignal>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +59,7 @@ private Q_SLOTS:
     void deliveryFailureIsLoggedOnce();
     void routesWithoutADisplay();
     void quitsWhenTheBusCloses();
+    void anotherUsersBusIsNotUsed();
 
 private:
     // Open on the session's bus from this process, with a connection of its own.
@@ -425,6 +432,38 @@ void TestLinkFaults::quitsWhenTheBusCloses()
     const qint64 pid = bus->ownerOf(u"org.corvane.Corvane"_s);
     bus.reset(); // the session ends
     QTRY_VERIFY_WITH_TIMEOUT(hasExited(pid), 20000);
+}
+
+void TestLinkFaults::anotherUsersBusIsNotUsed()
+{
+    // A runtime folder others can write to, holding a bus socket of another user's, and no bus
+    // address in the environment: the forwarder must not hand that socket the link.
+    const QString runtime = m_session.xdg().root() + u"/shared-runtime"_s;
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::Permissions(0x7777)));
+    const QByteArray path = QFile::encodeName(runtime + u"/bus"_s);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(listener >= 0);
+    const auto closeListener = qScopeGuard([&] {
+        ::close(listener);
+        ::unlink(path.constData());
+    });
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(std::size_t(path.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    QCOMPARE(::listen(listener, 16), 0);
+    QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+
+    QProcessEnvironment environment = m_session.environment();
+    environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    const QString url = u"https://token.example.org/?secret=1"_s;
+    QCOMPARE(m_session.run(QStringLiteral(CORVANE_PROGRAM), {u"--"_s, url}, environment).status, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.receivers(url), QStringList{u"firefox"_s}, 20000);
+    pollfd waiting{listener, POLLIN, 0};
+    QCOMPARE(::poll(&waiting, 1, 0), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLinkFaults)

@@ -1,6 +1,8 @@
 #include "intake/BusNames.h"
+#include "intake/InstanceSocket.h"
 #include "intake/LinkForwarder.h"
 #include "intake/LinkService.h"
+#include "intake/LinkSocket.h"
 #include "intake/PortalWatch.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
@@ -14,6 +16,7 @@
 #include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QFile>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,8 +25,16 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <cstring>
 #include <future>
+#include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +42,7 @@ using Delivery = LinkForwarder::Delivery;
 
 Q_DECLARE_METATYPE(LinkForwarder::Delivery)
 Q_DECLARE_METATYPE(SilentPeer::Mode)
+Q_DECLARE_METATYPE(InstanceSocket::Reply::Result)
 
 namespace {
 
@@ -87,9 +99,9 @@ QStringList takeSourceLog()
 }
 
 // Runs a blocking forwarder call on its own thread while this thread serves the bus.
-Delivery forwardFromThread(const std::function<Delivery()>& call)
+template <typename Call> auto forwardFromThread(const Call& call)
 {
-    std::future<Delivery> result = std::async(std::launch::async, call);
+    auto result = std::async(std::launch::async, call);
     while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         QCoreApplication::processEvents();
     return result.get();
@@ -138,6 +150,55 @@ QUrl browser(const QString& id)
     return FakeWorkspace::locationFor(id);
 }
 
+using SocketResult = InstanceSocket::Reply::Result;
+
+// A listening Unix socket at `path`; -1 on failure.
+int listenAt(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 16) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool hasPendingConnection(int listener)
+{
+    pollfd watch{listener, POLLIN, 0};
+    return ::poll(&watch, 1, 0) > 0;
+}
+
+// The instance's socket of this test's bus, in a runtime folder of the test's own.
+struct SocketFixture {
+    SocketFixture()
+    {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        path = InstanceSocket::path(bus, true).value_or(std::string());
+    }
+    ~SocketFixture() { qunsetenv("XDG_RUNTIME_DIR"); }
+
+    InstanceSocket::Reply send(const std::string& request, int timeoutMs = 300) const
+    {
+        return InstanceSocket::send(bus, request, timeoutMs);
+    }
+
+    QTemporaryDir runtime;
+    std::string bus = LinkForwarder::sessionBusAddress();
+    std::string path;
+};
+
+std::string linkRequest(const std::vector<std::string>& uris,
+                        std::int64_t sentAt = LinkForwarder::now())
+{
+    return InstanceSocket::request({{LinkForwarder::kSentAtKey, std::to_string(sentAt)}}, uris);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ServiceFixture::Rules)
@@ -165,6 +226,14 @@ private Q_SLOTS:
     void silentBusHoldsNothingUp();
     void silentBusIsUnreachable_data() { silentBusHoldsNothingUp_data(); }
     void silentBusIsUnreachable();
+    void socketThatIsNoInstanceIsPassedBy_data();
+    void socketThatIsNoInstanceIsPassedBy();
+    void silentSocketIsNoAnswer_data();
+    void silentSocketIsNoAnswer();
+    void socketRequestIsTakenAsOpen_data();
+    void socketRequestIsTakenAsOpen();
+    void stalledSocketCallerHoldsNothingUp();
+    void requestsKeepTheirOrderWhateverTheirSource();
 
 private:
     QTemporaryDir m_home;
@@ -506,6 +575,180 @@ void TestLinkService::silentBusIsUnreachable()
              Delivery::Unreachable);
     QVERIFY(left == links);
     QCOMPARE(forwardFromThread([] { return LinkForwarder::activate({}); }), Delivery::Unreachable);
+}
+
+void TestLinkService::socketThatIsNoInstanceIsPassedBy_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("nothing there") << u"nothing"_s;
+    QTest::newRow("a stale socket file") << u"stale"_s;
+    QTest::newRow("a socket of another user") << u"other user"_s;
+    QTest::newRow("a plain file") << u"file"_s;
+    QTest::newRow("a folder others can use") << u"open folder"_s;
+}
+
+// What lies at the instance's socket but is no instance of the user's gets no link: the
+// forwarder goes to the bus (NoSocket) without connecting.
+void TestLinkService::socketThatIsNoInstanceIsPassedBy()
+{
+    QFETCH(QString, place);
+    SocketFixture fixture;
+    QVERIFY(!fixture.path.empty());
+    int listener = -1;
+    const auto closeListener = qScopeGuard([&] {
+        if (listener >= 0)
+            ::close(listener);
+    });
+    if (place == u"stale"_s) {
+        ::close(listenAt(fixture.path));
+    } else if (place == u"other user"_s || place == u"open folder"_s) {
+        listener = listenAt(fixture.path);
+        QVERIFY(listener >= 0);
+        if (place == u"other user"_s)
+            QCOMPARE(::chown(fixture.path.c_str(), 65534, 65534), 0);
+        else
+            QCOMPARE(::chmod(fixture.path.substr(0, fixture.path.rfind('/')).c_str(), 0777), 0);
+    } else if (place == u"file"_s) {
+        QFile file(QString::fromStdString(fixture.path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(fixture.send(linkRequest({"https://example.com/"})).result, SocketResult::NoSocket);
+    if (listener >= 0)
+        QVERIFY(!hasPendingConnection(listener));
+}
+
+void TestLinkService::silentSocketIsNoAnswer_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::newRow("never accepts") << u"never accepts"_s;
+    QTest::newRow("accepts, never answers") << u"silent"_s;
+    QTest::newRow("ends mid-request") << u"ends"_s;
+    QTest::newRow("answers nonsense") << u"nonsense"_s;
+}
+
+// An instance that took the connection and gave no answer in time leaves the links to the
+// forwarder's claims (NoAnswer), within the time allowed.
+void TestLinkService::silentSocketIsNoAnswer()
+{
+    QFETCH(QString, peer);
+    SocketFixture fixture;
+    const int listener = listenAt(fixture.path);
+    QVERIFY(listener >= 0);
+    std::atomic<bool> done = false;
+    std::thread server([&] {
+        if (peer == u"never accepts"_s)
+            return;
+        const int fd = ::accept(listener, nullptr, nullptr);
+        char byte = 0;
+        ::recv(fd, &byte, 1, 0);
+        if (peer == u"nonsense"_s)
+            ::send(fd, "?", 1, MSG_NOSIGNAL);
+        while (peer == u"silent"_s && !done)
+            QThread::msleep(10);
+        ::close(fd);
+    });
+    const auto finish = qScopeGuard([&] {
+        done = true;
+        server.join();
+        ::close(listener);
+    });
+    // Far more than the socket holds: an instance that ends stops the forwarder mid-way.
+    const std::vector<std::string> links(2000, "https://example.com/" + std::string(2000, 'a'));
+    const std::int64_t start = LinkForwarder::now();
+    const InstanceSocket::Reply reply = fixture.send(linkRequest(links), 500);
+    QCOMPARE(reply.result, SocketResult::NoAnswer);
+    QCOMPARE(reply.instance, ::getpid());
+    QVERIFY(LinkForwarder::now() - start < 2000);
+}
+
+void TestLinkService::socketRequestIsTakenAsOpen_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<SocketResult>("result");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("links") << QByteArray::fromStdString(
+                                  linkRequest({"https://one.example/", "https://two.example/"}))
+                           << SocketResult::Accepted << true;
+    const std::vector<std::string> tooMany(LinkService::kMaxLinks + 1, "https://example.com/");
+    QTest::newRow("beyond the bounds")
+        << QByteArray::fromStdString(linkRequest(tooMany)) << SocketResult::Refused << false;
+    QTest::newRow("came too late")
+        << QByteArray::fromStdString(linkRequest({"https://late.example/"},
+                                                 LinkForwarder::now() - LinkForwarder::kTimeoutMs))
+        << SocketResult::Expired << false;
+    QTest::newRow("not a request")
+        << QByteArray("GET / HTTP/1.0\r\n\r\n") << SocketResult::Refused << false;
+    QTest::newRow("a link that is not UTF-8")
+        << QByteArray::fromStdString(linkRequest({"https://x.example/\xff"}))
+        << SocketResult::Refused << false;
+}
+
+// A request over the instance's socket is taken as Open takes one: checked, answered, and routed
+// as clicked in the process that sent it.
+void TestLinkService::socketRequestIsTakenAsOpen()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(SocketResult, result);
+    QFETCH(bool, opens);
+    SocketFixture fixture;
+    ServiceFixture instance;
+    LinkSocket socket(instance.service);
+    QVERIFY(socket.listen());
+    QCOMPARE(forwardFromThread([&] { return fixture.send(request.toStdString(), kWaitMs).result; }),
+             result);
+    if (!opens) {
+        QTest::qWait(100);
+        QCOMPARE(instance.opened().size(), 0);
+        return;
+    }
+    // Clicked in com.example.chat (this process): its app rule sends them to b.
+    QTRY_COMPARE_WITH_TIMEOUT(instance.opened().size(), 2, kWaitMs);
+    QCOMPARE(instance.opened().at(0), std::pair(u"https://one.example/"_s, browser(u"b"_s)));
+    QCOMPARE(instance.opened().at(1), std::pair(u"https://two.example/"_s, browser(u"b"_s)));
+}
+
+// A caller that connects and never ends its request keeps no other caller waiting, and is
+// hung up on in the end.
+void TestLinkService::stalledSocketCallerHoldsNothingUp()
+{
+    SocketFixture fixture;
+    ServiceFixture instance;
+    LinkSocket socket(instance.service);
+    QVERIFY(socket.listen());
+    const int stalled = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto closeStalled = qScopeGuard([&] { ::close(stalled); });
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, fixture.path.c_str(), fixture.path.size());
+    QCOMPARE(::connect(stalled, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string half = linkRequest({"https://stalled.example/"});
+    QVERIFY(::send(stalled, half.data(), half.size() / 2, MSG_NOSIGNAL) > 0);
+
+    const std::string request = linkRequest({"https://one.example/", "https://two.example/"});
+    QCOMPARE(forwardFromThread([&] { return fixture.send(request, kWaitMs).result; }),
+             SocketResult::Accepted);
+    QTRY_COMPARE_WITH_TIMEOUT(instance.opened().size(), 2, kWaitMs);
+    // Hung up on without an answer once its time is up.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            char byte = 0;
+            return ::recv(stalled, &byte, 1, MSG_DONTWAIT) == 0;
+        }(),
+        kWaitMs);
+}
+
+// A request with no source to name is handed on without the dispatcher's thread, but never ahead
+// of one that came before it and is still there.
+void TestLinkService::requestsKeepTheirOrderWhateverTheirSource()
+{
+    ServiceFixture instance;
+    instance.service.openLinks({u"https://first.example/"_s}, 0, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(instance.opened().size(), 1, kWaitMs);
+    instance.service.openLinks({u"https://named.example/"_s}, ::getpid(), QString());
+    instance.service.openLinks({u"https://unnamed.example/"_s}, 0, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(instance.opened().size(), 3, kWaitMs);
+    QCOMPARE(instance.opened().at(1).first, u"https://named.example/"_s);
+    QCOMPARE(instance.opened().at(2).first, u"https://unnamed.example/"_s);
 }
 
 QTEST_GUILESS_MAIN(TestLinkService)

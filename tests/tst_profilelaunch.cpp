@@ -145,19 +145,40 @@ void TestProfileLaunch::launchWithArguments()
 
 void TestProfileLaunch::workspaceOpens_data()
 {
+    QTest::addColumn<QString>("exec"); // after the program; $F is the entry's file
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("in a profile") << QStringList{u"--profile-directory=Profile 1"_s};
-    QTest::newRow("without one") << QStringList();
+    QTest::addColumn<QStringList>("expected"); // $L is the link, $F the entry's file
+    const QStringList flagAndLink{u"--flag"_s, u"$L"_s};
+    QTest::newRow("in a profile") << u"--flag %U"_s
+                                  << QStringList{u"--profile-directory=Profile 1"_s}
+                                  << QStringList{u"--flag"_s, u"--profile-directory=Profile 1"_s,
+                                                 u"$L"_s};
+    QTest::newRow("without one") << u"--flag %U"_s << QStringList() << flagAndLink;
+    // The field codes expand as GIO expands them, whoever starts the program.
+    QTest::newRow("name, file and percent")
+        << u"--class %c %k 100%% %u"_s << QStringList()
+        << QStringList{u"--class"_s, u"Browser"_s, u"$F"_s, u"100%"_s, u"$L"_s};
+    QTest::newRow("icon") << u"%i %u"_s << QStringList()
+                          << QStringList{u"--icon"_s, u"web-browser"_s, u"$L"_s};
+    QTest::newRow("link inside a word")
+        << u"--url=%u"_s << QStringList() << QStringList{u"--url=$L"_s};
+    QTest::newRow("quoted words, a second link code, deprecated codes")
+        << u"\"a b\" 'c d' %U %u %m %v"_s << QStringList()
+        << QStringList{u"a b"_s, u"c d"_s, u"$L"_s};
 }
 
 // The workspace launches the entry's copy as it launches the entry: the arguments before the
-// link, with the entry's file named to the process and the activation token passed on.
+// link, with the entry's file and the started process named to the process, the activation token
+// passed on, no descriptor of Corvane's and no signal blocked.
 void TestProfileLaunch::workspaceOpens()
 {
+    QFETCH(QString, exec);
     QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
     const QString name = u"browser-"_s + QString::number(++m_entries);
-    const QString path = m_xdg.addEntry(name, u"Name=Browser\nStartupNotify=true\nExec="_s +
-                                                  m_xdg.program(name) + u" --flag %U"_s);
+    const QString path =
+        m_xdg.addEntry(name, u"Name=Browser\nIcon=web-browser\nStartupNotify=true\nExec="_s +
+                                 m_xdg.program(name) + u' ' + exec);
     FreedesktopWorkspace workspace;
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto failed = std::make_shared<std::atomic<bool>>(false);
@@ -170,11 +191,17 @@ void TestProfileLaunch::workspaceOpens()
     QTRY_VERIFY(done->load());
     QVERIFY(!failed->load());
     QTRY_COMPARE(m_xdg.argumentsOf(name).size(), 1);
-    QCOMPARE(m_xdg.argumentsOf(name).first(),
-             QStringList{u"--flag"_s} + arguments + QStringList{link});
+    expected.replaceInStrings(u"$L"_s, link);
+    expected.replaceInStrings(u"$F"_s, path);
+    QCOMPARE(m_xdg.argumentsOf(name).first(), expected);
     const QJsonObject record = m_xdg.launches().last();
     QCOMPARE(record.value(u"GIO_LAUNCHED_DESKTOP_FILE"_s).toString(), path);
+    QCOMPARE(record.value(u"GIO_LAUNCHED_DESKTOP_FILE_PID"_s).toString(),
+             QString::number(record.value(u"pid"_s).toInteger()));
     QCOMPARE(record.value(u"XDG_ACTIVATION_TOKEN"_s).toString(), u"token-7"_s);
+    QCOMPARE(record.value(u"DESKTOP_STARTUP_ID"_s).toString(), u"token-7"_s);
+    QCOMPARE(record.value(u"descriptors"_s).toInt(-1), 0);
+    QCOMPARE(record.value(u"blocked"_s).toString(), u"0000000000000000"_s);
 }
 
 QTEST_GUILESS_MAIN(TestProfileLaunch)

@@ -82,6 +82,20 @@ void LinkDispatcher::submit(const QStringList& links,
     if (fresh && (!m_stores.hasStore() ||
                   m_stores.store().linkHandling().options().askKey != LinkOptions::AskKey::None))
         heldKeys = m_workspace.heldModifiers();
+    // Nothing to name and nothing to ask the workspace, and no earlier request still on the
+    // thread: the links are handed on from this thread, without the two trips between threads,
+    // once the caller is answered.
+    if (!(evidence && evidence->pid > 0) && m_storeMade.load() && m_onThread == 0) {
+        QMetaObject::invokeMethod(
+            this,
+            [this,
+             request = Request{links, 0, std::nullopt, activationToken, claim, heldKeys}]() mutable {
+                accept(std::move(request), std::nullopt);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    ++m_onThread;
     post([this, links, evidence = std::move(evidence), activationToken, claim, heldKeys] {
         Request request{links, 0, std::nullopt, activationToken, claim, heldKeys};
         if (evidence && evidence->pid > 0)
@@ -92,6 +106,7 @@ void LinkDispatcher::submit(const QStringList& links,
         QMetaObject::invokeMethod(
             this,
             [this, request = std::move(request), scan = std::move(scan)]() mutable {
+                --m_onThread;
                 accept(std::move(request), scan);
             },
             Qt::QueuedConnection);
@@ -105,11 +120,13 @@ bool LinkDispatcher::decidesBySource() const
 
 void LinkDispatcher::refreshStore()
 {
+    ++m_onThread;
     post([this] {
         BrowserScan scan = BrowserScan::of(m_workspace);
         QMetaObject::invokeMethod(
             this,
             [this, scan = std::move(scan)] {
+                --m_onThread;
                 if (m_stores.hasStore())
                     m_stores.store(scan);
             },

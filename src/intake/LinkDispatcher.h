@@ -30,7 +30,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcLinkSource)
 //
 // On a thread of its own, one request after the other, it names the application each request
 // came from (which may mean indexing the installed entries) and, until the Store exists or when
-// the installed applications change, asks the workspace about browsers. On the main thread it
+// the installed applications change, asks the workspace about browsers; a request with neither
+// to do, and none before it on that thread, skips it. On the main thread it
 // then routes each link with the Store as it is at that moment and hands it to the workspace:
 // at most kInFlight launches at a time, and kTurn links of a request before the next request's
 // turn, so a huge request never keeps a later click waiting for long. Links of one request, and
@@ -102,6 +103,8 @@ private:
     int m_turnUsed = 0;
     int m_inFlight = 0;
     qsizetype m_pendingLinks = 0;
+    // Requests and refreshes on the thread that have not come back to this one.
+    int m_onThread = 0;
     // Completions find the dispatcher through it, on the main thread, while it lives.
     std::shared_ptr<LinkDispatcher*> m_self;
 };

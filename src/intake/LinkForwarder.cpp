@@ -3,12 +3,14 @@
 #include "intake/BoundedBus.h"
 #include "intake/BusNames.h"
 #include "intake/DBusHandle.h"
+#include "intake/InstanceSocket.h"
 #include "intake/LinkBytes.h"
 #include "intake/LinkClaim.h"
 
 #include <dbus/dbus.h>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -144,6 +146,56 @@ Message newCall(const char* method)
                                                 BusNames::kApplicationInterface, method));
 }
 
+// Open over the session bus.
+Exchange viaBus(const LinkForwarder::Request& request, const std::vector<std::string>& sent,
+                const std::optional<std::string>& claim, int timeoutMs)
+{
+    Message message = newCall("Open");
+    DBusMessageIter args;
+    DBusMessageIter uris;
+    dbus_message_iter_init_append(message.get(), &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &uris);
+    for (const std::string& uri : sent) {
+        const char* text = uri.c_str();
+        dbus_message_iter_append_basic(&uris, DBUS_TYPE_STRING, &text);
+    }
+    dbus_message_iter_close_container(&args, &uris);
+    appendPlatformData(&args, request, claim.value_or(std::string()));
+    return call(std::move(message), timeoutMs);
+}
+
+// Open over the running instance's own socket; nothing when there is none to use.
+std::optional<Exchange> viaSocket(const LinkForwarder::Request& request,
+                                  const std::vector<std::string>& sent,
+                                  const std::optional<std::string>& claim, int timeoutMs)
+{
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const auto& [key, value] : {std::pair{"activation-token", &request.activationToken},
+                                     std::pair{"desktop-startup-id", &request.startupId}}) {
+        if (!value->empty())
+            fields.emplace_back(key, *value);
+    }
+    if (claim)
+        fields.emplace_back(LinkClaim::kPlatformKey, *claim);
+    fields.emplace_back(LinkForwarder::kSentAtKey, std::to_string(LinkForwarder::now()));
+    const InstanceSocket::Reply reply = InstanceSocket::send(
+        LinkForwarder::sessionBusAddress(), InstanceSocket::request(fields, sent), timeoutMs);
+    using Result = InstanceSocket::Reply::Result;
+    switch (reply.result) {
+    case Result::NoSocket:
+    case Result::OverBus:
+        return std::nullopt;
+    case Result::Accepted:
+        return Exchange{LinkForwarder::Delivery::Delivered, reply.instance};
+    case Result::Refused:
+        return Exchange{LinkForwarder::Delivery::Refused};
+    case Result::Expired:
+    case Result::NoAnswer:
+        break;
+    }
+    return Exchange{LinkForwarder::Delivery::NoAnswer};
+}
+
 } // namespace
 
 std::int64_t LinkForwarder::now()
@@ -157,9 +209,13 @@ std::string LinkForwarder::sessionBusAddress()
 {
     if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given && *given)
         return given;
+    // As libdbus and GDBus find it: only a socket of this user's own is the user's bus. A
+    // runtime folder others can write to may hold another user's, which would read the links.
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
         const std::string socket = std::string(runtime) + "/bus";
-        if (::access(socket.c_str(), F_OK) == 0)
+        struct stat info {};
+        if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+            info.st_uid == ::getuid())
             return "unix:path=" + socket;
     }
     return {};
@@ -183,19 +239,12 @@ LinkForwarder::Delivery LinkForwarder::open(const Request& request, int timeoutM
         sent.push_back(dbus_validate_utf8(uri.c_str(), nullptr) ? uri : LinkBytes::escaped(uri));
     // Without a runtime directory there is no claim: the deadline alone decides.
     const std::optional<std::string> claim = LinkClaim::offer(sent.size());
-
-    Message message = newCall("Open");
-    DBusMessageIter args;
-    DBusMessageIter uris;
-    dbus_message_iter_init_append(message.get(), &args);
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &uris);
-    for (const std::string& uri : sent) {
-        const char* text = uri.c_str();
-        dbus_message_iter_append_basic(&uris, DBUS_TYPE_STRING, &text);
-    }
-    dbus_message_iter_close_container(&args, &uris);
-    appendPlatformData(&args, request, claim.value_or(std::string()));
-    const Exchange exchange = call(std::move(message), timeoutMs);
+    const Exchange exchange = [&] {
+        // The instance's own socket first, the bus where there is none.
+        if (const std::optional<Exchange> direct = viaSocket(request, sent, claim, timeoutMs))
+            return *direct;
+        return viaBus(request, sent, claim, timeoutMs);
+    }();
 
     std::vector<std::string> left = sent;
     if (claim) {

@@ -65,6 +65,7 @@ public:
     // The request with the activation tokens of this process's environment.
     static Request fromEnvironment(std::vector<std::string> uris);
     // Where the session bus of this process's environment listens, as libdbus finds it but for
-    // autolaunching one; empty when there is none.
+    // autolaunching one (a socket in the runtime folder counts only when it is this user's);
+    // empty when there is none.
     static std::string sessionBusAddress();
 };

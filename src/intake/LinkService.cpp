@@ -102,11 +102,13 @@ void LinkService::notePortalRequest(const QString& sender, const QString& uri)
 
 bool LinkService::fromPortal(qint64 senderPid)
 {
-    const QDBusConnectionInterface* bus = connection().interface();
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (!bus)
+        return false;
     const QDBusReply<QString> portal = bus->serviceOwner(u"org.freedesktop.portal.Desktop"_s);
     if (!portal.isValid())
         return false;
-    if (portal.value() == message().service())
+    if (calledFromDBus() && portal.value() == message().service())
         return true;
     // Corvane's entry is not D-Bus activatable: the portal starts a forwarder, which calls from
     // the portal's own unit. Nowhere else does it show that the portal started the sender.
@@ -195,18 +197,29 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
     const std::optional<qint64> senderPid = checkedSender();
     if (!senderPid)
         return;
-    if (const std::optional<QString> reason = beyondBounds(uris)) {
-        SystemLog::write(u"Corvane: refused %1 links: "_s.arg(uris.size()) + *reason);
-        sendErrorReply(QString::fromLatin1(LinkForwarder::kRefusedError), *reason);
-        return;
-    }
-    const std::optional<std::string> claim = claimOf(platformData);
-    if (!claim) {
+    const Answer answer = accept(uris, platformData, *senderPid, [this] {
+        setDelayedReply(true);
+        connection().send(message().createReply());
+    });
+    if (answer == Answer::Refused)
+        sendErrorReply(QString::fromLatin1(LinkForwarder::kRefusedError),
+                       u"The request is beyond the bounds"_s);
+    else if (answer == Answer::Expired)
         // The forwarder routes these links itself: they must not open twice.
         sendErrorReply(QString::fromLatin1(LinkForwarder::kExpiredError),
                        u"The request came too late"_s);
-        return;
+}
+
+LinkService::Answer LinkService::accept(const QStringList& uris, const QVariantMap& platformData,
+                                        qint64 senderPid, const std::function<void()>& answer)
+{
+    if (const std::optional<QString> reason = beyondBounds(uris)) {
+        SystemLog::write(u"Corvane: refused %1 links: "_s.arg(uris.size()) + *reason);
+        return Answer::Refused;
     }
+    const std::optional<std::string> claim = claimOf(platformData);
+    if (!claim)
+        return Answer::Expired;
     const QString activationToken =
         checkedToken(platformString(platformData, u"activation-token"_s));
     const QString startupId = checkedToken(platformString(platformData, u"desktop-startup-id"_s));
@@ -216,17 +229,20 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
     std::shared_ptr<const SourceEvidence> evidence;
     const bool wanted = m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled();
     if (wanted)
-        evidence = portalSource(uris, *senderPid);
+        evidence = portalSource(uris, senderPid);
+    if (wanted && !evidence && !calledFromDBus() && fromPortal(senderPid))
+        return Answer::OverBus;
     if (wanted && !evidence)
-        evidence = m_workspace.captureSource(*senderPid,
-                                             startupId.isEmpty() ? activationToken : startupId);
-    setDelayedReply(true);
-    connection().send(message().createReply());
-
+        evidence =
+            m_workspace.captureSource(senderPid, startupId.isEmpty() ? activationToken : startupId);
+    // The links go to the dispatcher first, so that their browsers start while the caller is
+    // answered.
     Q_EMIT linksReceived();
     m_dispatcher.submit(uris, std::move(evidence),
                         activationToken.isEmpty() ? startupId : activationToken, *claim,
                         isFresh(platformData));
+    answer();
+    return Answer::Accepted;
 }
 
 void LinkService::openLinks(const QStringList& texts, qint64 sourcePid,

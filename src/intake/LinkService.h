@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,8 @@ class StoreOwner;
 class Workspace;
 
 // org.freedesktop.Application on the session bus: how links clicked anywhere in the session, and
-// requests to show the window, reach the running instance.
+// requests to show the window, reach the running instance. A forwarder's request that comes over
+// the instance's own socket (LinkSocket) is taken the same way (accept()).
 //
 // Open's sender is where the links come from. Before the call is answered, which keeps the
 // processes between the application and the call alive until then, the service reads what tells
@@ -60,6 +62,16 @@ public:
     // names, after this call returns. Emits linksReceived() first, even when none of them parses.
     void openLinks(const QStringList& texts, qint64 sourcePid, const QString& activationToken,
                    const QString& startupId = QString());
+    enum class Answer { Accepted, Refused, Expired, OverBus };
+    // Takes a forwarded request from the process `senderPid` (checked to be the session's own
+    // user's), however it came, as Open takes one: Refused beyond the bounds, Expired when it
+    // is not this instance's to take; else the links are handed on, `answer` is called to
+    // answer the caller, and the source is read before that. OverBus, for a request that did
+    // not come over the bus, from a forwarder the desktop portal started whose links the portal's
+    // own request (seen on the bus by PortalWatch) has not been seen for yet: sent again over the
+    // bus, it comes as it always did, after the portal's.
+    Answer accept(const QStringList& uris, const QVariantMap& platformData, qint64 senderPid,
+                  const std::function<void()>& answer);
     // Asks the workspace about browsers again, off the main thread, and publishes the answers.
     void refreshStore() { m_dispatcher.refreshStore(); }
 

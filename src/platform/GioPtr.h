@@ -32,3 +32,8 @@ struct GKeyFileFree {
     void operator()(GKeyFile* file) const { g_key_file_free(file); }
 };
 using GKeyFilePtr = std::unique_ptr<GKeyFile, GKeyFileFree>;
+
+struct GStrvFree {
+    void operator()(gchar** list) const { g_strfreev(list); }
+};
+using GStrvPtr = std::unique_ptr<gchar*, GStrvFree>;

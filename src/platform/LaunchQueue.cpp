@@ -1,6 +1,7 @@
 #include "platform/LaunchQueue.h"
 
 #include "platform/DesktopEntry.h"
+#include "platform/DirectLaunch.h"
 #include "platform/GioPtr.h"
 #include "platform/SystemdScope.h"
 #include "platform/TokenLaunchContext.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <optional>
 #include <system_error>
@@ -28,6 +30,8 @@ struct Outcome {
     std::int64_t pid = 0;
     // The claim was gone: the link was another's, and nothing ran the browser.
     bool declined = false;
+    // Started here rather than by GIO: announced once the next launch may start.
+    bool direct = false;
 };
 
 void started(GDesktopAppInfo*, GPid pid, gpointer data)
@@ -65,6 +69,33 @@ bool maybeActivated(const DesktopEntry& entry)
     return g_desktop_app_info_get_boolean(entry.info(), G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE);
 }
 
+// Starts `command`, the program of `entry`, in the environment GIO would give it under `context`.
+Outcome startDirectly(const DesktopEntry& entry, const DirectLaunch::Command& command,
+                      GAppLaunchContext* context, const LaunchClaim& claim)
+{
+    QList<QByteArray> environment;
+    const GStrvPtr variables(g_app_launch_context_get_environment(context));
+    for (gchar** variable = variables.get(); variable && *variable; ++variable)
+        environment.append(QByteArray(*variable));
+    if (const char* file = g_desktop_app_info_get_filename(entry.info())) {
+        environment.removeIf([](const QByteArray& variable) {
+            return variable.startsWith("GIO_LAUNCHED_DESKTOP_FILE=");
+        });
+        environment.append(QByteArray("GIO_LAUNCHED_DESKTOP_FILE=") + file);
+    }
+    const DirectLaunch::Started started = DirectLaunch::spawn(
+        command, environment, claim.isNone() ? nullptr : claim.path().constData());
+    Outcome outcome;
+    outcome.pid = started.pid;
+    outcome.direct = true;
+    outcome.declined = started.declined;
+    if (started.error != 0)
+        outcome.error =
+            u"cannot run %1: %2"_s.arg(QString::fromLocal8Bit(command.program.c_str()),
+                                       QString::fromLocal8Bit(std::strerror(started.error)));
+    return outcome;
+}
+
 // Starts `entry` with `uri` as its one argument once `claim` is taken (then nothing is started
 // and nothing failed). With `ownChild`, the process is left for this process to reap; otherwise
 // GLib reaps it. `childClaim`, when there is one, is the word shared with the forked children.
@@ -78,6 +109,13 @@ Outcome start(const DesktopEntry& entry, const QByteArray& uri, const QString& t
     if (!g_desktop_app_info_get_filename(entry.info())) {
         const QByteArray file = QFile::encodeName(entry.path());
         g_app_launch_context_setenv(context.get(), "GIO_LAUNCHED_DESKTOP_FILE", file.constData());
+    }
+    // A plain program is started here, without GIO's fork of this whole process; GIO starts
+    // the rest. Only a process this one reaps can be started here.
+    if (ownChild) {
+        if (const std::optional<DirectLaunch::Command> command =
+                DirectLaunch::commandFor(entry.info(), uri))
+            return startDirectly(entry, *command, context.get(), claim);
     }
     GList uris{};
     uris.data = const_cast<char*>(uri.constData());
@@ -257,6 +295,11 @@ void LaunchQueue::run(Ticketed job)
         ++m_nextStart;
     }
     m_turn.notify_all();
+    if (outcome.direct && outcome.pid > 0) {
+        const bool notifies = g_desktop_app_info_get_boolean(entry->info(), "StartupNotify");
+        DirectLaunch::announce(entry->info(), outcome.pid, launch.uri,
+                               notifies ? launch.activationToken.toUtf8() : QByteArray());
+    }
 
     if (outcome.declined && outcome.pid > 0 && reaped)
         reapDeclined(outcome.pid);

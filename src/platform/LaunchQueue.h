@@ -21,11 +21,13 @@ typedef struct _GMainContext GMainContext;
 //
 // A launch is taken by the first free worker (at most kWorkers run at once, whatever is queued),
 // but the browsers' processes are started strictly in queue order; only what follows a start
-// (placing the process in a systemd scope, watching for an exit) overlaps. A launch's claim is
-// taken in that order too, when its turn has come: where GIO starts a process, by that process
-// between fork and exec (GIO's child setup; GIO waits for the exec before it returns), so that
-// a claim taken is a browser on its way even if this process is killed at that moment; where GIO
-// activates the browser over D-Bus, here, right before the call. A browser whose process exits
+// (placing the process in a systemd scope, watching for an exit) overlaps. A plain program the
+// entry's Exec line names is started here (DirectLaunch: no copy of this process, no helper in
+// between); GIO starts the rest. A launch's claim is taken in that order too, when its turn has
+// come: where a process is started, by that process before it execs (DirectLaunch's child, or
+// GIO's child setup; both return once the exec is done), so that a claim taken is a browser on
+// its way even if this process is killed at that moment; where GIO activates the browser over
+// D-Bus, here, right before the call. A browser whose process exits
 // with a failure within kQuickExitMs counts as a failed launch. Started processes are this
 // process's children and are reaped on a thread of their own.
 //

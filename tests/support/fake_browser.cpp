@@ -1,7 +1,9 @@
 // A stand-in for a browser or any other application in tests. Each run appends one JSON line to
 // the file named by CORVANE_FAKE_BROWSER_LOG: {"program": NAME, "args": [...], "pid": PID,
 // "time_us": START} with the name it was run as and every argument after it, exactly as received,
-// and the variables GIO_LAUNCHED_DESKTOP_FILE and XDG_ACTIVATION_TOKEN when they are set.
+// the variables GIO_LAUNCHED_DESKTOP_FILE(_PID), XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID when
+// they are set, the descriptors it was given above the standard three ("descriptors") and its
+// blocked signals ("blocked", as /proc shows them).
 //
 //   NAME --stay                  records, then sleeps until killed (a running application)
 //   NAME --spawn PROGRAM ARGS... records with "child": PID, runs PROGRAM as its child, then
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 
+#include <dirent.h>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
@@ -33,8 +36,28 @@ int main(int argc, char* argv[])
         // When it started, in microseconds since the epoch: what the latency benchmark reads.
         {QStringLiteral("time_us"), qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000}};
 
+    // Before anything of this program's own opens one.
+    int descriptors = 0;
+    if (DIR* folder = opendir("/proc/self/fd")) {
+        while (const dirent* entry = readdir(folder)) {
+            const int fd = std::atoi(entry->d_name);
+            descriptors += fd > 2 && fd != dirfd(folder);
+        }
+        closedir(folder);
+    }
+    record.insert(QStringLiteral("descriptors"), descriptors);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("SigBlk:"))
+                record.insert(QStringLiteral("blocked"),
+                              QString::fromLatin1(line.mid(7).trimmed()));
+        }
+    }
+
     for (const char* name :
-         {"GIO_LAUNCHED_DESKTOP_FILE", "XDG_ACTIVATION_TOKEN", "DBUS_SESSION_BUS_ADDRESS"}) {
+         {"GIO_LAUNCHED_DESKTOP_FILE", "GIO_LAUNCHED_DESKTOP_FILE_PID", "XDG_ACTIVATION_TOKEN",
+          "DESKTOP_STARTUP_ID", "DBUS_SESSION_BUS_ADDRESS"}) {
         if (const char* value = std::getenv(name))
             record.insert(QString::fromLatin1(name), QString::fromLocal8Bit(value));
     }
