@@ -28,6 +28,7 @@
 #include "ui/StatusDot.h"
 #include "ui/Symbol.h"
 #include "ui/TextLabel.h"
+#include "ui/Translations.h"
 
 #include "model/LinkHandling.h"
 #include "model/Routing.h"
@@ -45,6 +46,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +96,8 @@ private Q_SLOTS:
     void darkDesktopPaletteChangesNothing();
     void columnScrollsAtMinimumSize();
     void wrappedTextLeavesNoWordAlone();
+    void windowSpeaksTheUsersLanguage_data();
+    void windowSpeaksTheUsersLanguage();
     void wrappedTextKeepsItsSide_data();
     void wrappedTextKeepsItsSide();
     void sectionBlock();
@@ -1264,3 +1268,35 @@ void TestWindow::rightToLeftMirrorsThePicker()
 
 QTEST_MAIN(TestWindow)
 #include "tst_window.moc"
+
+void TestWindow::windowSpeaksTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("addApp");
+    QTest::addColumn<QString>("quit");
+    QTest::newRow("German") << u"de_DE"_s << u"App hinzufügen"_s << u"Quit Corvane"_s;
+    QTest::newRow("Austrian German") << u"de_AT"_s << u"App hinzufügen"_s << u"Quit Corvane"_s;
+    QTest::newRow("English") << u"en_GB"_s << u"Add App"_s << u"Quit Corvane"_s;
+    QTest::newRow("a language without a table") << u"fr_FR"_s << u"Add App"_s << u"Quit Corvane"_s;
+}
+
+// The window's texts come from the table of the user's language, English where there is none;
+// menu titles are used as written in every language.
+void TestWindow::windowSpeaksTheUsersLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, addApp);
+    QFETCH(QString, quit);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const bool installed = Translations::install(*qApp);
+    // English is the source text: its table translates nothing.
+    QCOMPARE(installed, locale.startsWith(u"de"_s));
+    QCOMPARE(QCoreApplication::translate("AddAppMenu", "Add App"), addApp);
+    QCOMPARE(QCoreApplication::translate("SettingsWindow", "Quit Corvane"), quit);
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    QLocale::setDefault(before);
+}

@@ -15,6 +15,18 @@
         <source>Could not save the change: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 rule cannot apply; see its row.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 rules cannot apply; see their rows.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AddAppMenu</name>
@@ -57,6 +69,10 @@
         <source>Enter a site like %1 or %2.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Site</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AppRuleRow</name>
@@ -66,6 +82,10 @@
     </message>
     <message>
         <source>Browser not found, using default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Before opening its links,</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -110,6 +130,10 @@
         <source>Already has an app rule</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Search applications</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BrowserChooser</name>
@@ -129,6 +153,26 @@
         <source>No browser is installed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Always open %1 in the chosen browser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Always open links from %1 in the chosen browser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 more link waiting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 more links waiting</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BrowserPicker</name>
@@ -138,6 +182,17 @@
     </message>
     <message>
         <source>Ask each time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChooserRow</name>
+    <message>
+        <source>Key %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -182,16 +237,52 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Rules decide on the link behind a redirect page such as Safe Links. Opened as it came, the link still passes your organisation&apos;s check.</source>
+        <source>Open the link a redirect page such as Safe Links leads to, not the redirect page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove utm_source, fbclid and the like from a link before it opens.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>List the last ten links in the tray menu, to open them again in another browser.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rules decide on the link behind a redirect page such as Safe Links; opened as it came, the link still passes your organisation&apos;s check. Tracking parameters, once dropped, never reach the site. Recent links are kept in memory only.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shift</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ctrl</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Key held to ask for a browser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A link that arrives while this key is held opens the chooser, whatever the rules say.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your display server does not tell which keys are held</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>RecentLinksMenu</name>
-    <message>
-        <source>Recent Links</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>Open in</source>
         <translation type="unfinished"></translation>
@@ -200,11 +291,42 @@
         <source>Copy Link</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Recent links</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RemoveButton</name>
     <message>
         <source>Remove rule</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RuleRowFrame</name>
+    <message>
+        <source>Browser for %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove rule for %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile not found, opening without it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>App not found, rule not used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An earlier rule for this site wins</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An earlier rule for this app wins</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -272,6 +394,10 @@
         <source>Browser not found, using other rules</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Before opening,</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SiteRulesSection</name>
@@ -319,6 +445,10 @@
     </message>
     <message>
         <source>Quit Corvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore Previous Default Browser</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
