@@ -44,6 +44,8 @@ private Q_SLOTS:
     void browsersStartInTheOrderAsked();
     void hugeRequestLetsLaterClicksThrough();
     void killedInstanceLeavesItsLinksToTheForwarder();
+    void claimsTheInstanceCannotFindAreTheForwarders_data();
+    void claimsTheInstanceCannotFindAreTheForwarders();
     void requestBeyondTheBoundsIsRefused();
     void threadsAndProcessesRunOut();
     void busInputIsChecked_data();
@@ -196,6 +198,42 @@ void TestLinkFaults::killedInstanceLeavesItsLinksToTheForwarder()
     // forwarder opened, after the others; a browser whose process the instance had made goes on
     // without it: each link once, in order, none lost.
     QTRY_VERIFY_WITH_TIMEOUT(m_session.launchedWithPrefix(links.last()).size() == 1, 30000);
+    QTest::qWait(500);
+    QCOMPARE(m_session.launchedWithPrefix(prefix), links);
+}
+
+void TestLinkFaults::claimsTheInstanceCannotFindAreTheForwarders_data()
+{
+    // The instance's XDG_RUNTIME_DIR, as a bus started without the session's environment, or
+    // with another one, passes it on; empty for none at all.
+    QTest::addColumn<QString>("runtime");
+    QTest::newRow("none") << QString();
+    QTest::newRow("another folder") << u"other-runtime"_s;
+}
+
+void TestLinkFaults::claimsTheInstanceCannotFindAreTheForwarders()
+{
+    QFETCH(QString, runtime);
+    m_session.stopInstance();
+    QProcessEnvironment environment = m_session.environment();
+    if (runtime.isEmpty()) {
+        environment.remove(u"XDG_RUNTIME_DIR"_s);
+    } else {
+        const QString folder = m_session.xdg().root() + u'/' + runtime;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        environment.insert(u"XDG_RUNTIME_DIR"_s, folder);
+    }
+    m_session.startInstance(environment);
+    const auto restore = qScopeGuard([this] { m_session.stopInstance(); });
+
+    const QString prefix =
+        u"https://elsewhere.example.org/%1/"_s.arg(runtime.isEmpty() ? u"unset"_s : runtime);
+    const QStringList links = CorvaneSession::numberedLinks(prefix, 3);
+    QCOMPARE(m_session.corvane(QStringList{u"--"_s} + links).status, 0);
+    // The forwarder opened them, each once and in order.
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.launchedWithPrefix(prefix), links, 20000);
     QTest::qWait(500);
     QCOMPARE(m_session.launchedWithPrefix(prefix), links);
 }

@@ -21,6 +21,9 @@ namespace LinkClaim {
 
 // The key of the request's name in Open's platform data.
 inline constexpr const char* kPlatformKey = "org.corvane.claim";
+// The error an instance answers a request with whose claims it cannot find (its runtime directory
+// is not the forwarder's): the links are the forwarder's to open.
+inline constexpr const char* kNotFoundError = "org.corvane.Corvane.Error.ClaimNotFound";
 // A name is this many lower-case hexadecimal digits.
 inline constexpr std::size_t kNameLength = 32;
 

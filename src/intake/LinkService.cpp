@@ -177,6 +177,15 @@ std::optional<std::string> LinkService::claimOf(const QVariantMap& platformData)
     return std::nullopt;
 }
 
+bool LinkService::claimsHere(const std::string& claim, qsizetype count)
+{
+    for (qsizetype index = 0; index < count; ++index) {
+        if (!LinkClaim::isOpen(claim, std::size_t(index)))
+            return false;
+    }
+    return true;
+}
+
 void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
 {
     const std::optional<qint64> senderPid = checkedSender();
@@ -192,6 +201,13 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
         // The forwarder routes these links itself: they must not open twice.
         sendErrorReply(QString::fromLatin1(LinkForwarder::kExpiredError),
                        u"The request came too late"_s);
+        return;
+    }
+    if (!claim->empty() && !claimsHere(*claim, uris.size())) {
+        // Claims laid down in another runtime directory than this instance's: none of the links
+        // could ever be taken here, so the forwarder opens them.
+        sendErrorReply(QString::fromLatin1(LinkClaim::kNotFoundError),
+                       u"The request's claims are not in this instance's runtime directory"_s);
         return;
     }
     const QString activationToken =

@@ -91,6 +91,8 @@ private:
     // the request is not this instance's to take: a claim that is none, or one that came after
     // the forwarder's deadline.
     static std::optional<std::string> claimOf(const QVariantMap& platformData);
+    // Whether every claim of a request of `count` links can be found here, none taken yet.
+    static bool claimsHere(const std::string& claim, qsizetype count);
     void notePortalRequest(const QString& sender, const QString& uri);
     // Whether this call, from the process `senderPid`, comes from the desktop portal: from its
     // bus name, or from a forwarder the portal started, in the portal's own unit.
