@@ -118,10 +118,8 @@ void TestLinkIntake::applicationRuleDecides_data()
     QTest::addColumn<bool>("inProcess");
     QTest::addColumn<QString>("browser");
     QTest::newRow("xdg-open, generic") << QString() << false << u"chromium"_s;
-    // gio open starts the forwarder detached, and the app gives no startup ID: no source.
-    QTest::newRow("xdg-open, GNOME") << u"GNOME"_s << false << u"firefox"_s;
-    // GIO starts the forwarder detached, and the app gives no startup ID: no source.
-    QTest::newRow("GIO in the app's process") << QString() << true << u"firefox"_s;
+    QTest::newRow("xdg-open, GNOME") << u"GNOME"_s << false << u"chromium"_s;
+    QTest::newRow("GIO in the app's process") << QString() << true << u"chromium"_s;
 }
 
 void TestLinkIntake::applicationRuleDecides()

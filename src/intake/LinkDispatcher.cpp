@@ -1,6 +1,7 @@
 #include "intake/LinkDispatcher.h"
 
 #include "intake/LinkClaim.h"
+#include "intake/LinkJournal.h"
 #include "intake/Router.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
@@ -73,11 +74,20 @@ void LinkDispatcher::work()
 
 void LinkDispatcher::submit(const QStringList& links,
                             std::shared_ptr<const SourceEvidence> evidence,
-                            const QString& activationToken, const std::string& claim)
+                            const QString& activationToken, const std::string& claim,
+                            bool journaled)
 {
     m_pendingLinks += links.size();
-    post([this, links, evidence = std::move(evidence), activationToken, claim] {
-        Request request{links, 0, std::nullopt, activationToken, claim};
+    std::shared_ptr<const void> journal;
+    if (journaled) {
+        // Whatever holds it last, the request or a launch's completion, removes the journal.
+        const auto finish = [claim, count = links.size()](const void*) {
+            LinkJournal::finish(claim, count);
+        };
+        journal = std::shared_ptr<const void>(nullptr, finish);
+    }
+    post([this, links, evidence = std::move(evidence), activationToken, claim, journal] {
+        Request request{links, 0, std::nullopt, activationToken, claim, journal};
         if (evidence && evidence->pid > 0)
             request.source = m_workspace.resolveSource(*evidence);
         std::optional<BrowserScan> scan;
@@ -152,7 +162,7 @@ void LinkDispatcher::handOn(Request& request)
     LaunchClaim claim;
     if (!request.claim.empty()) {
         const std::optional<std::string> file = LinkClaim::path(request.claim, std::size_t(index));
-        if (!file)
+        if (!file || !LinkClaim::isOpen(request.claim, std::size_t(index)))
             return;
         claim = LaunchClaim(QByteArray::fromStdString(*file));
     }
@@ -164,7 +174,7 @@ void LinkDispatcher::handOn(Request& request)
                 : "no application");
     Router::open(
         m_stores.store(), link, request.source, request.activationToken,
-        [self = std::weak_ptr<LinkDispatcher*>(m_self)] {
+        [self = std::weak_ptr<LinkDispatcher*>(m_self), journal = request.journal] {
             // On any thread: the count is the main thread's.
             QCoreApplication* app = QCoreApplication::instance();
             if (!app)

@@ -52,8 +52,11 @@ public:
     // With `claim`, a forwarded request's, a link is opened only when its claim is taken, which
     // happens as its browser starts (a link waiting for its launch stays claimable; see
     // Workspace::open).
+    // With `journaled` as well, the claims are the instance's own, laid down with a journal of
+    // the links (LinkJournal), which is removed once they are all taken.
     void submit(const QStringList& links, std::shared_ptr<const SourceEvidence> evidence,
-                const QString& activationToken, const std::string& claim = {});
+                const QString& activationToken, const std::string& claim = {},
+                bool journaled = false);
     // Asks the workspace about browsers again and publishes the answers through the Store.
     void refreshStore();
     // Links accepted and not yet handed to the workspace.
@@ -74,6 +77,8 @@ private:
         std::optional<RunningApplication> source;
         QString activationToken;
         std::string claim;
+        // Held until every link of a journaled request has been handed on and launched.
+        std::shared_ptr<const void> journal;
     };
     // Runs `job` on the dispatcher's thread, in order, or here when there is none.
     void post(std::function<void()> job);

@@ -4,6 +4,7 @@
 #include "intake/BusPeer.h"
 #include "intake/LinkClaim.h"
 #include "intake/LinkForwarder.h"
+#include "intake/LinkJournal.h"
 #include "intake/PortalWatch.h"
 #include "model/SystemLog.h"
 #include "workspace/Workspace.h"
@@ -70,12 +71,27 @@ bool LinkService::registerOnSessionBus(bool replaceable)
                         : QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered)
         return false;
+    openLeftLinks();
     if (!m_portal) {
         m_portal = new PortalWatch(this);
         connect(m_portal, &PortalWatch::openRequested, this, &LinkService::notePortalRequest);
         m_portal->start();
     }
     return true;
+}
+
+void LinkService::openLeftLinks()
+{
+    qsizetype expired = 0;
+    const QList<LinkJournal::Left> left = LinkJournal::adoptLeft(&expired);
+    if (expired > 0)
+        SystemLog::write(u"Corvane: %1 links not opened: the instance that accepted them ended "
+                         u"more than %2 seconds ago"_s.arg(expired)
+                             .arg(LinkJournal::kMaxAgeMs / 1000));
+    for (const LinkJournal::Left& request : left) {
+        Q_EMIT linksReceived();
+        m_dispatcher.submit(request.links, nullptr, QString(), request.name, true);
+    }
 }
 
 void LinkService::notePortalRequest(const QString& sender, const QString& uri)
@@ -223,12 +239,22 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
     if (wanted && !evidence)
         evidence = m_workspace.captureSource(*senderPid,
                                              startupId.isEmpty() ? activationToken : startupId);
+    // Without a forwarder that opens what this instance leaves, the links are kept on disk until
+    // their browsers start, for the next instance should this one end first.
+    std::string name = *claim;
+    bool journaled = false;
+    if (name.empty() && !uris.isEmpty()) {
+        if (const std::optional<std::string> written = LinkJournal::write(uris)) {
+            name = *written;
+            journaled = true;
+        }
+    }
     setDelayedReply(true);
     connection().send(message().createReply());
 
     Q_EMIT linksReceived();
     m_dispatcher.submit(uris, std::move(evidence),
-                        activationToken.isEmpty() ? startupId : activationToken, *claim);
+                        activationToken.isEmpty() ? startupId : activationToken, name, journaled);
 }
 
 void LinkService::openLinks(const QStringList& texts, qint64 sourcePid,

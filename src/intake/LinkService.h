@@ -91,6 +91,8 @@ private:
     // the request is not this instance's to take: a claim that is none, or one that came after
     // the forwarder's deadline.
     static std::optional<std::string> claimOf(const QVariantMap& platformData);
+    // Opens what instances that have ended left of the requests they journaled.
+    void openLeftLinks();
     // Whether every claim of a request of `count` links can be found here, none taken yet.
     static bool claimsHere(const std::string& claim, qsizetype count);
     void notePortalRequest(const QString& sender, const QString& uri);
