@@ -121,9 +121,10 @@ bool LinkService::fromPortal(qint64 senderPid)
         return false;
     if (portal.value() == message().service())
         return true;
-    // Corvane's entry is not D-Bus activatable: the portal starts a forwarder, which calls from
-    // the portal's own unit. Nowhere else does it show that the portal started the sender.
-    // (Another user's processes are never read, so theirs share nothing.)
+    // Where Corvane's entry is not D-Bus activatable (a tree build's), the portal starts a
+    // forwarder, which calls from the portal's own unit. Nowhere else does it show that the
+    // portal started the sender. (Another user's processes are never read, so theirs share
+    // nothing.)
     const QDBusReply<uint> portalPid = bus->servicePid(portal.value());
     return portalPid.isValid() && m_workspace.shareOwnUnit(senderPid, portalPid.value());
 }
