@@ -89,6 +89,16 @@ void LinkService::openLeftLinks()
                          u"more than %2 seconds ago"_s.arg(expired)
                              .arg(LinkJournal::kMaxAgeMs / 1000));
     for (const LinkJournal::Left& request : left) {
+        // Within the bounds of any request: a journal is outside input once its instance is gone.
+        if (const std::optional<QString> reason = beyondBounds(request.links)) {
+            SystemLog::write(u"Corvane: refused %1 links left by an instance that ended: "_s.arg(
+                                 request.links.size()) +
+                             *reason);
+            for (qsizetype index = 0; index < request.links.size(); ++index)
+                LinkClaim::take(request.name, std::size_t(index));
+            LinkJournal::finish(request.name, request.links.size());
+            continue;
+        }
         Q_EMIT linksReceived();
         m_dispatcher.submit(request.links, nullptr, QString(), request.name, true);
     }
