@@ -26,6 +26,9 @@ namespace {
 // taken as that application's, and how many such requests are kept.
 constexpr qint64 kPortalRequestMs = 10000;
 constexpr qsizetype kMaximumPortalRequests = 64;
+// The same for the GIO launches of Corvane's entry noted.
+constexpr qint64 kGioLaunchMs = 10000;
+constexpr qsizetype kMaximumGioLaunches = 64;
 
 QString platformString(const QVariantMap& platformData, const QString& key)
 {
@@ -72,6 +75,8 @@ bool LinkService::registerOnSessionBus(bool replaceable)
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered)
         return false;
     openLeftLinks();
+    bus.connect(QString(), u"/org/gtk/gio/DesktopAppInfo"_s, u"org.gtk.gio.DesktopAppInfo"_s,
+                u"Launched"_s, this, SLOT(noteGioLaunch(QDBusMessage)));
     if (!m_portal) {
         m_portal = new PortalWatch(this);
         connect(m_portal, &PortalWatch::openRequested, this, &LinkService::notePortalRequest);
@@ -123,31 +128,82 @@ void LinkService::notePortalRequest(const QString& sender, const QString& uri)
     m_portalRequests.append({uri, evidence, now});
 }
 
-bool LinkService::fromPortal(qint64 senderPid)
+void LinkService::noteGioLaunch(const QDBusMessage& signal)
+{
+    // (ay desktop-file, s display, x pid, as uris, a{sv} extras)
+    const QList<QVariant> arguments = signal.arguments();
+    if (arguments.size() < 3 || arguments.at(0).metaType().id() != QMetaType::QByteArray ||
+        arguments.at(2).metaType().id() != QMetaType::LongLong)
+        return;
+    // A byte string with its terminating NUL.
+    QByteArray entry = arguments.at(0).toByteArray();
+    if (entry.endsWith('\0'))
+        entry.chop(1);
+    const qint64 pid = arguments.at(2).toLongLong();
+    const QByteArray own = QByteArray("/") + BusNames::kService + ".desktop";
+    if (pid <= 1 || (entry != own.mid(1) && !entry.endsWith(own)))
+        return;
+    const qint64 now = LinkForwarder::now();
+    m_gioLaunches.removeIf(
+        [now](const GioLaunch& launch) { return now - launch.at > kGioLaunchMs; });
+    if (m_gioLaunches.size() >= kMaximumGioLaunches)
+        m_gioLaunches.removeFirst();
+    // Read now: a program may exit as soon as it has asked.
+    std::shared_ptr<const SourceEvidence> evidence;
+    if (m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled()) {
+        const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        const QDBusReply<uint> launcher = bus->servicePid(signal.service());
+        const QDBusReply<uint> uid = bus->serviceUid(signal.service());
+        if (launcher.isValid() && uid.isValid() && uid.value() == ::getuid())
+            evidence = m_workspace.captureSource(launcher.value(), QString());
+        qCDebug(lcLinkSource, "GIO in %s (%u) started Corvane as %lld",
+                qUtf8Printable(signal.service()), launcher.isValid() ? launcher.value() : 0, pid);
+    }
+    m_gioLaunches.append({pid, signal.service(), evidence, now});
+}
+
+std::optional<LinkService::GioLaunch> LinkService::takeGioLaunch(qint64 pid)
+{
+    const qint64 now = LinkForwarder::now();
+    std::optional<GioLaunch> found;
+    for (const GioLaunch& launch : std::as_const(m_gioLaunches)) {
+        if (launch.pid != pid || now - launch.at > kGioLaunchMs)
+            continue;
+        // Two programs that say they started the same process: neither is certain.
+        if (found && found->launcher != launch.launcher)
+            found = GioLaunch{pid, QString(), nullptr, now};
+        else if (!found)
+            found = launch;
+    }
+    m_gioLaunches.removeIf([pid](const GioLaunch& launch) { return launch.pid == pid; });
+    return found;
+}
+
+bool LinkService::fromPortal(qint64 senderPid, const QString& launcher)
 {
     const QDBusConnectionInterface* bus = connection().interface();
     const QDBusReply<QString> portal = bus->serviceOwner(u"org.freedesktop.portal.Desktop"_s);
     if (!portal.isValid())
         return false;
-    if (portal.value() == message().service())
+    if (portal.value() == message().service() || portal.value() == launcher)
         return true;
     // Where Corvane's entry is not D-Bus activatable (a tree build's), the portal starts a
-    // forwarder, which calls from the portal's own unit. Nowhere else does it show that the
-    // portal started the sender. (Another user's processes are never read, so theirs share
-    // nothing.)
+    // forwarder, which calls from the portal's own unit. Where GIO's word of that launch did not
+    // come, nowhere else does it show that the portal started the sender. (Another user's
+    // processes are never read, so theirs share nothing.)
     const QDBusReply<uint> portalPid = bus->servicePid(portal.value());
     return portalPid.isValid() && m_workspace.shareOwnUnit(senderPid, portalPid.value());
 }
 
-std::shared_ptr<const SourceEvidence> LinkService::portalSource(const QStringList& texts,
-                                                                qint64 senderPid)
+std::shared_ptr<const SourceEvidence>
+LinkService::portalSource(const QStringList& texts, qint64 senderPid, const QString& launcher)
 {
     const qint64 now = LinkForwarder::now();
     const auto asked = [&](const PortalRequest& request) {
         return now - request.at <= kPortalRequestMs && texts.contains(request.uri);
     };
     if (std::none_of(m_portalRequests.cbegin(), m_portalRequests.cend(), asked) ||
-        !fromPortal(senderPid))
+        !fromPortal(senderPid, launcher))
         return nullptr;
     std::shared_ptr<const SourceEvidence> found;
     int matches = 0;
@@ -243,10 +299,14 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
     // What names the source is read while the caller, waiting for the answer, keeps it alive; a
     // link the desktop portal passes on comes from the application that asked the portal. Where
     // no rule asks for it and nobody logs it, it is not read at all.
+    // A forwarder that GIO started detached from a program: that program is the source.
     std::shared_ptr<const SourceEvidence> evidence;
+    const std::optional<GioLaunch> launch = takeGioLaunch(*senderPid);
     const bool wanted = m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled();
     if (wanted)
-        evidence = portalSource(uris, *senderPid);
+        evidence = portalSource(uris, *senderPid, launch ? launch->launcher : QString());
+    if (wanted && !evidence && launch)
+        evidence = launch->evidence;
     if (wanted && !evidence)
         evidence = m_workspace.captureSource(*senderPid,
                                              startupId.isEmpty() ? activationToken : startupId);

@@ -3,6 +3,7 @@
 #include "intake/LinkDispatcher.h"
 
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -28,6 +29,11 @@ class Workspace;
 // thread (LinkDispatcher), so a caller is always answered at once. No caller can name another
 // source. Callers that are not the session's own user are refused, and so is a request beyond
 // the bounds below.
+//
+// Where Corvane's entry is not D-Bus activatable (a tree build's), GIO starts the forwarder of a
+// program's click detached from the program, and tells the bus so (the signal
+// org.gtk.gio.DesktopAppInfo.Launched, from the program's own connection, naming the process it
+// started): the program that sent it is then the source of the forwarder's links.
 //
 // A link the desktop portal passes on, itself or through a forwarder it started, is routed as
 // clicked in the application that asked the portal to open it (PortalWatch), when exactly one
@@ -66,6 +72,11 @@ public Q_SLOTS:
     Q_SCRIPTABLE void ActivateAction(const QString& name, const QVariantList& parameter,
                                      const QVariantMap& platformData);
 
+private Q_SLOTS:
+    // org.gtk.gio.DesktopAppInfo.Launched: a program's GIO started the process of a desktop
+    // entry; when the entry is Corvane's, what names that program is read at once.
+    void noteGioLaunch(const QDBusMessage& signal);
+
 Q_SIGNALS:
     // Links arrived (before they are routed).
     void linksReceived();
@@ -83,6 +94,14 @@ private:
         qint64 at = 0;
     };
 
+    // A program's GIO that started a forwarder, from the signal GIO sends as it does.
+    struct GioLaunch {
+        qint64 pid = 0;   // the forwarder's process
+        QString launcher; // the bus name of the program that started it
+        std::shared_ptr<const SourceEvidence> evidence;
+        qint64 at = 0;
+    };
+
     // The sender's process, when it is the session's own user; refuses the call otherwise.
     std::optional<qint64> checkedSender();
     // Why a request is refused for its size, or nothing.
@@ -96,15 +115,19 @@ private:
     // Whether every claim of a request of `count` links can be found here, none taken yet.
     static bool claimsHere(const std::string& claim, qsizetype count);
     void notePortalRequest(const QString& sender, const QString& uri);
+    // The GIO launch that started the process `pid`, taken from those noted; nothing for none.
+    std::optional<GioLaunch> takeGioLaunch(qint64 pid);
     // Whether this call, from the process `senderPid`, comes from the desktop portal: from its
     // bus name, or from a forwarder the portal started, in the portal's own unit.
-    bool fromPortal(qint64 senderPid);
+    bool fromPortal(qint64 senderPid, const QString& launcher);
     // When this call comes from the desktop portal: what names the one application that asked
     // the portal to open `texts` a moment ago. Nothing when none did, or more than one.
-    std::shared_ptr<const SourceEvidence> portalSource(const QStringList& texts, qint64 senderPid);
+    std::shared_ptr<const SourceEvidence> portalSource(const QStringList& texts, qint64 senderPid,
+                                                       const QString& launcher);
 
     Workspace& m_workspace;
     LinkDispatcher m_dispatcher;
     PortalWatch* m_portal = nullptr;
     QList<PortalRequest> m_portalRequests;
+    QList<GioLaunch> m_gioLaunches;
 };
