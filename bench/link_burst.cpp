@@ -9,8 +9,11 @@
 //   burst, instance running       N links from M concurrent `corvane -- L1 L2 L3 L4 L5` openers
 //   burst, none running           the same, the first request starting the instance by activation
 //   gio open, D-Bus activatable   N `gio open URL` (M at once), the entry DBusActivatable=true,
-//                                 the instance killed (SIGKILL) after a third of the links opened
+//                                 with the instance killed (SIGKILL) after a third of the links
+//                                 opened, and without
 //   gio open, through corvane     the same with DBusActivatable=false: GIO runs `corvane -- %U`
+//   GIO, exits at once, ...       the same four, each link from a program that launches the
+//                                 entry in process and exits at once (corvane_gio_launch)
 //   one link, gio open            the median time from `gio open URL` to the browser's start, both
 //   ways
 //
@@ -246,19 +249,28 @@ void burst(const char* name, bool running, int links, int openers)
     tree.stopInstance();
 }
 
-void killDuringGioBurst(const char* name, bool dbusActivatable, int links, int openers)
+// N links, each opened by a GIO caller of its own, M at once: `gio open URL` (which waits for
+// GIO's answer), or a program that launches Corvane's entry in process with
+// g_app_info_launch_uris and exits at once; with `kill`, the instance killed (SIGKILL) after a
+// third of the callers have finished (the next caller's request activates another).
+void gioBurst(const char* name, bool dbusActivatable, bool exitAtOnce, bool kill, int links,
+              int openers)
 {
     Tree tree;
     tree.setUp(dbusActivatable);
     tree.startInstance();
     const QList<QStringList> requests = linkRequests(u"gio"_s, links, 1);
+    const QString entry =
+        tree.xdg.applicationsFolder(XdgFixture::Location::User) + u"/org.corvane.Corvane.desktop"_s;
     QList<QStringList> commands;
     for (const QStringList& request : requests)
-        commands.append({u"gio"_s, u"open"_s, request.first()});
+        commands.append(
+            exitAtOnce ? QStringList{QStringLiteral(CORVANE_GIO_LAUNCH), entry, request.first()}
+                       : QStringList{u"gio"_s, u"open"_s, request.first()});
     QProcessEnvironment environment = tree.environment;
     environment.remove(u"XDG_CURRENT_DESKTOP"_s);
     const qint64 startUs = realtimeUs();
-    bool killed = false;
+    bool killed = !kill;
     runAll(commands, environment, openers, [&](int done) {
         if (!killed && done >= links / 3) {
             killed = true;
@@ -317,8 +329,17 @@ int main(int argc, char* argv[])
                 QThread::idealThreadCount());
     burst("burst, instance running", true, links, openers);
     burst("burst, none running (activation)", false, links, openers);
-    killDuringGioBurst("gio open, D-Bus activatable, kill", true, links, openers);
-    killDuringGioBurst("gio open, through corvane, kill", false, links, openers);
+    for (const bool dbusActivatable : {true, false}) {
+        const char* way = dbusActivatable ? "D-Bus activatable" : "through corvane";
+        for (const bool exitAtOnce : {false, true}) {
+            for (const bool kill : {true, false}) {
+                const QByteArray name =
+                    QByteArray(exitAtOnce ? "GIO, exits at once, " : "gio open, ") + way +
+                    (kill ? ", kill" : "");
+                gioBurst(name.constData(), dbusActivatable, exitAtOnce, kill, links, openers);
+            }
+        }
+    }
     oneLinkLatency("one link, gio open, D-Bus activatable", true);
     oneLinkLatency("one link, gio open, through corvane", false);
     return 0;

@@ -323,35 +323,54 @@ void TestAppIdentity::desktopFile()
 
 void TestAppIdentity::startupId_data()
 {
+    // Corvane was started at 1700000000 on the host "desk".
     QTest::addColumn<QString>("startupId");
     QTest::addColumn<std::optional<qint64>>("pid");
     const auto pid = [](qint64 p) { return std::optional<qint64>(p); };
     const std::optional<qint64> none;
-    QTest::newRow("gtk") << u"gedit-4242-desk-gio-open-3_TIME12345"_s << pid(4242);
+    QTest::newRow("gtk") << u"gedit-4242-desk-corvane-3_TIME12345"_s << pid(4242);
     QTest::newRow("gtk, dashed program name")
-        << u"gnome-terminal-server-17-desk-xdg-open-0_TIME9"_s << pid(17);
+        << u"gnome-terminal-server-17-desk-corvane-0_TIME9"_s << pid(17);
     QTest::newRow("gtk, digits in the program name")
-        << u"app-2-x-310-desk-firefox-1_TIME5"_s << pid(310);
+        << u"app-2-x-310-desk-corvane-1_TIME5"_s << pid(310);
+    QTest::newRow("gtk, host in the program name") << u"x-desk-8-desk-corvane-1_TIME5"_s << pid(8);
+    // Made for launching another program, handed on by it: its launcher is not the source.
+    QTest::newRow("gtk, made for gio open") << u"gedit-4242-desk-gio-open-3_TIME12345"_s << none;
+    QTest::newRow("gtk, made for a terminal") << u"launcher-99-desk-xterm-0_TIME1"_s << none;
+    QTest::newRow("gtk, made for a program ending in corvane")
+        << u"launcher-99-desk-notcorvane-0_TIME1"_s << none;
+    QTest::newRow("gtk, made for a program starting with corvane")
+        << u"launcher-99-desk-corvane-x-0_TIME1"_s << none;
+    QTest::newRow("gtk, no sequence") << u"launcher-99-desk-corvane-_TIME1"_s << none;
     QTest::newRow("kde") << u"desk;1700000000;123456;5150_TIME777"_s << pid(5150);
     QTest::newRow("kde without time") << u"desk;1700000000;123456;5150"_s << pid(5150);
-    QTest::newRow("gtk, other host") << u"gedit-4242-laptop-gio-open-3_TIME12345"_s << none;
+    QTest::newRow("kde, made seconds before") << u"desk;1699999996;1;5150_TIME7"_s << pid(5150);
+    QTest::newRow("kde, made a minute before") << u"desk;1699999940;1;5150_TIME7"_s << none;
+    QTest::newRow("kde, made later") << u"desk;1700000060;1;5150_TIME7"_s << none;
+    QTest::newRow("kde, seconds beyond any clock")
+        << u"desk;99999999999999999999;1;5150_TIME7"_s << none;
+    QTest::newRow("gtk, other host") << u"gedit-4242-laptop-corvane-3_TIME12345"_s << none;
     QTest::newRow("kde, other host") << u"laptop;1700000000;1;5150_TIME7"_s << none;
-    QTest::newRow("gtk, no time") << u"gedit-4242-desk-gio-open-3"_s << none;
-    QTest::newRow("pid 1") << u"desk;1;1;1_TIME0"_s << none;
-    QTest::newRow("pid out of range") << u"x-9999999-desk-y-0_TIME1"_s << none;
+    QTest::newRow("gtk, no time") << u"gedit-4242-desk-corvane-3"_s << none;
+    QTest::newRow("pid 1") << u"desk;1700000000;1;1_TIME0"_s << none;
+    QTest::newRow("pid out of range") << u"x-9999999-desk-corvane-0_TIME1"_s << none;
     QTest::newRow("wayland token") << u"3f2a9c1e-7b4d-4c55-9e0b-1c2d3e4f5a6b"_s << none;
     QTest::newRow("mutter") << u"gnome-shell/Files/1234-5-desk_TIME100"_s << none;
+    // libstartup-notification: LAUNCHER/LAUNCHEE/PID-SEQUENCE-HOST, the launcher's PID.
+    QTest::newRow("libstartup-notification") << u"xfce4-panel/corvane/1234-0-desk_TIME5"_s << none;
+    QTest::newRow("libstartup-notification, a launcher named like GTK's form")
+        << u"a-7-desk-corvane-0/corvane/1234-0-desk-corvane-0_TIME5"_s << none;
     QTest::newRow("empty") << QString() << none;
-    QTest::newRow("huge") << QString(100000, u'a') + u"-1-desk-x-0_TIME1"_s << none;
+    QTest::newRow("huge") << QString(100000, u'a') + u"-1-desk-corvane-0_TIME1"_s << none;
 }
 
 void TestAppIdentity::startupId()
 {
     QFETCH(QString, startupId);
     QFETCH(std::optional<qint64>, pid);
-    QCOMPARE(AppIdentity::pidFromStartupId(startupId, u"desk"_s), pid);
+    QCOMPARE(AppIdentity::pidFromStartupId(startupId, u"desk"_s, 1700000000), pid);
     // A host name is matched as text, never as a pattern.
-    QCOMPARE(AppIdentity::pidFromStartupId(startupId, u".*"_s), std::nullopt);
+    QCOMPARE(AppIdentity::pidFromStartupId(startupId, u".*"_s, 1700000000), std::nullopt);
 }
 
 void TestAppIdentity::interpreter_data()

@@ -50,6 +50,9 @@ private Q_SLOTS:
     void browsersStartInTheOrderAsked();
     void hugeRequestLetsLaterClicksThrough();
     void killedInstanceLeavesItsLinksToTheForwarder();
+    void killedInstanceLeavesBusCallersLinksToTheNext();
+    void claimsTheInstanceCannotFindAreTheForwarders_data();
+    void claimsTheInstanceCannotFindAreTheForwarders();
     void requestBeyondTheBoundsIsRefused();
     void threadsAndProcessesRunOut();
     void busInputIsChecked_data();
@@ -65,6 +68,8 @@ private:
     // Open on the session's bus from this process, with a connection of its own.
     QDBusMessage open(const QStringList& uris, const QVariantMap& platformData);
     void setActivationEnvironment(const QStringList& variables);
+    // Kills the instance `pid` (SIGKILL) once it has launched some of the links with `prefix`.
+    void killOnceLaunching(qint64 pid, const QString& prefix);
 
     CorvaneSession m_session;
     QString m_bulkData;
@@ -112,6 +117,12 @@ void TestLinkFaults::setActivationEnvironment(const QStringList& variables)
         m_session.run(u"dbus-update-activation-environment"_s, variables, m_session.environment())
             .status,
         0);
+}
+
+void TestLinkFaults::killOnceLaunching(qint64 pid, const QString& prefix)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_session.launchedWithPrefix(prefix).size() >= 20, 20000);
+    ::kill(pid_t(pid), SIGKILL);
 }
 
 void TestLinkFaults::stalledInstanceOpensEachLinkOnce_data()
@@ -194,8 +205,7 @@ void TestLinkFaults::killedInstanceLeavesItsLinksToTheForwarder()
     const QStringList links = CorvaneSession::numberedLinks(prefix, kLinks);
     QProcess forwarder;
     m_session.startCorvane(forwarder, QStringList{u"--"_s} + links);
-    QTRY_VERIFY_WITH_TIMEOUT(m_session.launchedWithPrefix(prefix).size() >= 20, 20000);
-    ::kill(pid_t(pid), SIGKILL);
+    killOnceLaunching(pid, prefix);
     QVERIFY(forwarder.state() == QProcess::NotRunning || forwarder.waitForFinished(60000));
     QCOMPARE(forwarder.exitCode(), 0);
 
@@ -204,6 +214,70 @@ void TestLinkFaults::killedInstanceLeavesItsLinksToTheForwarder()
     // without it: each link once, in order, none lost.
     QTRY_VERIFY_WITH_TIMEOUT(m_session.launchedWithPrefix(links.last()).size() == 1, 30000);
     QTest::qWait(500);
+    QCOMPARE(m_session.launchedWithPrefix(prefix), links);
+}
+
+void TestLinkFaults::claimsTheInstanceCannotFindAreTheForwarders_data()
+{
+    // The instance's XDG_RUNTIME_DIR, as a bus started without the session's environment, or
+    // with another one, passes it on; empty for none at all.
+    QTest::addColumn<QString>("runtime");
+    QTest::newRow("none") << QString();
+    QTest::newRow("another folder") << u"other-runtime"_s;
+}
+
+void TestLinkFaults::claimsTheInstanceCannotFindAreTheForwarders()
+{
+    QFETCH(QString, runtime);
+    m_session.stopInstance();
+    QProcessEnvironment environment = m_session.environment();
+    if (runtime.isEmpty()) {
+        environment.remove(u"XDG_RUNTIME_DIR"_s);
+    } else {
+        const QString folder = m_session.xdg().root() + u'/' + runtime;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        environment.insert(u"XDG_RUNTIME_DIR"_s, folder);
+    }
+    m_session.startInstance(environment);
+    const auto restore = qScopeGuard([this] { m_session.stopInstance(); });
+
+    const QString prefix =
+        u"https://elsewhere.example.org/%1/"_s.arg(runtime.isEmpty() ? u"unset"_s : runtime);
+    const QStringList links = CorvaneSession::numberedLinks(prefix, 3);
+    QCOMPARE(m_session.corvane(QStringList{u"--"_s} + links).status, 0);
+    // The forwarder opened them, each once and in order.
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.launchedWithPrefix(prefix), links, 20000);
+    QTest::qWait(500);
+    QCOMPARE(m_session.launchedWithPrefix(prefix), links);
+}
+
+void TestLinkFaults::killedInstanceLeavesBusCallersLinksToTheNext()
+{
+    // A program that opens links through GIO calls the instance itself: no forwarder waits to
+    // open what the instance leaves.
+    m_session.startInstance();
+    const qint64 pid = m_session.instance();
+    constexpr int kLinks = 400;
+    const QString prefix = u"https://bus-killed.example.org/"_s;
+    const QStringList links = CorvaneSession::numberedLinks(prefix, kLinks);
+    QCOMPARE(open(links, {}).type(), QDBusMessage::ReplyMessage);
+    killOnceLaunching(pid, prefix);
+    QTRY_COMPARE(m_session.instance(), 0);
+
+    // The next instance, started for the next link, opens what the killed one had not started a
+    // browser for: each link once, in order, none lost.
+    const QString next = u"https://bus-next.example.org/"_s;
+    QCOMPARE(open({next}, {}).type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.receivers(next).size(), 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session.launchedWithPrefix(links.last()).size() == 1, 30000);
+    QTest::qWait(500);
+    QCOMPARE(m_session.launchedWithPrefix(prefix), links);
+    // Nothing is left for a later instance to open again.
+    m_session.stopInstance();
+    m_session.startInstance();
+    QTest::qWait(1000);
     QCOMPARE(m_session.launchedWithPrefix(prefix), links);
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -121,19 +122,38 @@ void TestLinkIntake::applicationRuleDecides_data()
 {
     QTest::addColumn<QString>("desktop");
     QTest::addColumn<bool>("inProcess");
+    // Whether Corvane's entry is D-Bus activatable, as installed; else as written for a tree
+    // build, so that GIO starts the forwarder detached from the app.
+    QTest::addColumn<bool>("activatable");
     QTest::addColumn<QString>("browser");
-    QTest::newRow("xdg-open, generic") << QString() << false << u"chromium"_s;
-    // gio open starts the forwarder detached, and the app gives no startup ID: no source.
-    QTest::newRow("xdg-open, GNOME") << u"GNOME"_s << false << u"firefox"_s;
-    // GIO starts the forwarder detached, and the app gives no startup ID: no source.
-    QTest::newRow("GIO in the app's process") << QString() << true << u"firefox"_s;
+    QTest::newRow("xdg-open, generic") << QString() << false << true << u"chromium"_s;
+    QTest::newRow("xdg-open, GNOME") << u"GNOME"_s << false << true << u"chromium"_s;
+    QTest::newRow("GIO in the app's process") << QString() << true << true << u"chromium"_s;
+    QTest::newRow("GIO in the app's process, a tree build's entry")
+        << QString() << true << false << u"chromium"_s;
 }
 
 void TestLinkIntake::applicationRuleDecides()
 {
     QFETCH(QString, desktop);
     QFETCH(bool, inProcess);
+    QFETCH(bool, activatable);
     QFETCH(QString, browser);
+    const QString entry =
+        m_xdg.applicationsFolder(XdgFixture::Location::User) + u"/org.corvane.Corvane.desktop"_s;
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray shipped = file.readAll();
+    file.close();
+    const auto restore = qScopeGuard([&] {
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(shipped);
+    });
+    if (!activatable) {
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(shipped).replace("DBusActivatable=true\n", ""));
+        file.close();
+    }
     startInstance();
     const QString url = u"https://app.example.org/%1/%2"_s
                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(

@@ -122,20 +122,33 @@ void TestSourceMatrix::initTestCase()
                            "from gi.repository import Gio\n"
                            "Gio.AppInfo.launch_default_for_uri(sys.argv[1], None)\ntime.sleep(3)\n";
     writeScript(u"pygio.py"_s, gio);
+    writeScript(u"pygioopen.py"_s, "import subprocess, sys, time\n"
+                                   "subprocess.run(['/usr/bin/gio', 'open', sys.argv[1]])\n"
+                                   "time.sleep(3)\n");
     writeScript(u"anonymous.py"_s, gio);
     writeScript(u"pygtk.py"_s, "import sys, time\nimport gi\ngi.require_version('Gtk', '3.0')\n"
                                "from gi.repository import Gtk\n"
                                "Gtk.show_uri_on_window(None, sys.argv[1], 0)\ntime.sleep(3)\n");
-    // An application that hands its own startup ID (KDE's or GTK's X11 form, naming itself) to
-    // an opener it double-forks, as KIO and GTK applications do.
+    // An application that makes a startup ID for launching Corvane (KDE's or GTK's X11 form,
+    // naming itself) and hands it to an opener it double-forks, as KIO and GTK applications do.
     writeScript(u"startup.py"_s,
                 "import os, socket, sys, time\nform, url = sys.argv[1], sys.argv[2]\n"
                 "host, pid = socket.gethostname(), os.getpid()\n"
-                "os.environ['DESKTOP_STARTUP_ID'] = (f'{host};1700000000;1;{pid}_TIME1' "
-                "if form == 'kde' else f'startup-{pid}-{host}-xdg-open-0_TIME1')\n"
+                "os.environ['DESKTOP_STARTUP_ID'] = (f'{host};{int(time.time())};1;{pid}_TIME1' "
+                "if form == 'kde' else f'startup-{pid}-{host}-corvane-0_TIME1')\n"
                 "if os.fork() == 0:\n    if os.fork() == 0:\n"
                 "        os.execv('/usr/bin/xdg-open', ['xdg-open', url])\n    os._exit(0)\n"
                 "os.wait()\ntime.sleep(3)\n");
+    // A launcher that starts a program with a startup ID made for it (GTK's form naming the
+    // program, or KDE's made a minute ago), and stays; the program hands it on to what it runs.
+    writeScript(
+        u"launcher.py"_s,
+        "import os, socket, subprocess, sys, time\nform = sys.argv[1]\n"
+        "host, pid = socket.gethostname(), os.getpid()\n"
+        "program = os.path.basename(sys.argv[2])\n"
+        "os.environ['DESKTOP_STARTUP_ID'] = (f'{host};{int(time.time()) - 60};1;{pid}_TIME1'"
+        " if form == 'kde' else f'launcher-{pid}-{host}-{program}-0_TIME1')\n"
+        "subprocess.Popen(sys.argv[2:])\ntime.sleep(4)\n");
     // An application that opens a link through the desktop portal, as sandboxed ones do.
     writeScript(u"portal.py"_s,
                 "import sys, time\nimport gi\ngi.require_version('Gio', '2.0')\n"
@@ -154,8 +167,10 @@ void TestSourceMatrix::initTestCase()
     addApp(u"org.example.GioApp"_s, bin(u"gioapp"_s) + u" %U"_s);
     addApp(u"org.example.QtApp"_s, bin(u"qtapp"_s) + u" %U"_s);
     addApp(u"org.example.PyGio"_s, kPython + u' ' + bin(u"pygio.py"_s) + u" %U"_s);
+    addApp(u"org.example.PyGioOpen"_s, kPython + u' ' + bin(u"pygioopen.py"_s) + u" %U"_s);
     addApp(u"org.example.PyGtk"_s, kPython + u' ' + bin(u"pygtk.py"_s) + u" %U"_s);
     addApp(u"org.example.PortalUser"_s, kPython + u' ' + bin(u"portal.py"_s) + u" %U"_s);
+    addApp(u"org.example.PyLauncher"_s, kPython + u' ' + bin(u"launcher.py"_s) + u" gtk %U"_s);
     addApp(u"org.example.PyStartup"_s, kPython + u' ' + bin(u"startup.py"_s) + u" kde %U"_s);
     addApp(u"org.example.Forker"_s, m_xdg.program(u"forker"_s) + u" --spawn /bin/sh "_s +
                                         bin(u"doublefork.sh"_s) + u" /usr/bin/xdg-open %U"_s);
@@ -208,9 +223,10 @@ void TestSourceMatrix::initTestCase()
     QCOMPARE(run({u"site"_s, u"add"_s, u"bus.example.org"_s, u"org.example.Browser"_s}, {}), 0);
     QCOMPARE(run({u"site"_s, u"add"_s, u"startup.example.org"_s, u"chromium"_s}, {}), 0);
     for (const QString& app :
-         {u"Chat"_s, u"Term"_s, u"XTerm"_s, u"GioApp"_s, u"QtApp"_s, u"PyGio"_s, u"PyGtk"_s,
-          u"PyStartup"_s, u"Forker"_s, u"Launcher"_s, u"Shell"_s, u"XdgOpener"_s, u"KdeOpener"_s,
-          u"KioOpener"_s, u"ExoOpener"_s, u"Wrapped"_s, u"Scoped"_s, u"Activated"_s,
+         {u"Chat"_s,      u"Term"_s,      u"XTerm"_s,   u"GioApp"_s,    u"QtApp"_s,
+          u"PyGio"_s,     u"PyGioOpen"_s, u"PyGtk"_s,   u"PyStartup"_s, u"PyLauncher"_s,
+          u"Forker"_s,    u"Launcher"_s,  u"Shell"_s,   u"XdgOpener"_s, u"KdeOpener"_s,
+          u"KioOpener"_s, u"ExoOpener"_s, u"Wrapped"_s, u"Scoped"_s,    u"Activated"_s,
           u"PortalUser"_s}) {
         QCOMPARE(run({u"app"_s, u"add"_s, u"org.example."_s + app}, {}), 0);
         QCOMPARE(run({u"app"_s, u"set"_s, u"org.example."_s + app, u"chromium"_s}, {}), 0);
@@ -305,8 +321,9 @@ void TestSourceMatrix::matrix_data()
     const QString app = u"org.example."_s;
 
     row("xdg-open, generic", {chat, u"--spawn"_s, kXdgOpen, u"@URL"_s}, app + u"Chat"_s);
-    // gio open starts the forwarder detached, with no startup ID and no unit naming the app.
-    row("xdg-open, GNOME (gio)", {chat, u"--spawn"_s, kXdgOpen, u"@URL"_s}, none, 0, u"GNOME"_s);
+    // gio open calls the instance over the bus and waits for the answer, below the app.
+    row("xdg-open, GNOME (gio)", {chat, u"--spawn"_s, kXdgOpen, u"@URL"_s}, app + u"Chat"_s, 0,
+        u"GNOME"_s);
     const auto launched = [](const QString& id) {
         return QStringList{u"/usr/bin/gtk-launch"_s, u"org.example."_s + id, u"@URL"_s};
     };
@@ -319,20 +336,21 @@ void TestSourceMatrix::matrix_data()
         {u"/bin/bash"_s, u"-c"_s, u"exec -a xdg-open \"$0\" --spawn /usr/bin/xdg-open \"$1\""_s,
          chat, u"@URL"_s},
         app + u"Chat"_s);
-    // GIO starts the forwarder detached, with no startup ID and no unit naming the app.
-    row("gio open", {chat, u"--spawn"_s, u"/usr/bin/gio"_s, u"open"_s, u"@URL"_s}, none);
+    row("gio open", {chat, u"--spawn"_s, u"/usr/bin/gio"_s, u"open"_s, u"@URL"_s}, app + u"Chat"_s);
+    row("gio open, from a Python app", {kPython, u"@BIN/pygioopen.py"_s, u"@URL"_s},
+        app + u"PyGioOpen"_s);
     row("kde-open5", launched(u"KdeOpener"_s), app + u"KdeOpener"_s, KdeTools | GtkLaunch | Display,
         u"KDE"_s);
     row("kioclient5 exec", launched(u"KioOpener"_s), app + u"KioOpener"_s,
         KdeTools | GtkLaunch | Display, u"KDE"_s);
     row("exo-open", launched(u"ExoOpener"_s), app + u"ExoOpener"_s, Exo | GtkLaunch | Display,
         u"XFCE"_s);
-    // GIO starts the forwarder detached, with no startup ID and no unit naming the app.
-    row("GIO in process", {u"@BIN/gioapp"_s, u"@URL"_s}, none);
+    // GIO calls the instance over the bus from the app's own connection.
+    row("GIO in process", {u"@BIN/gioapp"_s, u"@URL"_s}, app + u"GioApp"_s);
     row("GIO in process, in its app scope", {u"@BIN/gioapp"_s, u"@URL"_s}, app + u"GioApp"_s,
         Cgroup, QString(), u"app-gnome-org.example.GioApp-43.scope"_s);
-    // GIO starts the forwarder detached, with no startup ID and no unit naming the app.
-    row("python3-gi, GIO in process", {kPython, u"@BIN/pygio.py"_s, u"@URL"_s}, none, PythonGi);
+    row("python3-gi, GIO in process", {kPython, u"@BIN/pygio.py"_s, u"@URL"_s}, app + u"PyGio"_s,
+        PythonGi);
     row("python3-gi, GTK in process", {kPython, u"@BIN/pygtk.py"_s, u"@URL"_s}, app + u"PyGtk"_s,
         PythonGi | Gtk | Display);
     row("Qt openUrl (double fork), started plainly", {u"@BIN/qtapp"_s, u"@URL"_s}, none, Display);
@@ -356,6 +374,17 @@ void TestSourceMatrix::matrix_data()
         app + u"PyStartup"_s);
     row("double fork with a GTK startup ID", {kPython, u"@BIN/startup.py"_s, u"gtk"_s, u"@URL"_s},
         app + u"PyStartup"_s);
+    // A startup ID made for launching another program names that program's launcher, which
+    // has a rule of its own: never the source.
+    const QStringList doubleFork{u"/bin/sh"_s, u"@BIN/doublefork.sh"_s, kXdgOpen, u"@URL"_s};
+    row("a stale GTK startup ID, its launcher running",
+        QStringList{kPython, u"@BIN/launcher.py"_s, u"gtk"_s} + doubleFork, none);
+    row("a stale KDE startup ID, its launcher running",
+        QStringList{kPython, u"@BIN/launcher.py"_s, u"kde"_s} + doubleFork, none);
+    row("a terminal started by a launcher",
+        QStringList{kPython, u"@BIN/launcher.py"_s, u"gtk"_s, u"@BIN/term"_s, u"--spawn"_s} +
+            doubleFork,
+        none);
     row("a launcher started by gtk-launch starts an app", launched(u"Launcher"_s), app + u"Chat"_s,
         GtkLaunch | Display);
     row("started by gtk-launch, its program in no entry", launched(u"Wrapped"_s),
@@ -372,10 +401,10 @@ void TestSourceMatrix::matrix_data()
         Cgroup, QString(), u"dbus-:1.2-org.example.Activated@0.service"_s);
     row("double fork in an app scope", {u"/bin/sh"_s, u"@BIN/doublefork.sh"_s, kXdgOpen, u"@URL"_s},
         app + u"Scoped"_s, Cgroup, QString(), u"app-org.example.Scoped-6b0ac3d5e7f2.scope"_s);
-    // The portal starts the forwarder; only the portal's own unit shows that it did. (This row
+    // The portal calls the instance over the bus through GIO, from its own bus name. (This row
     // comes first: the portal, started once, stays in the unit the next row moves it to.)
     row("the desktop portal, in no unit of its own", {kPython, u"@BIN/portal.py"_s, u"@URL"_s},
-        none, Portal | PythonGi | Display, u"GNOME"_s);
+        app + u"PortalUser"_s, Portal | PythonGi | Display, u"GNOME"_s);
     row("the desktop portal", {kPython, u"@BIN/portal.py"_s, u"@URL"_s}, app + u"PortalUser"_s,
         Portal | PythonGi | Display | Cgroup, u"GNOME"_s, QString(),
         u"xdg-desktop-portal.service"_s);

@@ -36,6 +36,11 @@ std::string pathOf(const std::string& folder, const std::string& name, std::size
 
 namespace LinkClaim {
 
+std::optional<std::string> directory(bool make)
+{
+    return folder(make);
+}
+
 bool isName(const std::string& name)
 {
     if (name.size() != kNameLength)

@@ -21,6 +21,9 @@ namespace LinkClaim {
 
 // The key of the request's name in Open's platform data.
 inline constexpr const char* kPlatformKey = "org.corvane.claim";
+// The error an instance answers a request with whose claims it cannot find (its runtime directory
+// is not the forwarder's): the links are the forwarder's to open.
+inline constexpr const char* kNotFoundError = "org.corvane.Corvane.Error.ClaimNotFound";
 // A name is this many lower-case hexadecimal digits.
 inline constexpr std::size_t kNameLength = 32;
 
@@ -36,6 +39,9 @@ std::optional<std::string> path(const std::string& name, std::size_t index);
 bool take(const std::string& name, std::size_t index);
 // Whether the claim of link `index` is still there, taken by neither side.
 bool isOpen(const std::string& name, std::size_t index);
+// The folder the claims are in, made first when `make`; nothing when the runtime directory is
+// unusable, or the folder is not one only this user can use.
+std::optional<std::string> directory(bool make);
 // Whether `name` has the form of a request's name.
 bool isName(const std::string& name);
 

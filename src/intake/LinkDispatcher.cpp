@@ -1,6 +1,7 @@
 #include "intake/LinkDispatcher.h"
 
 #include "intake/LinkClaim.h"
+#include "intake/LinkJournal.h"
 #include "intake/Router.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
@@ -73,7 +74,8 @@ void LinkDispatcher::work()
 
 void LinkDispatcher::submit(const QStringList& links,
                             std::shared_ptr<const SourceEvidence> evidence,
-                            const QString& activationToken, const std::string& claim, bool fresh)
+                            const QString& activationToken, const std::string& claim, bool fresh,
+                            bool journaled)
 {
     m_pendingLinks += links.size();
     // Read at once: later the user may have let go. Before the Store is made nobody knows
@@ -82,22 +84,28 @@ void LinkDispatcher::submit(const QStringList& links,
     if (fresh && (!m_stores.hasStore() ||
                   m_stores.store().linkHandling().options().askKey != LinkOptions::AskKey::None))
         heldKeys = m_workspace.heldModifiers();
+    std::shared_ptr<const void> journal;
+    if (journaled) {
+        // Whatever holds it last, the request or a launch's completion, removes the journal.
+        const auto finish = [claim, count = links.size()](const void*) {
+            LinkJournal::finish(claim, count);
+        };
+        journal = std::shared_ptr<const void>(nullptr, finish);
+    }
     // Nothing to name and nothing to ask the workspace, and no earlier request still on the
     // thread: the links are handed on from this thread, without the two trips between threads,
     // once the caller is answered.
     if (!(evidence && evidence->pid > 0) && m_storeMade.load() && m_onThread == 0) {
         QMetaObject::invokeMethod(
             this,
-            [this,
-             request = Request{links, 0, std::nullopt, activationToken, claim, heldKeys}]() mutable {
-                accept(std::move(request), std::nullopt);
-            },
+            [this, request = Request{links, 0, std::nullopt, activationToken, claim, heldKeys,
+                                     journal}]() mutable { accept(std::move(request), std::nullopt); },
             Qt::QueuedConnection);
         return;
     }
     ++m_onThread;
-    post([this, links, evidence = std::move(evidence), activationToken, claim, heldKeys] {
-        Request request{links, 0, std::nullopt, activationToken, claim, heldKeys};
+    post([this, links, evidence = std::move(evidence), activationToken, claim, heldKeys, journal] {
+        Request request{links, 0, std::nullopt, activationToken, claim, heldKeys, journal};
         if (evidence && evidence->pid > 0)
             request.source = m_workspace.resolveSource(*evidence);
         std::optional<BrowserScan> scan;
@@ -175,7 +183,7 @@ void LinkDispatcher::handOn(Request& request)
     LaunchClaim claim;
     if (!request.claim.empty()) {
         const std::optional<std::string> file = LinkClaim::path(request.claim, std::size_t(index));
-        if (!file)
+        if (!file || !LinkClaim::isOpen(request.claim, std::size_t(index)))
             return;
         claim = LaunchClaim(QByteArray::fromStdString(*file));
     }
@@ -187,7 +195,7 @@ void LinkDispatcher::handOn(Request& request)
                 : "no application");
     Router::open(
         m_stores.store(), link, request.source, request.activationToken,
-        [self = std::weak_ptr<LinkDispatcher*>(m_self)] {
+        [self = std::weak_ptr<LinkDispatcher*>(m_self), journal = request.journal] {
             // On any thread: the count is the main thread's.
             QCoreApplication* app = QCoreApplication::instance();
             if (!app)

@@ -54,9 +54,12 @@ public:
     // happens as its browser starts (a link waiting for its launch stays claimable; see
     // Workspace::open).
     // `fresh`: the request was made a moment ago, so the keys held now are the ones held as it
-    // was made; they are read then, once, where a key held asks (LinkOptions::askKey).
+    // was made; they are read then, once, where a key held asks (LinkOptions::askKey). With
+    // `journaled` as well, the claims are the instance's own, laid down with a journal of the
+    // links (LinkJournal), which is removed once they are all taken.
     void submit(const QStringList& links, std::shared_ptr<const SourceEvidence> evidence,
-                const QString& activationToken, const std::string& claim = {}, bool fresh = true);
+                const QString& activationToken, const std::string& claim = {}, bool fresh = true,
+                bool journaled = false);
     // Asks the workspace about browsers again and publishes the answers through the Store.
     void refreshStore();
     // Links accepted and not yet handed to the workspace.
@@ -79,6 +82,8 @@ private:
         std::string claim;
         // The modifier keys held as it arrived, when read.
         std::optional<Qt::KeyboardModifiers> heldKeys;
+        // Held until every link of a journaled request has been handed on and launched.
+        std::shared_ptr<const void> journal;
     };
     // Runs `job` on the dispatcher's thread, in order, or here when there is none.
     void post(std::function<void()> job);

@@ -4,6 +4,7 @@
 #include "intake/BusPeer.h"
 #include "intake/LinkClaim.h"
 #include "intake/LinkForwarder.h"
+#include "intake/LinkJournal.h"
 #include "intake/PortalWatch.h"
 #include "model/LinkText.h"
 #include "model/SystemLog.h"
@@ -26,6 +27,9 @@ namespace {
 // taken as that application's, and how many such requests are kept.
 constexpr qint64 kPortalRequestMs = 10000;
 constexpr qsizetype kMaximumPortalRequests = 64;
+// The same for the GIO launches of Corvane's entry noted.
+constexpr qint64 kGioLaunchMs = 10000;
+constexpr qsizetype kMaximumGioLaunches = 64;
 
 QString platformString(const QVariantMap& platformData, const QString& key)
 {
@@ -71,12 +75,39 @@ bool LinkService::registerOnSessionBus(bool replaceable)
                         : QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered)
         return false;
+    openLeftLinks();
+    bus.connect(QString(), u"/org/gtk/gio/DesktopAppInfo"_s, u"org.gtk.gio.DesktopAppInfo"_s,
+                u"Launched"_s, this, SLOT(noteGioLaunch(QDBusMessage)));
     if (!m_portal) {
         m_portal = new PortalWatch(this);
         connect(m_portal, &PortalWatch::openRequested, this, &LinkService::notePortalRequest);
         m_portal->start();
     }
     return true;
+}
+
+void LinkService::openLeftLinks()
+{
+    qsizetype expired = 0;
+    const QList<LinkJournal::Left> left = LinkJournal::adoptLeft(&expired);
+    if (expired > 0)
+        SystemLog::write(u"Corvane: %1 links not opened: the instance that accepted them ended "
+                         u"more than %2 seconds ago"_s.arg(expired)
+                             .arg(LinkJournal::kMaxAgeMs / 1000));
+    for (const LinkJournal::Left& request : left) {
+        // Within the bounds of any request: a journal is outside input once its instance is gone.
+        if (const std::optional<QString> reason = beyondBounds(request.links)) {
+            SystemLog::write(u"Corvane: refused %1 links left by an instance that ended: "_s.arg(
+                                 request.links.size()) +
+                             *reason);
+            for (qsizetype index = 0; index < request.links.size(); ++index)
+                LinkClaim::take(request.name, std::size_t(index));
+            LinkJournal::finish(request.name, request.links.size());
+            continue;
+        }
+        Q_EMIT linksReceived();
+        m_dispatcher.submit(request.links, nullptr, QString(), request.name, false, true);
+    }
 }
 
 void LinkService::notePortalRequest(const QString& sender, const QString& uri)
@@ -100,7 +131,58 @@ void LinkService::notePortalRequest(const QString& sender, const QString& uri)
     m_portalRequests.append({uri, evidence, now});
 }
 
-bool LinkService::fromPortal(qint64 senderPid)
+void LinkService::noteGioLaunch(const QDBusMessage& signal)
+{
+    // (ay desktop-file, s display, x pid, as uris, a{sv} extras)
+    const QList<QVariant> arguments = signal.arguments();
+    if (arguments.size() < 3 || arguments.at(0).metaType().id() != QMetaType::QByteArray ||
+        arguments.at(2).metaType().id() != QMetaType::LongLong)
+        return;
+    // A byte string with its terminating NUL.
+    QByteArray entry = arguments.at(0).toByteArray();
+    if (entry.endsWith('\0'))
+        entry.chop(1);
+    const qint64 pid = arguments.at(2).toLongLong();
+    const QByteArray own = QByteArray("/") + BusNames::kService + ".desktop";
+    if (pid <= 1 || (entry != own.mid(1) && !entry.endsWith(own)))
+        return;
+    const qint64 now = LinkForwarder::now();
+    m_gioLaunches.removeIf(
+        [now](const GioLaunch& launch) { return now - launch.at > kGioLaunchMs; });
+    if (m_gioLaunches.size() >= kMaximumGioLaunches)
+        m_gioLaunches.removeFirst();
+    // Read now: a program may exit as soon as it has asked.
+    std::shared_ptr<const SourceEvidence> evidence;
+    if (m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled()) {
+        const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        const QDBusReply<uint> launcher = bus->servicePid(signal.service());
+        const QDBusReply<uint> uid = bus->serviceUid(signal.service());
+        if (launcher.isValid() && uid.isValid() && uid.value() == ::getuid())
+            evidence = m_workspace.captureSource(launcher.value(), QString());
+        qCDebug(lcLinkSource, "GIO in %s (%u) started Corvane as %lld",
+                qUtf8Printable(signal.service()), launcher.isValid() ? launcher.value() : 0, pid);
+    }
+    m_gioLaunches.append({pid, signal.service(), evidence, now});
+}
+
+std::optional<LinkService::GioLaunch> LinkService::takeGioLaunch(qint64 pid)
+{
+    const qint64 now = LinkForwarder::now();
+    std::optional<GioLaunch> found;
+    for (const GioLaunch& launch : std::as_const(m_gioLaunches)) {
+        if (launch.pid != pid || now - launch.at > kGioLaunchMs)
+            continue;
+        // Two programs that say they started the same process: neither is certain.
+        if (found && found->launcher != launch.launcher)
+            found = GioLaunch{pid, QString(), nullptr, now};
+        else if (!found)
+            found = launch;
+    }
+    m_gioLaunches.removeIf([pid](const GioLaunch& launch) { return launch.pid == pid; });
+    return found;
+}
+
+bool LinkService::fromPortal(qint64 senderPid, const QString& launcher)
 {
     const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     if (!bus)
@@ -108,24 +190,25 @@ bool LinkService::fromPortal(qint64 senderPid)
     const QDBusReply<QString> portal = bus->serviceOwner(u"org.freedesktop.portal.Desktop"_s);
     if (!portal.isValid())
         return false;
-    if (calledFromDBus() && portal.value() == message().service())
+    if ((calledFromDBus() && portal.value() == message().service()) || portal.value() == launcher)
         return true;
-    // Corvane's entry is not D-Bus activatable: the portal starts a forwarder, which calls from
-    // the portal's own unit. Nowhere else does it show that the portal started the sender.
-    // (Another user's processes are never read, so theirs share nothing.)
+    // Where Corvane's entry is not D-Bus activatable (a tree build's), the portal starts a
+    // forwarder, which calls from the portal's own unit. Where GIO's word of that launch did not
+    // come, nowhere else does it show that the portal started the sender. (Another user's
+    // processes are never read, so theirs share nothing.)
     const QDBusReply<uint> portalPid = bus->servicePid(portal.value());
     return portalPid.isValid() && m_workspace.shareOwnUnit(senderPid, portalPid.value());
 }
 
-std::shared_ptr<const SourceEvidence> LinkService::portalSource(const QStringList& texts,
-                                                                qint64 senderPid)
+std::shared_ptr<const SourceEvidence>
+LinkService::portalSource(const QStringList& texts, qint64 senderPid, const QString& launcher)
 {
     const qint64 now = LinkForwarder::now();
     const auto asked = [&](const PortalRequest& request) {
         return now - request.at <= kPortalRequestMs && texts.contains(request.uri);
     };
     if (std::none_of(m_portalRequests.cbegin(), m_portalRequests.cend(), asked) ||
-        !fromPortal(senderPid))
+        !fromPortal(senderPid, launcher))
         return nullptr;
     std::shared_ptr<const SourceEvidence> found;
     int matches = 0;
@@ -182,6 +265,15 @@ std::optional<std::string> LinkService::claimOf(const QVariantMap& platformData)
     return std::nullopt;
 }
 
+bool LinkService::claimsHere(const std::string& claim, qsizetype count)
+{
+    for (qsizetype index = 0; index < count; ++index) {
+        if (!LinkClaim::isOpen(claim, std::size_t(index)))
+            return false;
+    }
+    return true;
+}
+
 bool LinkService::isFresh(const QVariantMap& platformData)
 {
     // A request without the forwarder's time was made as it came (a desktop's own call).
@@ -208,6 +300,9 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
         // The forwarder routes these links itself: they must not open twice.
         sendErrorReply(QString::fromLatin1(LinkForwarder::kExpiredError),
                        u"The request came too late"_s);
+    else if (answer == Answer::ClaimsElsewhere)
+        sendErrorReply(QString::fromLatin1(LinkClaim::kNotFoundError),
+                       u"The request's claims are not in this instance's runtime directory"_s);
 }
 
 LinkService::Answer LinkService::accept(const QStringList& uris, const QVariantMap& platformData,
@@ -220,27 +315,45 @@ LinkService::Answer LinkService::accept(const QStringList& uris, const QVariantM
     const std::optional<std::string> claim = claimOf(platformData);
     if (!claim)
         return Answer::Expired;
+    // Claims laid down in another runtime directory than this instance's: none of the links
+    // could ever be taken here, so the forwarder opens them.
+    if (!claim->empty() && !claimsHere(*claim, uris.size()))
+        return Answer::ClaimsElsewhere;
     const QString activationToken =
         checkedToken(platformString(platformData, u"activation-token"_s));
     const QString startupId = checkedToken(platformString(platformData, u"desktop-startup-id"_s));
     // What names the source is read while the caller, waiting for the answer, keeps it alive; a
-    // link the desktop portal passes on comes from the application that asked the portal. Where
+    // link the desktop portal passes on comes from the application that asked the portal; a
+    // forwarder that GIO started detached from a program has that program as its source. Where
     // no rule asks for it and nobody logs it, it is not read at all.
     std::shared_ptr<const SourceEvidence> evidence;
+    const std::optional<GioLaunch> launch = takeGioLaunch(senderPid);
     const bool wanted = m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled();
     if (wanted)
-        evidence = portalSource(uris, senderPid);
-    if (wanted && !evidence && !calledFromDBus() && fromPortal(senderPid))
+        evidence = portalSource(uris, senderPid, launch ? launch->launcher : QString());
+    if (wanted && !evidence && !calledFromDBus() && fromPortal(senderPid, QString()))
         return Answer::OverBus;
+    if (wanted && !evidence && launch)
+        evidence = launch->evidence;
     if (wanted && !evidence)
         evidence =
             m_workspace.captureSource(senderPid, startupId.isEmpty() ? activationToken : startupId);
+    // Without a forwarder that opens what this instance leaves, the links are kept on disk until
+    // their browsers start, for the next instance should this one end first.
+    std::string name = *claim;
+    bool journaled = false;
+    if (name.empty() && !uris.isEmpty()) {
+        if (const std::optional<std::string> written = LinkJournal::write(uris)) {
+            name = *written;
+            journaled = true;
+        }
+    }
     // The links go to the dispatcher first, so that their browsers start while the caller is
     // answered.
     Q_EMIT linksReceived();
     m_dispatcher.submit(uris, std::move(evidence),
-                        activationToken.isEmpty() ? startupId : activationToken, *claim,
-                        isFresh(platformData));
+                        activationToken.isEmpty() ? startupId : activationToken, name,
+                        isFresh(platformData), journaled);
     answer();
     return Answer::Accepted;
 }

@@ -3,6 +3,7 @@
 #include "intake/LinkDispatcher.h"
 
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -30,6 +31,11 @@ class Workspace;
 // thread (LinkDispatcher), so a caller is always answered at once. No caller can name another
 // source. Callers that are not the session's own user are refused, and so is a request beyond
 // the bounds below.
+//
+// Where Corvane's entry is not D-Bus activatable (a tree build's), GIO starts the forwarder of a
+// program's click detached from the program, and tells the bus so (the signal
+// org.gtk.gio.DesktopAppInfo.Launched, from the program's own connection, naming the process it
+// started): the program that sent it is then the source of the forwarder's links.
 //
 // A link the desktop portal passes on, itself or through a forwarder it started, is routed as
 // clicked in the application that asked the portal to open it (PortalWatch), when exactly one
@@ -62,10 +68,11 @@ public:
     // names, after this call returns. Emits linksReceived() first, even when none of them parses.
     void openLinks(const QStringList& texts, qint64 sourcePid, const QString& activationToken,
                    const QString& startupId = QString());
-    enum class Answer { Accepted, Refused, Expired, OverBus };
+    enum class Answer { Accepted, Refused, Expired, ClaimsElsewhere, OverBus };
     // Takes a forwarded request from the process `senderPid` (checked to be the session's own
     // user's), however it came, as Open takes one: Refused beyond the bounds, Expired when it
-    // is not this instance's to take; else the links are handed on, `answer` is called to
+    // is not this instance's to take, ClaimsElsewhere when its claims are not where this instance
+    // looks (another runtime directory): the caller then opens the links itself; else the links are handed on, `answer` is called to
     // answer the caller, and the source is read before that. OverBus, for a request that did
     // not come over the bus, from a forwarder the desktop portal started whose links the portal's
     // own request (seen on the bus by PortalWatch) has not been seen for yet: sent again over the
@@ -80,6 +87,11 @@ public Q_SLOTS:
     Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
     Q_SCRIPTABLE void ActivateAction(const QString& name, const QVariantList& parameter,
                                      const QVariantMap& platformData);
+
+private Q_SLOTS:
+    // org.gtk.gio.DesktopAppInfo.Launched: a program's GIO started the process of a desktop
+    // entry; when the entry is Corvane's, what names that program is read at once.
+    void noteGioLaunch(const QDBusMessage& signal);
 
 Q_SIGNALS:
     // Links arrived (before they are routed).
@@ -98,6 +110,14 @@ private:
         qint64 at = 0;
     };
 
+    // A program's GIO that started a forwarder, from the signal GIO sends as it does.
+    struct GioLaunch {
+        qint64 pid = 0;   // the forwarder's process
+        QString launcher; // the bus name of the program that started it
+        std::shared_ptr<const SourceEvidence> evidence;
+        qint64 at = 0;
+    };
+
     // The sender's process, when it is the session's own user; refuses the call otherwise.
     std::optional<qint64> checkedSender();
     // Why a request is refused for its size, or nothing.
@@ -108,16 +128,24 @@ private:
     static std::optional<std::string> claimOf(const QVariantMap& platformData);
     // Whether the request was sent within kHeldKeysMs, or says nothing of when it was sent.
     static bool isFresh(const QVariantMap& platformData);
+    // Opens what instances that have ended left of the requests they journaled.
+    void openLeftLinks();
+    // Whether every claim of a request of `count` links can be found here, none taken yet.
+    static bool claimsHere(const std::string& claim, qsizetype count);
     void notePortalRequest(const QString& sender, const QString& uri);
+    // The GIO launch that started the process `pid`, taken from those noted; nothing for none.
+    std::optional<GioLaunch> takeGioLaunch(qint64 pid);
     // Whether this call, from the process `senderPid`, comes from the desktop portal: from its
     // bus name, or from a forwarder the portal started, in the portal's own unit.
-    bool fromPortal(qint64 senderPid);
+    bool fromPortal(qint64 senderPid, const QString& launcher);
     // When this call comes from the desktop portal: what names the one application that asked
     // the portal to open `texts` a moment ago. Nothing when none did, or more than one.
-    std::shared_ptr<const SourceEvidence> portalSource(const QStringList& texts, qint64 senderPid);
+    std::shared_ptr<const SourceEvidence> portalSource(const QStringList& texts, qint64 senderPid,
+                                                       const QString& launcher);
 
     Workspace& m_workspace;
     LinkDispatcher m_dispatcher;
     PortalWatch* m_portal = nullptr;
     QList<PortalRequest> m_portalRequests;
+    QList<GioLaunch> m_gioLaunches;
 };

@@ -181,7 +181,9 @@ void LinkSocket::read(int fd)
                          [this, fd] { finish(fd, InstanceSocket::kAccepted); });
     if (answer == LinkService::Answer::Refused)
         finish(fd, InstanceSocket::kRefused);
-    else if (answer == LinkService::Answer::Expired)
+    else if (answer == LinkService::Answer::Expired ||
+             answer == LinkService::Answer::ClaimsElsewhere)
+        // Either way the forwarder opens the links itself.
         finish(fd, InstanceSocket::kExpired);
     else if (answer == LinkService::Answer::OverBus)
         finish(fd, InstanceSocket::kOverBus);

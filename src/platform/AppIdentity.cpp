@@ -8,6 +8,7 @@
 #include "platform/GioPtr.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -341,10 +342,13 @@ std::optional<QString> applicationIdFromDesktopFile(const QString& path)
     return nonEmpty(id);
 }
 
-std::optional<qint64> pidFromStartupId(const QString& startupId, const QString& hostName)
+std::optional<qint64> pidFromStartupId(const QString& startupId, const QString& hostName,
+                                       qint64 launchedAt)
 {
-    // Longer than any startup ID a desktop makes; no host name matches nothing.
-    if (startupId.isEmpty() || startupId.size() > 1024 || hostName.isEmpty())
+    // Longer than any startup ID a desktop makes; no host name matches nothing. A slash is
+    // libstartup-notification's form, whose PID is the launcher's.
+    if (startupId.isEmpty() || startupId.size() > 1024 || hostName.isEmpty() ||
+        startupId.contains(u'/'))
         return std::nullopt;
     const auto digits = [](QStringView text) { return consistsOf(text, isDigit); };
     const auto pid = [&digits](QStringView text) -> std::optional<qint64> {
@@ -358,7 +362,9 @@ std::optional<qint64> pidFromStartupId(const QString& startupId, const QString& 
     // KDE: HOST;SECONDS;MICROSECONDS;PID[_TIMEstamp].
     if (id.count(u';') == 3) {
         const QList<QStringView> fields = id.split(u';');
-        if (fields.at(0) != hostName || !digits(fields.at(1)) || !digits(fields.at(2)))
+        if (fields.at(0) != hostName || !digits(fields.at(1)) || !digits(fields.at(2)) ||
+            fields.at(1).size() > 12 ||
+            std::abs(fields.at(1).toLongLong() - launchedAt) > kStartupIdSeconds)
             return std::nullopt;
         const qsizetype time = fields.at(3).indexOf(u"_TIME"_s);
         if (time >= 0 && !digits(fields.at(3).mid(time + 5)))
@@ -366,19 +372,18 @@ std::optional<qint64> pidFromStartupId(const QString& startupId, const QString& 
         return pid(time < 0 ? fields.at(3) : fields.at(3).left(time));
     }
     // GTK (X11): PRGNAME-PID-HOST-PROGRAM-SEQUENCE_TIMEstamp; the names may hold dashes, so the
-    // PID is the field right before the first "-HOST-" that follows one.
+    // PID is the field right before the first "-HOST-corvane-SEQUENCE_TIME" that follows one.
     const qsizetype time = id.lastIndexOf(u"_TIME"_s);
     if (time < 0 || !digits(id.mid(time + 5)))
         return std::nullopt;
-    const QString host = u'-' + hostName + u'-';
-    for (qsizetype at = id.indexOf(host); at > 0 && at < time; at = id.indexOf(host, at + 1)) {
-        const qsizetype start = id.lastIndexOf(u'-', at - 1);
-        if (start < 0)
-            continue;
-        if (const std::optional<qint64> found = pid(id.mid(start + 1, at - start - 1)))
-            return found;
-    }
-    return std::nullopt;
+    const qsizetype sequence = id.lastIndexOf(u'-', time);
+    const QString host = u'-' + hostName + u"-corvane"_s;
+    if (sequence <= 0 || !digits(id.mid(sequence + 1, time - sequence - 1)) ||
+        !id.left(sequence).endsWith(host))
+        return std::nullopt;
+    const qsizetype at = sequence - host.size();
+    const qsizetype start = at > 0 ? id.lastIndexOf(u'-', at - 1) : -1;
+    return start > 0 ? pid(id.mid(start + 1, at - start - 1)) : std::nullopt;
 }
 
 bool isInterpreter(const QString& executable)

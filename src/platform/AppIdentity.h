@@ -60,12 +60,21 @@ std::optional<QString> flatpakApplicationId(const QByteArray& flatpakInfo);
 // "kde4-foo"), else its file name without ".desktop". Nothing when it does not end in ".desktop".
 std::optional<QString> applicationIdFromDesktopFile(const QString& path);
 
+// How far the time in a KDE startup ID may be from the moment Corvane was started with it.
+inline constexpr qint64 kStartupIdSeconds = 5;
+
 // The process that asked for a startup notification, from the startup ID it made, when that is
-// one of the X11 forms that carry it and names the host `hostName`: GTK's
-// "PRGNAME-PID-HOST-PROGRAM-SEQUENCE_TIMEstamp" and KDE's
-// "HOST;SECONDS;MICROSECONDS;PID_TIMEstamp". Nothing for other forms (Wayland activation tokens are
-// opaque).
-std::optional<qint64> pidFromStartupId(const QString& startupId, const QString& hostName);
+// one of the X11 forms that carry it, names the host `hostName` and was made for launching
+// Corvane at `launchedAt` (seconds since the epoch): GTK's
+// "PRGNAME-PID-HOST-PROGRAM-SEQUENCE_TIMEstamp" whose PROGRAM is "corvane", and KDE's
+// "HOST;SECONDS;MICROSECONDS;PID_TIMEstamp" made within kStartupIdSeconds of `launchedAt`. An ID
+// made for launching another program, which a process hands on to what it runs (a terminal to
+// everything run in it, a program with no toolkit that never clears it), names that launch's
+// launcher: nothing. Nothing either for other forms: libstartup-notification's
+// "LAUNCHER/LAUNCHEE/PID-SEQUENCE-HOST_TIMEstamp" names the launcher too, and Wayland activation
+// tokens are opaque.
+std::optional<qint64> pidFromStartupId(const QString& startupId, const QString& hostName,
+                                       qint64 launchedAt);
 
 // Whether the executable is a language's interpreter (python3.11, perl, ruby, node, sh, bash,
 // java, ...): the program it runs, not the interpreter, tells the application.

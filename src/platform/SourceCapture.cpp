@@ -3,6 +3,7 @@
 #include "platform/AppIdentity.h"
 #include "platform/ProcessInfo.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSysInfo>
 
@@ -83,8 +84,9 @@ SourceCapture SourceCapture::fromProcess(qint64 pid, const QString& startupId)
 
     // The startup ID the request came with, else the one the sender was started with.
     const QString hostName = QSysInfo::machineHostName();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const QString& id : {startupId, result.sender->startupId}) {
-        const std::optional<qint64> named = AppIdentity::pidFromStartupId(id, hostName);
+        const std::optional<qint64> named = AppIdentity::pidFromStartupId(id, hostName, now);
         if (named && *named != pid) {
             result.walks.append({Origin::StartupId, *named, walk(*named, kMaximumChain)});
             break;
