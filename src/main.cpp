@@ -19,8 +19,8 @@
 #include "intake/LinkService.h"
 #include "intake/LinkSocket.h"
 #include "intake/Router.h"
-#include "model/RulesDocument.h"
 #include "model/PrintableText.h"
+#include "model/RulesDocument.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "platform/DesktopChangeMonitor.h"
@@ -132,7 +132,16 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
     const bool headless = !hasDisplay();
     if (headless)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // An X display that cannot be opened (a stale DISPLAY in the bus's environment) must not end
+    // the instance before it has routed the links it was started for: Qt then falls back to no
+    // display. Only for its own start: the browsers it launches choose for themselves.
+    const bool fallback = !headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+                          qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (fallback)
+        qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
     QApplication app(argc, argv);
+    if (fallback)
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(u"Corvane"_s);
     QApplication::setDesktopFileName(u"org.corvane.Corvane"_s);
     // A chooser or window shown before the tray is no reason to quit when it closes.

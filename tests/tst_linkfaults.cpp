@@ -61,6 +61,7 @@ private Q_SLOTS:
     void deliveryFailureIsLoggedOnce_data();
     void deliveryFailureIsLoggedOnce();
     void routesWithoutADisplay();
+    void routesWithADisplayItCannotOpen();
     void quitsWhenTheBusCloses();
     void anotherUsersBusIsNotUsed();
 
@@ -464,6 +465,19 @@ void TestLinkFaults::deliveryFailureIsLoggedOnce()
     QTest::qWait(500);
     QCOMPARE(m_session.receivers(url), receivers);
     QCOMPARE(m_session.corvane({u"site"_s, u"remove"_s, host}).status, 0);
+}
+
+void TestLinkFaults::routesWithADisplayItCannotOpen()
+{
+    // A DISPLAY left in the bus's environment from an X server that has gone: a caller over the
+    // bus has no forwarder to fall back on, so the instance must come up and route its link.
+    m_session.stopInstance();
+    setActivationEnvironment({u"QT_QPA_PLATFORM="_s, u"DISPLAY=:7777"_s, u"WAYLAND_DISPLAY="_s});
+    const QString url = u"https://gonedisplay.example.org/"_s;
+    QCOMPARE(open({url}, {}).type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.receivers(url), QStringList{u"firefox"_s}, 20000);
+    setActivationEnvironment({u"QT_QPA_PLATFORM=offscreen"_s, u"DISPLAY="_s});
+    m_session.stopInstance();
 }
 
 void TestLinkFaults::routesWithoutADisplay()
