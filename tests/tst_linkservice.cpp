@@ -15,8 +15,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>

@@ -99,7 +99,9 @@ void LinkDispatcher::submit(const QStringList& links,
         QMetaObject::invokeMethod(
             this,
             [this, request = Request{links, 0, std::nullopt, activationToken, claim, heldKeys,
-                                     journal}]() mutable { accept(std::move(request), std::nullopt); },
+                                     journal}]() mutable {
+                accept(std::move(request), std::nullopt);
+            },
             Qt::QueuedConnection);
         return;
     }

@@ -72,11 +72,11 @@ public:
     // Takes a forwarded request from the process `senderPid` (checked to be the session's own
     // user's), however it came, as Open takes one: Refused beyond the bounds, Expired when it
     // is not this instance's to take, ClaimsElsewhere when its claims are not where this instance
-    // looks (another runtime directory): the caller then opens the links itself; else the links are handed on, `answer` is called to
-    // answer the caller, and the source is read before that. OverBus, for a request that did
-    // not come over the bus, from a forwarder the desktop portal started whose links the portal's
-    // own request (seen on the bus by PortalWatch) has not been seen for yet: sent again over the
-    // bus, it comes as it always did, after the portal's.
+    // looks (another runtime directory): the caller then opens the links itself; else the links are
+    // handed on, `answer` is called to answer the caller, and the source is read before that.
+    // OverBus, for a request that did not come over the bus, from a forwarder the desktop portal
+    // started whose links the portal's own request (seen on the bus by PortalWatch) has not been
+    // seen for yet: sent again over the bus, it comes as it always did, after the portal's.
     Answer accept(const QStringList& uris, const QVariantMap& platformData, qint64 senderPid,
                   const std::function<void()>& answer);
     // Asks the workspace about browsers again, off the main thread, and publishes the answers.

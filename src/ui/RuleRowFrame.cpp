@@ -77,7 +77,7 @@ void RuleRowFrame::showSubtitle()
         return;
     }
     const std::optional<RuleProblem> problem = ruleProblem();
-    m_subtitle->setText(problem                        ? problemText(*problem)
+    m_subtitle->setText(problem                      ? problemText(*problem)
                         : choice == Routing::askId() ? m_asking
                                                      : m_found);
 }
