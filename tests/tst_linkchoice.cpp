@@ -83,6 +83,8 @@ private Q_SLOTS:
     void chooserTellsOnce();
     void tenthRowHasKeyZero();
     void rowsHighlightUnderThePointer();
+    void rowsMirrorRightToLeft_data();
+    void rowsMirrorRightToLeft();
     void chooserIsFramedOnAWhitePage();
     void chooserIsADialogWithNamedRows();
     void chooserShortensLongNames();
@@ -194,6 +196,34 @@ void TestLinkChoice::tenthRowHasKeyZero()
     QCOMPARE(picked.size(), 1);
     QCOMPARE(picked.first().first().toString(), chooser->choices().at(9));
     QCOMPARE(chooser->choices().at(9), u"x10"_s);
+}
+
+void TestLinkChoice::rowsMirrorRightToLeft_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+// A row reads from its leading edge: key, icon, name; right to left, the key is at the right.
+void TestLinkChoice::rowsMirrorRightToLeft()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    ChooserRow row(QIcon(), u"Firefox"_s, u"2"_s, 300);
+    row.setLayoutDirection(direction);
+    row.resize(300, row.sizeHint().height());
+    const QRect key = row.keyArea();
+    const QRect icon = row.iconArea();
+    const QRect text = row.textArea();
+    if (direction == Qt::RightToLeft) {
+        QVERIFY(key.left() > icon.right());
+        QVERIFY(icon.left() > text.right());
+        QCOMPARE(row.width() - 1 - key.right(), ChooserRow::kPadding);
+    } else {
+        QVERIFY(key.right() < icon.left());
+        QVERIFY(icon.right() < text.left());
+        QCOMPARE(key.left(), ChooserRow::kPadding);
+    }
 }
 
 void TestLinkChoice::rowsHighlightUnderThePointer()

@@ -6,6 +6,7 @@
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +37,26 @@ int ChooserRow::keyColumnWidth() const
     return width;
 }
 
+QRect ChooserRow::keyArea() const
+{
+    return QStyle::visualRect(layoutDirection(), rect(),
+                              QRect(kPadding, 0, keyColumnWidth(), height()));
+}
+
+QRect ChooserRow::iconArea() const
+{
+    const int left = kPadding + keyColumnWidth() + kPadding;
+    return QStyle::visualRect(layoutDirection(), rect(),
+                              QRect(left, (height() - kIconSize) / 2, kIconSize, kIconSize));
+}
+
+QRect ChooserRow::textArea() const
+{
+    const int left = kPadding + keyColumnWidth() + kPadding + kIconSize + kPadding;
+    return QStyle::visualRect(layoutDirection(), rect(),
+                              QRect(left, 0, width() - left - kPadding, height()));
+}
+
 QSize ChooserRow::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
@@ -59,17 +80,12 @@ void ChooserRow::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(area, 6, 6);
     }
 
-    const int keyWidth = keyColumnWidth();
-    QRect keyArea(kPadding, 0, keyWidth, height());
     painter.setPen(Palette::muted());
-    painter.drawText(keyArea, Qt::AlignCenter, m_key);
-    const QRect iconArea(keyArea.right() + 1 + kPadding, (height() - kIconSize) / 2, kIconSize,
-                         kIconSize);
-    icon().paint(&painter, iconArea);
-    const QRect textArea(iconArea.right() + 1 + kPadding, 0,
-                         width() - iconArea.right() - 1 - 2 * kPadding, height());
+    painter.drawText(keyArea(), Qt::AlignCenter, m_key);
+    icon().paint(&painter, iconArea());
     painter.setPen(Palette::ink());
-    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_shown);
+    // The painter mirrors the leading alignment itself, right to left.
+    painter.drawText(textArea(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_shown);
 }
 
 void ChooserRow::keyPressEvent(QKeyEvent* event)

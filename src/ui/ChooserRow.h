@@ -19,6 +19,11 @@ public:
     const QString& shownText() const { return m_shown; }
     const QString& key() const { return m_key; }
     bool isHovered() const { return m_hovered; }
+    // Where the key, the icon and the name are drawn: from the leading edge, so right to left
+    // the key is at the right.
+    QRect keyArea() const;
+    QRect iconArea() const;
+    QRect textArea() const;
 
     QSize sizeHint() const override;
 

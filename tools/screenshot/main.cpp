@@ -454,5 +454,20 @@ int main(int argc, char* argv[])
         Host::settle();
         ok &= save(onWhitePage(chooser.grab().toImage()), folder, u"browser-chooser-many.png"_s);
     }
+    {
+        // Right to left, as with -reverse: the chooser mirrored, its offer and waiting count too.
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        Demo demo;
+        demo.open();
+        BrowserChooser chooser(*demo.store, u"docs.example.com"_s);
+        chooser.setAttribute(Qt::WA_DeleteOnClose, false);
+        chooser.offerToRememberSite(u"docs.example.com"_s);
+        chooser.setWaiting(2);
+        chooser.show();
+        chooser.adjustSize();
+        Host::settle();
+        ok &= save(onWhitePage(chooser.grab().toImage()), folder, u"rtl-browser-chooser.png"_s);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
     return ok ? 0 : 1;
 }
