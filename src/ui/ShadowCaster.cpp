@@ -6,34 +6,36 @@
 
 ShadowCaster::ShadowCaster(QWidget* parent) : QWidget(parent) {}
 
-bool ShadowCaster::event(QEvent* event)
+namespace {
+
+// What moves a widget's shadow: the widget, or an ancestor that takes it along without telling
+// it, moved, resized, shown or hidden.
+bool movesTheShadow(const QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
-        updateSurface();
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
+}
+
+} // namespace
+
+bool ShadowCaster::event(QEvent* event)
+{
+    if (movesTheShadow(event))
+        updateSurface();
     return QWidget::event(event);
 }
 
 bool ShadowCaster::eventFilter(QObject* watched, QEvent* event)
 {
-    // An ancestor that moves takes the widget along without telling it.
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide:
+    if (movesTheShadow(event))
         updateSurface();
-        break;
-    default:
-        break;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
