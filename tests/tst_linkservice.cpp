@@ -460,16 +460,27 @@ void TestLinkService::portalFloodIsBounded()
     constexpr int calls = 20000;
     for (int i = 0; i < calls; ++i)
         QVERIFY(ask(u"https://flood.example/private-"_s + QString::number(i)));
-    // One line counts what was passed over, once the flood has stopped.
+    // A line counts what was passed over once the flood has stopped: every call is then either
+    // noted or counted. (A machine that stalls the watch mid-flood makes a pause of it, and
+    // a second line.)
     const QRegularExpression line(u"Corvane: (\\d+) requests to the desktop portal to open a "
                                   "link were passed over[^\n]*\n"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(line.match(QString::fromUtf8(capture.text())).hasMatch(), kWaitMs);
+    const auto passedOver = [&line, &capture] {
+        qint64 count = 0;
+        for (auto lines = line.globalMatch(QString::fromUtf8(capture.text())); lines.hasNext();)
+            count += lines.next().captured(1).toLongLong();
+        return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(passedOver() + (noted().size() - notedBefore), qint64(calls),
+                              3 * kWaitMs);
     // Windows of a second: the one under way when the flood began, and those begun since.
     const qint64 seconds = elapsed.elapsed() / 1000 + 2;
     const qsizetype floodNoted = noted().size() - notedBefore;
     QVERIFY2(floodNoted <= PortalWatch::kReportsPerSecond * seconds,
              qPrintable(QString::number(floodNoted) + u" noted in "_s + QString::number(seconds) +
                         u" s"_s));
+    // The second the flood ended in may have used up what it can note.
+    QTest::qWait(1100);
 
     // An application asks the portal, which passes the link on: it is matched with the caller,
     // an application without a rule, so it opens in the default browser, not in the chat app's.
@@ -507,13 +518,14 @@ void TestLinkService::portalFloodIsBounded()
     QTRY_COMPARE_WITH_TIMEOUT(fixture.opened().size(), 1, kWaitMs);
     QCOMPARE(fixture.opened().first(), std::pair(u"https://real.example/"_s, browser(u"a"_s)));
 
-    // Still the one line, which counts every call not noted.
+    // Still the lines of the flood alone, a few and not one a call, counting every call not
+    // noted.
     const QString text = QString::fromUtf8(capture.text());
     const QString sourceLog = takeSourceLog().join(u'\n');
     QVERIFY(sourceLog.contains(u"to open a link to flood.example"_s));
     QVERIFY(!sourceLog.contains(u"private-"_s));
-    QCOMPARE(text.count(line), 1);
-    QCOMPARE(line.match(text).captured(1).toLongLong() + floodNoted, calls);
+    QVERIFY2(text.count(line) >= 1 && text.count(line) <= 3, qPrintable(text));
+    QCOMPARE(passedOver() + floodNoted, qint64(calls));
     QDBusConnection::disconnectFromBus(u"flood"_s);
     QDBusConnection::disconnectFromBus(u"portal"_s);
 }
