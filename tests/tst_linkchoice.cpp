@@ -95,6 +95,7 @@ private Q_SLOTS:
     void floodOfAskedLinksIsBounded();
     void rememberingTheChoice_data();
     void rememberingTheChoice();
+    void appRuleGoneWhileChoosing();
     void recentLinksMenu();
     void recentLinksMenuActions();
     void linkHandlingSection();
@@ -534,6 +535,34 @@ void TestLinkChoice::rememberingTheChoice()
     QCOMPARE(rules, siteRules);
     QCOMPARE(fixture.store().appRules().first().browserId(), appBrowser);
     QCOMPARE(fixture.store().defaultBrowserId(), std::optional<QString>(u"ask"_s));
+}
+
+// The app rule that asked was removed while the chooser offered to remember it: the link still
+// opens, no site rule is made in its stead, and the log says the choice was not remembered.
+void TestLinkChoice::appRuleGoneWhileChoosing()
+{
+    Fixture fixture;
+    const QUrl mail = fixture.base.workspace.addApplication(u"org.example.Mail"_s, u"Mail"_s);
+    QVERIFY(fixture.store().addAppRule(mail));
+    QVERIFY(fixture.store().setBrowser(u"ask"_s, fixture.store().appRules().first()));
+    fixture.host.noteLinksReceived();
+    StderrCapture log;
+    Router::open(fixture.store(), Router::parseLink(u"https://news.example.org/a"_s),
+                 RunningApplication{7, u"org.example.Mail"_s, mail, u"Mail"_s,
+                                    RunningApplication::EntryKind::Visible});
+    BrowserChooser* chooser = shownChooser();
+    QVERIFY(chooser);
+    QVERIFY(chooser->rememberBox());
+    chooser->rememberBox()->setChecked(true);
+    QVERIFY(fixture.store().remove(AppRule(fixture.store().appRules().first())));
+    QTest::keyClick(chooser, Qt::Key_2);
+
+    QCOMPARE(fixture.opened().size(), 1);
+    QCOMPARE(fixture.opened().first().second, FakeWorkspace::locationFor(u"b"_s));
+    QVERIFY(fixture.store().appRules().isEmpty());
+    QCOMPARE(fixture.store().siteRules().size(), 1); // docs.example.com's alone
+    QVERIFY(log.text().contains("Corvane: could not remember the browser chosen: the rule for "
+                                "links from org.example.Mail was removed\n"));
 }
 
 void TestLinkChoice::recentLinksMenu()

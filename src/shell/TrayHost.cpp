@@ -133,14 +133,19 @@ void TrayHost::presentChoice(const PendingChoice& pending)
     Store& current = store();
     auto* chooser = new BrowserChooser(current, pending.host);
     m_chooser = chooser;
-    if (const AppRule* rule = appRule(current, pending.askingAppId))
+    // What the check box offers is what a tick remembers, whatever changes while it is up.
+    Offer offer;
+    if (const AppRule* rule = appRule(current, pending.askingAppId)) {
+        offer.applicationId = rule->applicationId();
         chooser->offerToRememberApp(rule->name().isEmpty() ? rule->applicationId() : rule->name());
-    else if (const std::optional<QString> domain = SiteRule::normalize(pending.host); domain)
+    } else if (const std::optional<QString> domain = SiteRule::normalize(pending.host); domain) {
+        offer.domain = *domain;
         chooser->offerToRememberSite(*domain);
+    }
     chooser->setWaiting(waitingChoices());
     connect(chooser, &BrowserChooser::chosen, this,
-            [this, pending](const QString& chosen, bool remember) {
-                choiceMade(pending, chosen, remember);
+            [this, pending, offer](const QString& chosen, bool remember) {
+                choiceMade(pending, chosen, remember ? offer : Offer());
                 showNextChoice();
             });
     // A link that is no web link is named by its start.
@@ -153,7 +158,8 @@ void TrayHost::presentChoice(const PendingChoice& pending)
     chooser->present();
 }
 
-void TrayHost::choiceMade(const PendingChoice& pending, const QString& chosen, bool remember)
+void TrayHost::choiceMade(const PendingChoice& pending, const QString& chosen,
+                          const Offer& remember)
 {
     Store& current = store();
     const BrowserChoice choice = BrowserChoice::fromString(chosen);
@@ -167,18 +173,20 @@ void TrayHost::choiceMade(const PendingChoice& pending, const QString& chosen, b
         return;
     }
     // Remembered first: the rule holds even if the launch fails.
-    if (remember) {
-        Result<> saved = success();
-        const auto rule = std::find_if(
-            current.appRules().cbegin(), current.appRules().cend(),
-            [&](const AppRule& appRule) { return appRule.applicationId() == pending.askingAppId; });
-        if (!pending.askingAppId.isEmpty() && rule != current.appRules().cend())
+    Result<> saved = success();
+    if (!remember.applicationId.isEmpty()) {
+        // Its rule may have gone meanwhile: then there is nothing to point at the browser, and
+        // a site rule was not what the user ticked.
+        if (const AppRule* rule = appRule(current, remember.applicationId))
             saved = current.setBrowser(choice.browserId, choice.profile, AppRule(*rule));
         else
-            saved = current.addSiteRule(pending.host, choice.browserId, choice.profile);
-        if (!saved)
-            SystemLog::write(u"Corvane: could not remember the browser chosen: "_s + saved.error());
+            saved = Result<>::failure(
+                u"the rule for links from %1 was removed"_s.arg(remember.applicationId));
+    } else if (!remember.domain.isEmpty()) {
+        saved = current.addSiteRule(remember.domain, choice.browserId, choice.profile);
     }
+    if (!saved)
+        SystemLog::write(u"Corvane: could not remember the browser chosen: "_s + saved.error());
     Router::openIn(current, pending.opened, *browser, choice.profile, pending.activationToken);
 }
 

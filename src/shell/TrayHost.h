@@ -66,8 +66,15 @@ private:
         QString activationToken;
     };
 
+    // What the chooser offers to remember: the app rule of `applicationId`, or a site rule for
+    // `domain`; neither when both are empty.
+    struct Offer {
+        QString applicationId;
+        QString domain;
+    };
+
     void presentChoice(const PendingChoice& pending);
-    void choiceMade(const PendingChoice& pending, const QString& chosen, bool remember);
+    void choiceMade(const PendingChoice& pending, const QString& chosen, const Offer& remember);
     void showNextChoice();
     void showTrayIcon();
     void showUpdateOutcome(const UpdateCheckResult& result);
