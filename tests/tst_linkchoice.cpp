@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +102,8 @@ private Q_SLOTS:
     void linkHandlingSection();
     void labelsAreShortened_data();
     void labelsAreShortened();
+    // Last: it quits the event loop.
+    void quittingOpensTheWaitingLinks();
 };
 
 void TestLinkChoice::cleanup()
@@ -714,6 +717,36 @@ void TestLinkChoice::labelsAreShortened()
     QFETCH(QString, label);
     QCOMPARE(RecentLinksMenu::label(link), label);
     QVERIFY(label.size() <= RecentLinksMenu::kLabelLength);
+}
+
+// The instance quits (the session ends) while links wait for a choice: nobody will make it, and
+// every accepted link is still started, where the rules send it without asking.
+void TestLinkChoice::quittingOpensTheWaitingLinks()
+{
+    Fixture fixture;
+    QVERIFY(fixture.store().addSiteRule(u"example.org"_s, u"ask"_s));
+    fixture.host.noteLinksReceived();
+    StderrCapture log;
+    const QStringList links{u"https://docs.example.com/one"_s, u"https://docs.example.com/two"_s,
+                            u"https://example.org/three"_s};
+    for (const QString& link : links)
+        Router::open(fixture.store(), Router::parseLink(link), std::nullopt);
+    QVERIFY(shownChooser());
+    QCOMPARE(fixture.host.waitingChoices(), 2);
+    QVERIFY(fixture.opened().isEmpty());
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    QStringList opened;
+    for (const auto& [link, browser] : fixture.opened())
+        opened.append(link);
+    QCOMPARE(opened, links);
+    for (const auto& [link, browser] : fixture.opened())
+        QCOMPARE(browser, FakeWorkspace::locationFor(u"a"_s)); // the default
+    QVERIFY(!shownChooser());
+    QCOMPARE(fixture.host.waitingChoices(), 0);
+    QCOMPARE(log.text(), "Corvane: quitting while 3 links wait for a browser to be chosen; they "
+                         "open where the rules send them without asking\n"_ba);
 }
 
 QTEST_MAIN(TestLinkChoice)

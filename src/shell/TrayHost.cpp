@@ -13,10 +13,12 @@
 #include "update/Updater.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +42,18 @@ TrayHost::TrayHost(StoreOwner& stores, Updater& updater, QObject* parent)
 {
     connect(&m_updater, &Updater::activationRequested, this, &TrayHost::showWindow);
     connect(&m_updater, &Updater::presentationRequested, this, &TrayHost::showUpdateOutcome);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        // Quitting closes the windows first, which would cancel the chooser's link.
+        app->installEventFilter(this);
+        connect(app, &QCoreApplication::aboutToQuit, this, &TrayHost::openWaitingLinks);
+    }
+}
+
+bool TrayHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+        openWaitingLinks();
+    return QObject::eventFilter(watched, event);
 }
 
 TrayHost::~TrayHost()
@@ -100,8 +114,11 @@ Store& TrayHost::store()
 
 void TrayHost::askForBrowser(const LinkRoute& route, const QString& activationToken)
 {
-    PendingChoice pending{route.opened, route.unwrapped.host(), route.unwrapped.excerpt(),
-                          QString(), activationToken};
+    PendingChoice pending{
+        route.opened,    route.unwrapped.host(), route.unwrapped.excerpt(), QString(),
+        activationToken, std::nullopt,           route.decision.profile};
+    if (route.decision.browser)
+        pending.fallback = *route.decision.browser;
     if (route.decision.reason == RouteDecision::Reason::AppRule)
         pending.askingAppId = route.decision.matched;
     if (!m_chooser && m_waiting.empty()) {
@@ -121,11 +138,33 @@ void TrayHost::askForBrowser(const LinkRoute& route, const QString& activationTo
             u"Corvane: %1 links already wait for a browser to be chosen; further "
             u"ones open where the rules send them without asking"_s.arg(kMaxWaitingChoices));
     }
-    if (route.decision.browser)
-        Router::openIn(store(), route.opened, *route.decision.browser, route.decision.profile,
-                       activationToken);
+    openUnasked(pending);
+}
+
+void TrayHost::openUnasked(const PendingChoice& pending)
+{
+    if (pending.fallback)
+        Router::openIn(store(), pending.opened, *pending.fallback, pending.fallbackProfile,
+                       pending.activationToken);
     else
         SystemLog::write(u"Corvane: no browser available for a link to "_s + pending.host);
+}
+
+void TrayHost::openWaitingLinks()
+{
+    if (!m_chooser && m_waiting.empty())
+        return;
+    std::deque<PendingChoice> links = std::exchange(m_waiting, {});
+    if (m_chooser && m_shown) {
+        links.push_front(*m_shown);
+        // Closed without telling: the link it showed is not cancelled but opened.
+        m_chooser->disconnect(this);
+        delete m_chooser;
+    }
+    SystemLog::write(u"Corvane: quitting while %1 links wait for a browser to be chosen; they "
+                     u"open where the rules send them without asking"_s.arg(links.size()));
+    for (const PendingChoice& pending : links)
+        openUnasked(pending);
 }
 
 void TrayHost::presentChoice(const PendingChoice& pending)
@@ -133,6 +172,7 @@ void TrayHost::presentChoice(const PendingChoice& pending)
     Store& current = store();
     auto* chooser = new BrowserChooser(current, pending.host);
     m_chooser = chooser;
+    m_shown = pending;
     // What the check box offers is what a tick remembers, whatever changes while it is up.
     Offer offer;
     if (const AppRule* rule = appRule(current, pending.askingAppId)) {
@@ -193,6 +233,7 @@ void TrayHost::choiceMade(const PendingChoice& pending, const QString& chosen,
 void TrayHost::showNextChoice()
 {
     m_chooser = nullptr;
+    m_shown.reset();
     if (m_waiting.empty()) {
         m_overflowLogged = false;
         return;
