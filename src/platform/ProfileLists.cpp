@@ -132,8 +132,8 @@ QList<BrowserProfile> fromProfilesIni(const QByteArray& text, const QString& fol
         const QString name = rawValue(file.get(), group, "Name");
         // "-P" takes a name that could pass for an option, is no name or not one as read here,
         // only by its folder.
-        const bool byName = isUsableID(name) && !name.startsWith(u'-') &&
-                            isUtf8Value(file.get(), group, "Name");
+        const bool byName =
+            isUsableID(name) && !name.startsWith(u'-') && isUtf8Value(file.get(), group, "Name");
         const QString id = byName ? name : pathValue;
         if (!path.startsWith(u'/') || seen.contains(id))
             continue;
