@@ -374,6 +374,13 @@ Locked=1
         << u"firefox"_s << u"firefox %u"_s
         << Files{{u".mozilla/firefox/profiles.ini"_s, "[Profile0]\nIsRelative=0\nPath=/\n"}}
         << QStringList() << u".config"_s << QStringList{u"/|/|--profile /"_s};
+    // Handed over as read, it would name another profile, or none.
+    QTest::newRow("a name not in UTF-8 opens by its folder")
+        << u"firefox"_s << u"firefox %u"_s
+        << Files{{u".mozilla/firefox/profiles.ini"_s,
+                  "[Profile0]\nName=Caf\xe9\nIsRelative=1\nPath=c\n"}}
+        << QStringList{u".mozilla/firefox/c"_s} << u".config"_s
+        << QStringList{u"c|Caf\uFFFD|--profile ~/.mozilla/firefox/c"_s};
     QTest::newRow("LibreWolf")
         << u"librewolf"_s << u"/usr/share/librewolf/librewolf %u"_s
         << Files{{u".librewolf/profiles.ini"_s,

@@ -7,7 +7,16 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <future>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +36,58 @@ void fakeKey(xcb_connection_t* connection, xcb_keycode_t key, bool press)
     std::free(xcb_request_check(connection, cookie));
 }
 
+// An X display whose socket takes connections and never says a word: they wait in its queue.
+// Its socket is in the abstract namespace, where xcb looks first, so no file is made for it.
+class SilentDisplay final {
+public:
+    SilentDisplay()
+    {
+        for (int number = 7300; number < 7400 && m_display.isEmpty(); ++number) {
+            const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(number);
+            std::memcpy(address.sun_path + 1, name.constData(), std::size_t(name.size()));
+            const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+                ::listen(listener, 16) == 0) {
+                m_listener = listener;
+                m_display = ":" + QByteArray::number(number);
+            } else {
+                ::close(listener);
+            }
+        }
+    }
+    ~SilentDisplay() { close(); }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+    QByteArray display() const { return m_display; }
+    // Those waiting in the queue find the connection gone.
+    void close()
+    {
+        if (m_listener >= 0)
+            ::close(m_listener);
+        m_listener = -1;
+    }
+
+private:
+    int m_listener = -1;
+    QByteArray m_display;
+};
+
+// HeldKeys::read() on a thread of its own, so that a read that never returns fails the test
+// rather than hanging it; nothing after `wait`.
+std::optional<std::optional<Qt::KeyboardModifiers>> readUnlessStuck(std::chrono::seconds wait)
+{
+    auto promise = std::make_shared<std::promise<std::optional<Qt::KeyboardModifiers>>>();
+    std::future<std::optional<Qt::KeyboardModifiers>> answer = promise->get_future();
+    std::thread([promise] { promise->set_value(HeldKeys::read()); }).detach();
+    if (answer.wait_for(wait) != std::future_status::ready)
+        return std::nullopt;
+    return answer.get();
+}
+
 } // namespace
 
 class TestHeldKeys final : public QObject {
@@ -35,12 +96,36 @@ class TestHeldKeys final : public QObject {
 private Q_SLOTS:
     void nothingWhereTheServerCannotTell_data();
     void nothingWhereTheServerCannotTell();
+    // Before the keys are read from Xvfb: a connection made stays.
+    void aServerThatNeverAnswers();
     void keysHeldOnTheXServer_data();
     void keysHeldOnTheXServer();
 
 private:
     XServer m_x;
 };
+
+void TestHeldKeys::aServerThatNeverAnswers()
+{
+    SilentDisplay silent;
+    if (silent.display().isEmpty())
+        QSKIP("no free display number");
+    qputenv("DISPLAY", silent.display());
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("XDG_SESSION_TYPE");
+    // Each link goes on as if no key were held, the second without waiting on the first.
+    for (int link = 0; link < 2; ++link) {
+        const auto read = readUnlessStuck(std::chrono::seconds(10));
+        QVERIFY2(read, "the read waits for as long as the server says nothing");
+        QCOMPARE(*read, std::nullopt);
+    }
+    // Once that server is gone, the display that answers is asked.
+    silent.close();
+    if (!m_x.isRunning())
+        return;
+    qputenv("DISPLAY", m_x.display().toLatin1());
+    QTRY_VERIFY(HeldKeys::read().has_value());
+}
 
 void TestHeldKeys::nothingWhereTheServerCannotTell_data()
 {

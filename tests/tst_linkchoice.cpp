@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -97,11 +98,14 @@ private Q_SLOTS:
     void floodOfAskedLinksIsBounded();
     void rememberingTheChoice_data();
     void rememberingTheChoice();
+    void appRuleGoneWhileChoosing();
     void recentLinksMenu();
     void recentLinksMenuActions();
     void linkHandlingSection();
     void labelsAreShortened_data();
     void labelsAreShortened();
+    // Last: it quits the event loop.
+    void quittingOpensTheWaitingLinks();
 };
 
 void TestLinkChoice::cleanup()
@@ -566,6 +570,34 @@ void TestLinkChoice::rememberingTheChoice()
     QCOMPARE(fixture.store().defaultBrowserId(), std::optional<QString>(u"ask"_s));
 }
 
+// The app rule that asked was removed while the chooser offered to remember it: the link still
+// opens, no site rule is made in its stead, and the log says the choice was not remembered.
+void TestLinkChoice::appRuleGoneWhileChoosing()
+{
+    Fixture fixture;
+    const QUrl mail = fixture.base.workspace.addApplication(u"org.example.Mail"_s, u"Mail"_s);
+    QVERIFY(fixture.store().addAppRule(mail));
+    QVERIFY(fixture.store().setBrowser(u"ask"_s, fixture.store().appRules().first()));
+    fixture.host.noteLinksReceived();
+    StderrCapture log;
+    Router::open(fixture.store(), Router::parseLink(u"https://news.example.org/a"_s),
+                 RunningApplication{7, u"org.example.Mail"_s, mail, u"Mail"_s,
+                                    RunningApplication::EntryKind::Visible});
+    BrowserChooser* chooser = shownChooser();
+    QVERIFY(chooser);
+    QVERIFY(chooser->rememberBox());
+    chooser->rememberBox()->setChecked(true);
+    QVERIFY(fixture.store().remove(AppRule(fixture.store().appRules().first())));
+    QTest::keyClick(chooser, Qt::Key_2);
+
+    QCOMPARE(fixture.opened().size(), 1);
+    QCOMPARE(fixture.opened().first().second, FakeWorkspace::locationFor(u"b"_s));
+    QVERIFY(fixture.store().appRules().isEmpty());
+    QCOMPARE(fixture.store().siteRules().size(), 1); // docs.example.com's alone
+    QVERIFY(log.text().contains("Corvane: could not remember the browser chosen: the rule for "
+                                "links from org.example.Mail was removed\n"));
+}
+
 void TestLinkChoice::recentLinksMenu()
 {
     Fixture fixture;
@@ -723,6 +755,36 @@ void TestLinkChoice::labelsAreShortened()
     QFETCH(QString, label);
     QCOMPARE(RecentLinksMenu::label(link), label);
     QVERIFY(label.size() <= RecentLinksMenu::kLabelLength);
+}
+
+// The instance quits (the session ends) while links wait for a choice: nobody will make it, and
+// every accepted link is still started, where the rules send it without asking.
+void TestLinkChoice::quittingOpensTheWaitingLinks()
+{
+    Fixture fixture;
+    QVERIFY(fixture.store().addSiteRule(u"example.org"_s, u"ask"_s));
+    fixture.host.noteLinksReceived();
+    StderrCapture log;
+    const QStringList links{u"https://docs.example.com/one"_s, u"https://docs.example.com/two"_s,
+                            u"https://example.org/three"_s};
+    for (const QString& link : links)
+        Router::open(fixture.store(), Router::parseLink(link), std::nullopt);
+    QVERIFY(shownChooser());
+    QCOMPARE(fixture.host.waitingChoices(), 2);
+    QVERIFY(fixture.opened().isEmpty());
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    QStringList opened;
+    for (const auto& [link, browser] : fixture.opened())
+        opened.append(link);
+    QCOMPARE(opened, links);
+    for (const auto& [link, browser] : fixture.opened())
+        QCOMPARE(browser, FakeWorkspace::locationFor(u"a"_s)); // the default
+    QVERIFY(!shownChooser());
+    QCOMPARE(fixture.host.waitingChoices(), 0);
+    QCOMPARE(log.text(), "Corvane: quitting while 3 links wait for a browser to be chosen; they "
+                         "open where the rules send them without asking\n"_ba);
 }
 
 QTEST_MAIN(TestLinkChoice)

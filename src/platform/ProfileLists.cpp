@@ -51,6 +51,14 @@ QString rawValue(GKeyFile* file, const char* group, const char* key)
     return value ? QString::fromUtf8(value.get()) : QString();
 }
 
+// Whether the value of `key` in `group` is UTF-8: one that is not cannot be handed back to the
+// browser as it was written.
+bool isUtf8Value(GKeyFile* file, const char* group, const char* key)
+{
+    const GCharPtr value(g_key_file_get_value(file, group, key, nullptr));
+    return value && g_utf8_validate(value.get(), -1, nullptr);
+}
+
 bool isProfileGroup(const char* group)
 {
     const QByteArray name(group);
@@ -122,8 +130,10 @@ QList<BrowserProfile> fromProfilesIni(const QByteArray& text, const QString& fol
             rawValue(file.get(), group, "IsRelative") == u"1"_s || !pathValue.startsWith(u'/');
         const QString path = QDir::cleanPath(relative ? folder + u'/' + pathValue : pathValue);
         const QString name = rawValue(file.get(), group, "Name");
-        // "-P" takes a name that could pass for an option, or is no name, only by its folder.
-        const bool byName = isUsableID(name) && !name.startsWith(u'-');
+        // "-P" takes a name that could pass for an option, is no name or not one as read here,
+        // only by its folder.
+        const bool byName =
+            isUsableID(name) && !name.startsWith(u'-') && isUtf8Value(file.get(), group, "Name");
         const QString id = byName ? name : pathValue;
         if (!path.startsWith(u'/') || seen.contains(id))
             continue;

@@ -13,10 +13,12 @@
 #include "update/Updater.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +42,18 @@ TrayHost::TrayHost(StoreOwner& stores, Updater& updater, QObject* parent)
 {
     connect(&m_updater, &Updater::activationRequested, this, &TrayHost::showWindow);
     connect(&m_updater, &Updater::presentationRequested, this, &TrayHost::showUpdateOutcome);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        // Quitting closes the windows first, which would cancel the chooser's link.
+        app->installEventFilter(this);
+        connect(app, &QCoreApplication::aboutToQuit, this, &TrayHost::openWaitingLinks);
+    }
+}
+
+bool TrayHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+        openWaitingLinks();
+    return QObject::eventFilter(watched, event);
 }
 
 TrayHost::~TrayHost()
@@ -100,8 +114,11 @@ Store& TrayHost::store()
 
 void TrayHost::askForBrowser(const LinkRoute& route, const QString& activationToken)
 {
-    PendingChoice pending{route.opened, route.unwrapped.host(), route.unwrapped.excerpt(),
-                          QString(), activationToken};
+    PendingChoice pending{
+        route.opened,    route.unwrapped.host(), route.unwrapped.excerpt(), QString(),
+        activationToken, std::nullopt,           route.decision.profile};
+    if (route.decision.browser)
+        pending.fallback = *route.decision.browser;
     if (route.decision.reason == RouteDecision::Reason::AppRule)
         pending.askingAppId = route.decision.matched;
     if (!m_chooser && m_waiting.empty()) {
@@ -121,11 +138,33 @@ void TrayHost::askForBrowser(const LinkRoute& route, const QString& activationTo
             u"Corvane: %1 links already wait for a browser to be chosen; further "
             u"ones open where the rules send them without asking"_s.arg(kMaxWaitingChoices));
     }
-    if (route.decision.browser)
-        Router::openIn(store(), route.opened, *route.decision.browser, route.decision.profile,
-                       activationToken);
+    openUnasked(pending);
+}
+
+void TrayHost::openUnasked(const PendingChoice& pending)
+{
+    if (pending.fallback)
+        Router::openIn(store(), pending.opened, *pending.fallback, pending.fallbackProfile,
+                       pending.activationToken);
     else
         SystemLog::write(u"Corvane: no browser available for a link to "_s + pending.host);
+}
+
+void TrayHost::openWaitingLinks()
+{
+    if (!m_chooser && m_waiting.empty())
+        return;
+    std::deque<PendingChoice> links = std::exchange(m_waiting, {});
+    if (m_chooser && m_shown) {
+        links.push_front(*m_shown);
+        // Closed without telling: the link it showed is not cancelled but opened.
+        m_chooser->disconnect(this);
+        delete m_chooser;
+    }
+    SystemLog::write(u"Corvane: quitting while %1 links wait for a browser to be chosen; they "
+                     u"open where the rules send them without asking"_s.arg(links.size()));
+    for (const PendingChoice& pending : links)
+        openUnasked(pending);
 }
 
 void TrayHost::presentChoice(const PendingChoice& pending)
@@ -133,14 +172,20 @@ void TrayHost::presentChoice(const PendingChoice& pending)
     Store& current = store();
     auto* chooser = new BrowserChooser(current, pending.host);
     m_chooser = chooser;
-    if (const AppRule* rule = appRule(current, pending.askingAppId))
+    m_shown = pending;
+    // What the check box offers is what a tick remembers, whatever changes while it is up.
+    Offer offer;
+    if (const AppRule* rule = appRule(current, pending.askingAppId)) {
+        offer.applicationId = rule->applicationId();
         chooser->offerToRememberApp(rule->name().isEmpty() ? rule->applicationId() : rule->name());
-    else if (const std::optional<QString> domain = SiteRule::normalize(pending.host); domain)
+    } else if (const std::optional<QString> domain = SiteRule::normalize(pending.host); domain) {
+        offer.domain = *domain;
         chooser->offerToRememberSite(*domain);
+    }
     chooser->setWaiting(waitingChoices());
     connect(chooser, &BrowserChooser::chosen, this,
-            [this, pending](const QString& chosen, bool remember) {
-                choiceMade(pending, chosen, remember);
+            [this, pending, offer](const QString& chosen, bool remember) {
+                choiceMade(pending, chosen, remember ? offer : Offer());
                 showNextChoice();
             });
     // A link that is no web link is named by its start.
@@ -153,7 +198,8 @@ void TrayHost::presentChoice(const PendingChoice& pending)
     chooser->present();
 }
 
-void TrayHost::choiceMade(const PendingChoice& pending, const QString& chosen, bool remember)
+void TrayHost::choiceMade(const PendingChoice& pending, const QString& chosen,
+                          const Offer& remember)
 {
     Store& current = store();
     const BrowserChoice choice = BrowserChoice::fromString(chosen);
@@ -167,24 +213,27 @@ void TrayHost::choiceMade(const PendingChoice& pending, const QString& chosen, b
         return;
     }
     // Remembered first: the rule holds even if the launch fails.
-    if (remember) {
-        Result<> saved = success();
-        const auto rule = std::find_if(
-            current.appRules().cbegin(), current.appRules().cend(),
-            [&](const AppRule& appRule) { return appRule.applicationId() == pending.askingAppId; });
-        if (!pending.askingAppId.isEmpty() && rule != current.appRules().cend())
+    Result<> saved = success();
+    if (!remember.applicationId.isEmpty()) {
+        // Its rule may have gone meanwhile: then there is nothing to point at the browser, and
+        // a site rule was not what the user ticked.
+        if (const AppRule* rule = appRule(current, remember.applicationId))
             saved = current.setBrowser(choice.browserId, choice.profile, AppRule(*rule));
         else
-            saved = current.addSiteRule(pending.host, choice.browserId, choice.profile);
-        if (!saved)
-            SystemLog::write(u"Corvane: could not remember the browser chosen: "_s + saved.error());
+            saved = Result<>::failure(
+                u"the rule for links from %1 was removed"_s.arg(remember.applicationId));
+    } else if (!remember.domain.isEmpty()) {
+        saved = current.addSiteRule(remember.domain, choice.browserId, choice.profile);
     }
+    if (!saved)
+        SystemLog::write(u"Corvane: could not remember the browser chosen: "_s + saved.error());
     Router::openIn(current, pending.opened, *browser, choice.profile, pending.activationToken);
 }
 
 void TrayHost::showNextChoice()
 {
     m_chooser = nullptr;
+    m_shown.reset();
     if (m_waiting.empty()) {
         m_overflowLogged = false;
         return;

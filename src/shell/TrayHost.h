@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Browser.h"
 #include "model/LinkText.h"
 #include "ui/BrowserChooser.h"
 #include "ui/SettingsWindow.h"
@@ -9,6 +10,7 @@
 #include <QPointer>
 
 #include <deque>
+#include <optional>
 
 class QSystemTrayIcon;
 class Store;
@@ -45,6 +47,10 @@ public:
     // browser chosen; a cancelled choice leaves a line in the system log. While a chooser is
     // shown, further links wait their turn, one chooser at a time, which says how many wait.
     void askForBrowser(const LinkRoute& route, const QString& activationToken);
+    // Opens the link the chooser shows and every link waiting behind it where the rules send
+    // them without asking, in the order they came, and closes the chooser: the instance is
+    // quitting, and nobody will choose. Runs as the application is about to quit.
+    void openWaitingLinks();
     // The chooser shown, if any; and how many links wait behind it.
     BrowserChooser* chooser() const { return m_chooser; }
     qsizetype waitingChoices() const { return qsizetype(m_waiting.size()); }
@@ -53,6 +59,9 @@ public:
     SettingsWindow* window() const { return m_window; }
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
     StoreOwner& stores() const { return m_stores; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // A link that waits for the user to choose its browser: what it needs once the Store has
@@ -64,11 +73,23 @@ private:
         QString excerpt;
         QString askingAppId;
         QString activationToken;
+        // Where the link opens when nobody is asked.
+        std::optional<Browser> fallback;
+        QString fallbackProfile;
+    };
+
+    // What the chooser offers to remember: the app rule of `applicationId`, or a site rule for
+    // `domain`; neither when both are empty.
+    struct Offer {
+        QString applicationId;
+        QString domain;
     };
 
     void presentChoice(const PendingChoice& pending);
-    void choiceMade(const PendingChoice& pending, const QString& chosen, bool remember);
+    void choiceMade(const PendingChoice& pending, const QString& chosen, const Offer& remember);
     void showNextChoice();
+    // Opens `pending` where the rules send it without asking.
+    void openUnasked(const PendingChoice& pending);
     void showTrayIcon();
     void showUpdateOutcome(const UpdateCheckResult& result);
     // The Store, with this host taking the choices it asks for.
@@ -84,6 +105,8 @@ private:
     bool m_launchedForLink = false;
     bool m_takesChoices = false;
     QPointer<BrowserChooser> m_chooser;
+    // The link m_chooser shows.
+    std::optional<PendingChoice> m_shown;
     std::deque<PendingChoice> m_waiting;
     // The queue was full: said once, until it has emptied.
     bool m_overflowLogged = false;
