@@ -19,8 +19,9 @@
 #include "intake/LinkService.h"
 #include "intake/LinkSocket.h"
 #include "intake/Router.h"
-#include "model/RulesDocument.h"
+#include "model/LogEscaping.h"
 #include "model/PrintableText.h"
+#include "model/RulesDocument.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "platform/DesktopChangeMonitor.h"
@@ -311,6 +312,9 @@ int runCommand(int& argc, char** argv, const QStringList& arguments, bool throug
 
 int main(int argc, char* argv[])
 {
+    // Whatever a link, a desktop entry or a peer put in a log line, it stays one line that no
+    // terminal acts on.
+    LogEscaping::install();
     // Qt's bus thread may still take in a connection's last messages while the program exits,
     // and reads the registry of dynamic types to do so (else glibc aborts on a corrupted heap).
     // Made before the first connection, the registry is torn down after that thread has stopped.
