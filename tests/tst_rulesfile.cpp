@@ -48,6 +48,8 @@ private Q_SLOTS:
     void import();
     void importedAppRuleFindsItsEntryHere();
     void importForCorvaneChangesNothing();
+    void overruledRulesRoundTrip_data();
+    void overruledRulesRoundTrip();
 };
 
 void TestRulesFile::roundTrip()
@@ -319,6 +321,53 @@ void TestRulesFile::importForCorvaneChangesNothing()
     QVERIFY(!store.importRules(document, Store::Import::Replace));
     QVERIFY(store.siteRules().isEmpty());
     QVERIFY(!QFile::exists(fixture.dir.filePath(u"corvane.conf"_s)));
+}
+
+void TestRulesFile::overruledRulesRoundTrip_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QStringList>("expectedSites");
+    QTest::addColumn<QStringList>("expectedApps");
+    // The store holds example.com=a, then example.com=b, which the first overrules; the same for
+    // the app org.example.Chat. The file exported from it is imported into a store that holds
+    // example.com=c and org.example.Chat=c.
+    QTest::newRow("replace") << true << QStringList{u"example.com=a"_s, u"example.com=b"_s}
+                             << QStringList{u"org.example.Chat=a"_s, u"org.example.Chat=b"_s};
+    QTest::newRow("merge") << false << QStringList{u"example.com=a"_s, u"example.com=b"_s}
+                           << QStringList{u"org.example.Chat=a"_s, u"org.example.Chat=b"_s};
+}
+
+// A hand-edited settings file may give one domain or one application two rules, the first of
+// which wins: exported and imported again, the same rule wins.
+void TestRulesFile::overruledRulesRoundTrip()
+{
+    QFETCH(bool, replace);
+    QFETCH(QStringList, expectedSites);
+    QFETCH(QStringList, expectedApps);
+
+    StoreFixture source;
+    source.settings->setValue(u"siteRules"_s,
+                              SiteRule::encodeList({SiteRule(u"example.com"_s, u"a"_s),
+                                                    SiteRule(u"example.com"_s, u"b"_s)}));
+    source.settings->setValue(
+        u"appRules"_s,
+        AppRule::encodeList({AppRule(u"org.example.Chat"_s, u"Chat"_s, QString(), u"a"_s),
+                             AppRule(u"org.example.Chat"_s, u"Chat"_s, QString(), u"b"_s)}));
+    const Result<RulesDocument> exported =
+        RulesDocument::decode(source.open().exportRules().encode());
+    QVERIFY2(exported, qPrintable(exported.error()));
+
+    StoreFixture target;
+    target.settings->setValue(u"siteRules"_s,
+                              SiteRule::encodeList({SiteRule(u"example.com"_s, u"c"_s)}));
+    target.settings->setValue(
+        u"appRules"_s,
+        AppRule::encodeList({AppRule(u"org.example.Chat"_s, u"Chat"_s, QString(), u"c"_s)}));
+    Store& store = target.open();
+    QVERIFY(store.importRules(exported.value(),
+                              replace ? Store::Import::Replace : Store::Import::Merge));
+    QCOMPARE(sites(store.siteRules()), expectedSites);
+    QCOMPARE(apps(store.appRules()), expectedApps);
 }
 
 QTEST_GUILESS_MAIN(TestRulesFile)
