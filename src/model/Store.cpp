@@ -119,12 +119,12 @@ void Store::takeInFile()
 {
     const StoredSettings stored = m_file.read(LinkHandling::settingsKeys());
     // A hand-edited default past the bounds of one is not taken, as it would export to a rules
-    // file that does not import: the file counts as damaged, and the next edit writes the
-    // default over it.
+    // file that does not import: the file counts as damaged (SettingsFile), and the next edit
+    // writes the default over it.
     m_storedDefaultUnusable =
         stored.defaultBrowserId &&
         !RuleLimits::isUsableChoice({*stored.defaultBrowserId, stored.defaultBrowserProfile});
-    m_fileDamaged = stored.damaged || m_storedDefaultUnusable;
+    m_fileDamaged = stored.damaged;
     m_linkHandling.takeIn(stored.others);
     Change change;
     const QList<AppRule> appRules = stored.appRules.value_or(QList<AppRule>());
