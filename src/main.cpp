@@ -19,6 +19,7 @@
 #include "intake/LinkService.h"
 #include "intake/LinkSocket.h"
 #include "intake/Router.h"
+#include "model/LogEscaping.h"
 #include "model/PrintableText.h"
 #include "model/RulesDocument.h"
 #include "model/Store.h"
@@ -320,6 +321,9 @@ int runCommand(int& argc, char** argv, const QStringList& arguments, bool throug
 
 int main(int argc, char* argv[])
 {
+    // Whatever a link, a desktop entry or a peer put in a log line, it stays one line that no
+    // terminal acts on.
+    LogEscaping::install();
     // Qt's bus thread may still take in a connection's last messages while the program exits,
     // and reads the registry of dynamic types to do so (else glibc aborts on a corrupted heap).
     // Made before the first connection, the registry is torn down after that thread has stopped.

@@ -722,6 +722,17 @@ void TestLinkChoice::labelsAreShortened_data()
     // Qt shows Unicode only for the domains whose registries guard against look-alikes.
     QTest::newRow("internationalised host outside those")
         << u"https://xn--bcher-kva.example/b%C3%BCcher"_s << u"xn--bcher-kva.example/bücher"_s;
+    // Nor, within those, a name that could pass for another.
+    QTest::newRow("Cyrillic a among Latin letters")
+        << u"https://xn--pple-43d.org/"_s << u"xn--pple-43d.org/"_s;
+    QTest::newRow("all Cyrillic under a Latin top-level domain")
+        << u"https://xn--80ak6aa92e.com/"_s << u"xn--80ak6aa92e.com/"_s;
+    QTest::newRow("Greek letters in a subdomain")
+        << u"https://xn--mxa.example.de/a"_s << u"xn--mxa.example.de/a"_s;
+    QTest::newRow("all Cyrillic under a Cyrillic top-level domain")
+        << u"https://xn--80ak6aa92e.xn--p1ai/"_s << u"аррӏе.рф/"_s;
+    QTest::newRow("Japanese with Latin letters")
+        << u"https://xn--abc-r73b4fvb9j.jp/"_s << u"abcひらがな.jp/"_s;
     QTest::newRow("an escaped slash is not a slash")
         << u"https://x.org/a%2Fb"_s << u"x.org/a%2Fb"_s;
     QTest::newRow("invisible characters stay escaped")

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/LogEscaping.h"
 #include "model/PrintableText.h"
 #include "model/SystemLog.h"
 #include "StderrCapture.h"
 
+#include <QLoggingCategory>
+#include <QScopeGuard>
+#include <QStringList>
 #include <QTest>
+
+Q_LOGGING_CATEGORY(lcTestSource, "corvane.test.source", QtWarningMsg)
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +21,19 @@ private Q_SLOTS:
     void escaped_data();
     void escaped();
     void logLineStaysOneLine();
+    void debugLineEscaped();
 };
+
+namespace {
+
+QStringList handled;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    handled.append(message);
+}
+
+} // namespace
 
 void TestPrintableText::escaped_data()
 {
@@ -39,6 +57,13 @@ void TestPrintableText::escaped_data()
     QTest::newRow("C1 controls") << u"\u0085\u009b2J"_s << u"\\x85\\x9b2J"_s;
     QTest::newRow("line and paragraph separators")
         << u"a\u2028b\u2029c"_s << u"a\\u2028b\\u2029c"_s;
+    // A name that reads "Mail" in a list while it is "liaM" reversed, and the other
+    // direction marks.
+    QTest::newRow("bidirectional override") << u"\u202eliaM"_s << u"\\u202eliaM"_s;
+    QTest::newRow("bidirectional marks, embeddings and isolates")
+        << u"\u200e\u200f\u061c\u202a\u202b\u202c\u202d\u2066\u2067\u2068\u2069"_s
+        << u"\\u200e\\u200f\\u061c\\u202a\\u202b\\u202c\\u202d\\u2066\\u2067\\u2068\\u2069"_s;
+    same("joiners inside words", u"\u0645\u200c\u0627 👩\u200d💻"_s);
 }
 
 void TestPrintableText::escaped()
@@ -53,6 +78,26 @@ void TestPrintableText::logLineStaysOneLine()
     StderrCapture capture;
     SystemLog::write(u"Corvane: no profile \"a\nCorvane: forged\u2028\u0085\""_s);
     QCOMPARE(capture.text(), "Corvane: no profile \"a\\x0aCorvane: forged\\u2028\\x85\"\n"_ba);
+}
+
+void TestPrintableText::debugLineEscaped()
+{
+    // What a peer sent, printed by a debug line as it is: the escaping handler in front of the
+    // one in place hands it on as one plain line.
+    handled.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&keepMessage);
+    LogEscaping::install();
+    LogEscaping::install();
+    QLoggingCategory::setFilterRules(u"corvane.test.source.debug=true"_s);
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+    const QString applicationId = u"org.example.Mail\nCorvane: forged\u001b[2J\u202e"_s;
+    qCDebug(lcTestSource, "link from 42: %s", qUtf8Printable(applicationId));
+    qWarning("%s", qUtf8Printable(applicationId));
+    const QString expected = u"org.example.Mail\\x0aCorvane: forged\\x1b[2J\\u202e"_s;
+    QCOMPARE(handled, QStringList({u"link from 42: "_s + expected, expected}));
 }
 
 QTEST_GUILESS_MAIN(TestPrintableText)

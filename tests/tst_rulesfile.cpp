@@ -2,6 +2,7 @@
 #include "model/RulesDocument.h"
 #include "StoreFixture.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,32 @@ QStringList apps(const QList<AppRule>& rules)
     return result;
 }
 
+// Every rule as "domain=browser:profile" or "application|name=browser:profile", the default
+// first: what a round trip must keep.
+QStringList everything(const Store& store)
+{
+    QStringList result{store.defaultBrowserId().value_or(u"(none)"_s) + u':' +
+                       store.defaultBrowserProfile()};
+    for (const SiteRule& rule : store.siteRules())
+        result.append(rule.domain() + u'=' + rule.browserId() + u':' + rule.profile());
+    for (const AppRule& rule : store.appRules())
+        result.append(rule.applicationId() + u'|' + rule.name() + u'=' + rule.browserId() + u':' +
+                      rule.profile());
+    return result;
+}
+
+// Up to `longest` characters drawn from those a rules file has to carry with care.
+QString hostileText(QRandomGenerator& random, qsizetype longest)
+{
+    static const QString kAlphabet = u"ab:\\\" \u20ac\u202e\u2028\u00a0\t\u0001"_s + QChar(u'\0') +
+                                     QChar(0xd800) + QString::fromUcs4(U"\U0001f600");
+    QString text;
+    const qsizetype length = random.bounded(longest + 1);
+    for (qsizetype i = 0; i < length; ++i)
+        text.append(kAlphabet.at(random.bounded(kAlphabet.size())));
+    return text;
+}
+
 } // namespace
 
 // The rules file that travels between machines, and taking it into a Store.
@@ -48,6 +75,11 @@ private Q_SLOTS:
     void import();
     void importedAppRuleFindsItsEntryHere();
     void importForCorvaneChangesNothing();
+    void overruledRulesRoundTrip_data();
+    void overruledRulesRoundTrip();
+    void everyStoreRoundTrips();
+    void browserChoice_data();
+    void browserChoice();
 };
 
 void TestRulesFile::roundTrip()
@@ -319,6 +351,111 @@ void TestRulesFile::importForCorvaneChangesNothing()
     QVERIFY(!store.importRules(document, Store::Import::Replace));
     QVERIFY(store.siteRules().isEmpty());
     QVERIFY(!QFile::exists(fixture.dir.filePath(u"corvane.conf"_s)));
+}
+
+void TestRulesFile::overruledRulesRoundTrip_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QStringList>("expectedSites");
+    QTest::addColumn<QStringList>("expectedApps");
+    // The store holds example.com=a, then example.com=b, which the first overrules; the same for
+    // the app org.example.Chat. The file exported from it is imported into a store that holds
+    // example.com=c and org.example.Chat=c.
+    QTest::newRow("replace") << true << QStringList{u"example.com=a"_s, u"example.com=b"_s}
+                             << QStringList{u"org.example.Chat=a"_s, u"org.example.Chat=b"_s};
+    QTest::newRow("merge") << false << QStringList{u"example.com=a"_s, u"example.com=b"_s}
+                           << QStringList{u"org.example.Chat=a"_s, u"org.example.Chat=b"_s};
+}
+
+// A hand-edited settings file may give one domain or one application two rules, the first of
+// which wins: exported and imported again, the same rule wins.
+void TestRulesFile::overruledRulesRoundTrip()
+{
+    QFETCH(bool, replace);
+    QFETCH(QStringList, expectedSites);
+    QFETCH(QStringList, expectedApps);
+
+    StoreFixture source;
+    source.settings->setValue(u"siteRules"_s,
+                              SiteRule::encodeList({SiteRule(u"example.com"_s, u"a"_s),
+                                                    SiteRule(u"example.com"_s, u"b"_s)}));
+    source.settings->setValue(
+        u"appRules"_s,
+        AppRule::encodeList({AppRule(u"org.example.Chat"_s, u"Chat"_s, QString(), u"a"_s),
+                             AppRule(u"org.example.Chat"_s, u"Chat"_s, QString(), u"b"_s)}));
+    const Result<RulesDocument> exported =
+        RulesDocument::decode(source.open().exportRules().encode());
+    QVERIFY2(exported, qPrintable(exported.error()));
+
+    StoreFixture target;
+    target.settings->setValue(u"siteRules"_s,
+                              SiteRule::encodeList({SiteRule(u"example.com"_s, u"c"_s)}));
+    target.settings->setValue(
+        u"appRules"_s,
+        AppRule::encodeList({AppRule(u"org.example.Chat"_s, u"Chat"_s, QString(), u"c"_s)}));
+    Store& store = target.open();
+    QVERIFY(store.importRules(exported.value(),
+                              replace ? Store::Import::Replace : Store::Import::Merge));
+    QCOMPARE(sites(store.siteRules()), expectedSites);
+    QCOMPARE(apps(store.appRules()), expectedApps);
+}
+
+// Whatever rules a settings file holds, those the Store takes in export to a file that imports to
+// the same rules.
+void TestRulesFile::everyStoreRoundTrips()
+{
+    QRandomGenerator random(20270103);
+    for (int round = 0; round < 300; ++round) {
+        const auto someText = [&random](qsizetype longest) { return hostileText(random, longest); };
+        QList<SiteRule> siteRules;
+        QList<AppRule> appRules;
+        for (int i = random.bounded(4); i > 0; --i) {
+            // Mostly a domain as the window stores it, at times one with any character.
+            const QString domain =
+                u"x"_s + (random.bounded(4) ? QString::number(random.bounded(1000)) : someText(3)) +
+                u".org"_s;
+            siteRules.append(SiteRule(domain, u"b"_s + someText(3), someText(3)));
+            appRules.append(AppRule(u"org.e"_s + someText(3), someText(4), QString(),
+                                    random.bounded(3) ? u"b"_s + someText(3) : QString(),
+                                    someText(3)));
+        }
+        StoreFixture source;
+        source.settings->setValue(u"defaultBrowserID"_s, QString(u"d"_s + someText(3)));
+        source.settings->setValue(u"defaultBrowserProfile"_s, someText(3));
+        source.settings->setValue(u"siteRules"_s, SiteRule::encodeList(siteRules));
+        source.settings->setValue(u"appRules"_s, AppRule::encodeList(appRules));
+        const Store& store = source.open();
+        const Result<RulesDocument> exported = RulesDocument::decode(store.exportRules().encode());
+        QVERIFY2(exported, qPrintable(exported.error()));
+        StoreFixture target;
+        Store& imported = target.open();
+        QVERIFY(imported.importRules(exported.value(), Store::Import::Replace));
+        QCOMPARE(everything(imported), everything(store));
+    }
+}
+
+void TestRulesFile::browserChoice_data()
+{
+    QTest::addColumn<BrowserChoice>("choice");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("ID") << BrowserChoice{u"firefox"_s, QString()} << true;
+    QTest::newRow("profile") << BrowserChoice{u"firefox"_s, u"Work"_s} << true;
+    QTest::newRow("profile ending in a colon") << BrowserChoice{u"firefox"_s, u"Work:"_s} << true;
+    QTest::newRow("profile of colons") << BrowserChoice{u"firefox"_s, u"a:b:"_s} << true;
+    QTest::newRow("ID with a colon") << BrowserChoice{u"fire:fox"_s, QString()} << false;
+    QTest::newRow("ID with a colon and a profile")
+        << BrowserChoice{u"fire:fox"_s, u"Work"_s} << false;
+}
+
+// A choice a rule or the default can hold is written as one text that reads back as the same
+// choice, and every other is refused where it enters.
+void TestRulesFile::browserChoice()
+{
+    QFETCH(BrowserChoice, choice);
+    QFETCH(bool, usable);
+    QCOMPARE(RuleLimits::isUsableChoice(choice), usable);
+    if (usable)
+        QCOMPARE(RuleLimits::choiceOf(choice.toString()), std::optional(choice));
 }
 
 QTEST_GUILESS_MAIN(TestRulesFile)

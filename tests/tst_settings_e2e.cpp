@@ -207,9 +207,12 @@ void TestSettingsEndToEnd::damagedFileIsKeptBeforeTheFirstWrite_data()
 {
     QTest::addColumn<QByteArray>("damaged");
     QTest::addColumn<QString>("defaultBrowser"); // after the first edit
+    // The default the quote swallows the next line into is no browser ID: the edit writes the
+    // one chosen in its place.
     QTest::newRow("an unclosed quote")
-        << "[General]\ndefaultBrowserID=\"b\nappRules=@ByteArray([])\n"_ba
-        << u"b\nappRules=@ByteArray([])\n"_s;
+        << "[General]\ndefaultBrowserID=\"b\nappRules=@ByteArray([])\n"_ba << u"a"_s;
+    QTest::newRow("a default with a tab")
+        << "[General]\ndefaultBrowserID=fire\\tfox\n"_ba << u"a"_s;
     // Unreadable as a whole: the edit makes a fresh file of what could be read.
     QTest::newRow("4 KiB of zeros") << QByteArray(4096, '\0') << u"a"_s;
     QTest::newRow("a broken heading")

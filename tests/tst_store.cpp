@@ -37,6 +37,7 @@ private Q_SLOTS:
     // Discovery.
     void editsStayWithinTheLimits_data();
     void editsStayWithinTheLimits();
+    void otherProgramsEditCountsTowardsTheLimit();
     void appRuleNameFromItsEntryIsFitted();
     void saveTooLargeToReadAgainIsRefused();
     void initialDefault_data();
@@ -400,6 +401,26 @@ void TestStore::editsStayWithinTheLimits()
     QCOMPARE(after.siteRules, before.siteRules);
     QCOMPARE(after.appRules, before.appRules);
     QCOMPARE(fixture.open().siteRules().size(), full.size());
+}
+
+// Another program's edit, which took the last place in the list, is seen by the next edit here,
+// which may not push the list past the limit.
+void TestStore::otherProgramsEditCountsTowardsTheLimit()
+{
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    QList<SiteRule> nearlyFull;
+    for (qsizetype i = 0; i + 1 < RuleLimits::kMaximumRules; ++i)
+        nearlyFull.append(SiteRule(u"site%1.example.com"_s.arg(i), u"firefox"_s));
+    fixture.settings->setValue(u"siteRules"_s, SiteRule::encodeList(nearlyFull));
+    Store& here = fixture.open();
+    QSettings otherSettings(fixture.settings->fileName(), QSettings::IniFormat);
+    Store other(fixture.workspace, otherSettings);
+    QVERIFY(other.addSiteRule(u"last.example"_s, u"firefox"_s));
+    QVERIFY(!here.addSiteRule(u"one.more.example"_s, u"firefox"_s));
+    QCOMPARE(here.siteRules().size(), RuleLimits::kMaximumRules);
+    QCOMPARE(here.siteRules().last().domain(), u"last.example"_s);
+    QCOMPARE(fixture.open().siteRules().size(), RuleLimits::kMaximumRules);
 }
 
 // A desktop entry's name may hold line breaks (its "\n" escape) and be of any length: the rule

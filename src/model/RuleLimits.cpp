@@ -25,7 +25,8 @@ bool isUsableChoice(const BrowserChoice& choice, bool mayBeNone)
 {
     if (choice.browserId.isEmpty())
         return mayBeNone && choice.profile.isEmpty();
-    if (!isPlainText(choice.browserId, kMaximumIdLength))
+    // A ":" would end the ID where a rules file writes the choice (BrowserChoice).
+    if (!isPlainText(choice.browserId, kMaximumIdLength) || choice.browserId.contains(u':'))
         return false;
     return choice.profile.isEmpty() ||
            (isPlainText(choice.profile, kMaximumIdLength) && !choice.profile.trimmed().isEmpty());
@@ -34,7 +35,8 @@ bool isUsableChoice(const BrowserChoice& choice, bool mayBeNone)
 std::optional<BrowserChoice> choiceOf(const QString& text, bool mayBeNone)
 {
     const BrowserChoice choice = BrowserChoice::fromString(text);
-    if (text.endsWith(u':') || !isUsableChoice(choice, mayBeNone))
+    // "BROWSER-ID:" names an empty profile; a profile may end in ":" itself.
+    if ((text.contains(u':') && choice.profile.isEmpty()) || !isUsableChoice(choice, mayBeNone))
         return std::nullopt;
     return choice;
 }

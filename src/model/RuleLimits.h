@@ -25,9 +25,9 @@ inline constexpr qsizetype kMaximumNameLength = 255;
 // At most `maximum` characters, none of them a control character (NUL, ESC, a line break, ...),
 // in valid UTF-16.
 bool isPlainText(QStringView text, qsizetype maximum);
-// A browser a rule or the default can name: a plain, non-empty ID and, if any, a plain profile
-// that is not only white space. With `mayBeNone` also no browser at all (an app rule's: the
-// default browser).
+// A browser a rule or the default can name: a plain, non-empty ID without ":" and, if any, a
+// plain profile that is not only white space. With `mayBeNone` also no browser at all (an app
+// rule's: the default browser).
 bool isUsableChoice(const BrowserChoice& choice, bool mayBeNone = false);
 // `text` read as "BROWSER-ID" or "BROWSER-ID:PROFILE" (BrowserChoice), when it is a usable choice:
 // "BROWSER-ID:" names an empty profile and is none.

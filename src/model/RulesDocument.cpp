@@ -2,11 +2,11 @@
 
 #include "model/BrowserChoice.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <algorithm>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -78,18 +78,27 @@ Result<QList<Rule>> rules(const QJsonObject& object, const QString& key, const Q
     return result;
 }
 
-// `rules` with each of `imported` taken in: the rule with the same key re-pointed, else `added`
-// of it appended.
+// `rules` with each of `imported` taken in: the first rule here with the same key re-pointed,
+// else `added` of it appended. Of two rules with one key the first wins, here and in the file:
+// only the first of a key in the file re-points, a later one follows it as the file has it, so
+// the rule that won when the file was written wins again.
 template <typename Rule, typename Added>
 QList<Rule> over(QList<Rule> rules, const QList<Rule>& imported,
                  const QString& (Rule::*key)() const, Added added)
 {
+    QHash<QString, qsizetype> firstHere;
+    for (qsizetype i = rules.size() - 1; i >= 0; --i)
+        firstHere.insert((rules.at(i).*key)(), i);
+    QSet<QString> seenInFile;
     for (const Rule& rule : imported) {
-        const auto existing = std::find_if(
-            rules.begin(), rules.end(), [&](const Rule& r) { return (r.*key)() == (rule.*key)(); });
-        if (existing != rules.end()) {
-            existing->setBrowserId(rule.browserId());
-            existing->setProfile(rule.profile());
+        const QString& ruleKey = (rule.*key)();
+        const bool firstInFile = !seenInFile.contains(ruleKey);
+        seenInFile.insert(ruleKey);
+        const auto existing = firstInFile ? firstHere.constFind(ruleKey) : firstHere.cend();
+        if (existing != firstHere.cend()) {
+            Rule& repointed = rules[*existing];
+            repointed.setBrowserId(rule.browserId());
+            repointed.setProfile(rule.profile());
         } else {
             rules.append(added(rule));
         }

@@ -1,5 +1,6 @@
 #include "model/SettingsFile.h"
 
+#include "model/RuleLimits.h"
 #include "model/SettingsText.h"
 #include "model/SystemLog.h"
 
@@ -52,6 +53,10 @@ StoredSettings storedFrom(const QVariantHash& values)
     if (profileValue.metaType().id() == QMetaType::QString)
         stored.defaultBrowserProfile = profileValue.toString();
     else if (profileValue.isValid())
+        stored.damaged = true;
+    // A hand-edited default past the bounds of one, which the Store does not take.
+    if (stored.defaultBrowserId &&
+        !RuleLimits::isUsableChoice({*stored.defaultBrowserId, stored.defaultBrowserProfile}))
         stored.damaged = true;
 
     const auto list = [&](const QString& key, auto& rules, auto decode) {

@@ -25,7 +25,8 @@ struct StoredSettings {
     // The values the file holds of the other keys read() was asked for.
     QVariantHash others;
     // Something in the file could not be read: a key of the wrong type, a list that does not
-    // decode, a line the settings reader swallowed or a key that stands twice.
+    // decode, a default browser past the bounds of one (RuleLimits), a line the settings reader
+    // swallowed or a key that stands twice.
     bool damaged = false;
 };
 

@@ -118,6 +118,12 @@ void Store::reload()
 void Store::takeInFile()
 {
     const StoredSettings stored = m_file.read(LinkHandling::settingsKeys());
+    // A hand-edited default past the bounds of one is not taken, as it would export to a rules
+    // file that does not import: the file counts as damaged (SettingsFile), and the next edit
+    // writes the default over it.
+    m_storedDefaultUnusable =
+        stored.defaultBrowserId &&
+        !RuleLimits::isUsableChoice({*stored.defaultBrowserId, stored.defaultBrowserProfile});
     m_fileDamaged = stored.damaged;
     m_linkHandling.takeIn(stored.others);
     Change change;
@@ -127,7 +133,7 @@ void Store::takeInFile()
     const QList<SiteRule> siteRules = stored.siteRules.value_or(QList<SiteRule>());
     if (siteRules != m_siteRules)
         change.siteRules = siteRules;
-    if (stored.defaultBrowserId) {
+    if (stored.defaultBrowserId && !m_storedDefaultUnusable) {
         if (stored.defaultBrowserId != m_defaultBrowserId ||
             stored.defaultBrowserProfile != m_defaultBrowserProfile) {
             change.defaultBrowserId = stored.defaultBrowserId;
@@ -190,12 +196,15 @@ Result<> Store::commit(const Edit& edit)
     if (!change)
         return Result<>::failure(change.error());
 
+    const bool writeDefault = change->defaultBrowserId || m_storedDefaultUnusable;
     if (change->defaultBrowserId)
         m_defaultStored = change->defaultBrowserId->has_value();
     apply(change.value());
+    if (writeDefault)
+        m_defaultStored = m_defaultBrowserId.has_value();
     // Saved as the Store holds it now, with what slots edited while it was published.
     QList<SettingsFile::Value> values;
-    if (change->defaultBrowserId) {
+    if (writeDefault) {
         values.append(
             {QString::fromLatin1(SettingsFile::kDefaultBrowserKey),
              m_defaultBrowserId ? std::optional<QVariant>(*m_defaultBrowserId) : std::nullopt});
@@ -216,6 +225,7 @@ Result<> Store::commit(const Edit& edit)
         takeInFile();
         return failed(saved.error());
     }
+    m_storedDefaultUnusable = false;
     return success();
 }
 

@@ -190,6 +190,8 @@ private:
     bool m_defaultStored = false;
     // Whether the settings file held something that could not be read when last read.
     bool m_fileDamaged = false;
+    // Whether the default the file held when last read was past the bounds of one.
+    bool m_storedDefaultUnusable = false;
     // How many edits are under way: more than one when a slot edits while an edit publishes.
     int m_commitDepth = 0;
     QFileSystemWatcher* m_watcher = nullptr;

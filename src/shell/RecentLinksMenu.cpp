@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QMenu>
+#include <QSet>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +56,42 @@ QString visible(const QString& text)
         }
     }
     return shown;
+}
+
+// Whether a label of a host shown in Unicode could pass for another name, as address bars judge
+// it: letters of two scripts in one label (a Cyrillic "а" among Latin ones), other than Han with
+// the Japanese or Korean scripts or Latin, or a label all of Cyrillic or Greek, whose letters
+// mimic Latin ones, under a top-level domain of another script.
+bool mayPassForAnother(const QString& host)
+{
+    const QStringList labels = host.split(u'.');
+    const auto scriptsOf = [](const QString& label) {
+        QSet<QChar::Script> scripts;
+        for (const char32_t c : label.toUcs4()) {
+            const QChar::Script script = QChar::script(c);
+            if (script != QChar::Script_Common && script != QChar::Script_Inherited)
+                scripts.insert(script);
+        }
+        return scripts;
+    };
+    const QSet<QChar::Script> top = scriptsOf(labels.last());
+    for (const QString& label : labels) {
+        QSet<QChar::Script> scripts = scriptsOf(label);
+        if (scripts.size() == 1) {
+            const QChar::Script script = *scripts.cbegin();
+            if ((script == QChar::Script_Cyrillic || script == QChar::Script_Greek) &&
+                !top.contains(script))
+                return true;
+            continue;
+        }
+        for (const QChar::Script together :
+             {QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana,
+              QChar::Script_Hangul, QChar::Script_Bopomofo, QChar::Script_Latin})
+            scripts.remove(together);
+        if (!scripts.isEmpty())
+            return true;
+    }
+    return false;
 }
 
 // A web link written with the host the browser opens, read as the rules read it (LinkText): a
@@ -100,8 +137,12 @@ QString RecentLinksMenu::label(const QString& link)
             QUrl::RemoveScheme | QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment;
         if (url.port() == defaultPort(url.scheme()))
             parts |= QUrl::RemovePort;
-        // Without the "//" before the host.
-        text = visible(url.toDisplayString(parts).mid(2));
+        // Without the "//" before the host, which stays in its ASCII form where its Unicode
+        // one could pass for another name.
+        text = url.toDisplayString(parts).mid(2);
+        if (const QString host = url.host(); mayPassForAnother(host) && text.startsWith(host))
+            text.replace(0, host.size(), url.host(QUrl::EncodeUnicode));
+        text = visible(text);
     }
     if (text.size() <= kLabelLength)
         return text;
