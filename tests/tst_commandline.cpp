@@ -715,6 +715,13 @@ void TestCommandLine::check_data()
         << u"a"_s
         << u"overruled\tsite example.com\tsite rule 1 for the same domain comes first and always "
            "wins\n"_s;
+    // Names from the settings file are shown as they are, but a record stays one line: a
+    // reader splitting lines at \v, NEL or U+2028, or a terminal acting on ESC, sees none.
+    QTest::newRow("control and line-separating characters in a rule")
+        << Sites{site(u"example.com"_s, u"go\tne\x1b[2J\v\u0085\u2028\u2029\x7f"_s)} << Apps{}
+        << u"a"_s
+        << u"browser-missing\tsite example.com\tgo ne [2J      is not installed; its links go "
+           "by the app rules, else to the default browser, Alpha\n"_s;
     QTest::newRow("several, the default first, then sites, then apps")
         << Sites{site(u"example.com"_s, u"gone"_s)} << Apps{app(chat, u"b:Old"_s)} << u"gone"_s
         << u"browser-missing\tdefault\tgone is not installed; links go to the first browser, "

@@ -31,11 +31,14 @@ constexpr qint64 kMaximumPid = qint64(1) << 22;
 // knows.
 constexpr auto kMakeDefaultTimeout = std::chrono::seconds(30);
 
-// One field of a record: tabs and line breaks inside it would split the record.
+// One field of a record, which stays one line: tabs, line breaks and the other control characters
+// (which terminals act on, and some readers split lines at, as at U+2028 and U+2029) become
+// spaces.
 QString field(QString text)
 {
     for (QChar& c : text) {
-        if (c == u'\t' || c == u'\n' || c == u'\r')
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
             c = u' ';
     }
     return text;
