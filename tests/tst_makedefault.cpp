@@ -36,6 +36,7 @@ private Q_SLOTS:
     void restoreWhenNotTheDefault();
     void restoreFromAnUnusableRecord_data();
     void restoreFromAnUnusableRecord();
+    void outrankedWriteFails();
 
 private:
     ProgramRun run(const QString& program, const QStringList& arguments) const;
@@ -464,6 +465,21 @@ void TestMakeDefault::restoreFromAnUnusableRecord()
         QVERIFY2(m_xdg->configFile(u"kdeglobals"_s).contains("BrowserApplication=chromium.desktop"),
                  m_xdg->configFile(u"kdeglobals"_s).constData());
     QVERIFY(!QFileInfo::exists(path));
+}
+
+// A desktop's own mimeapps.list in the config folder comes before the one GIO writes: where it
+// names another browser, make-default names it and fails rather than report success.
+void TestMakeDefault::outrankedWriteFails()
+{
+    m_xdg->setDesktop(u"KDE"_s);
+    m_xdg->setConfigFile(u"kde-mimeapps.list"_s,
+                         "[Default Applications]\nx-scheme-handler/https=firefox.desktop\n");
+    const ProgramRun made = run(tree(u"build"_s), {u"make-default"_s});
+    QCOMPARE(made.out, u"default browser: no\n"_s);
+    QCOMPARE(made.status, 3);
+    QVERIFY2(
+        made.err.contains(u"corvane: mimeapps.list x-scheme-handler/https still names firefox\n"_s),
+        qPrintable(made.err));
 }
 
 QTEST_GUILESS_MAIN(TestMakeDefault)
