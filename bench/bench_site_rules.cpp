@@ -2,11 +2,13 @@
 //   bench_site_rules            runs itself once for each of 200, 1,000 and 10,000 rules
 //   bench_site_rules RULES      one run: half app rules, half site rules
 // Each run prints the time from showing the settings window to its first paint, the time per
-// scroll step through the whole column, and the process's memory (resident set and heap in use)
+// scroll step through the whole column, the time of an edit and of checking every rule, and the
+// process's memory (resident set and heap in use)
 // idle before the window, with it shown, and after it has been closed and freed.
 
 #include "StoreFixture.h"
 
+#include "model/RuleCheck.h"
 #include "ui/ContentView.h"
 #include "ui/RowList.h"
 #include "ui/SettingsWindow.h"
@@ -146,6 +148,18 @@ int runOnce(int rules)
     const int built = view->siteRulesSection()->list()->builtCount();
     const Memory scrolled = memoryNow();
 
+    // An edit in the window: the rows in view and the footer check the rules again.
+    timer.restart();
+    const int edits = 20;
+    for (int i = 0; i < edits; ++i) {
+        store.setBrowser(i % 2 ? u"firefox"_s : u"chromium"_s, store.siteRules().last());
+        settle();
+    }
+    const double perEdit = milliseconds(timer) / edits;
+    timer.restart();
+    const qsizetype problems = RuleCheck(store).all().size();
+    const double checkMs = milliseconds(timer);
+
     window.close();
     settle();
     const Memory closed = memoryNow();
@@ -164,6 +178,9 @@ int runOnce(int rules)
                .arg(perStep, 0, 'f', 2)
                .arg(slowest, 0, 'f', 2)
                .arg(built);
+    out << u"  an edit: %1 ms; checking every rule: %2 ms (%3 problems)\n"_s.arg(perEdit, 0, 'f', 1)
+               .arg(checkMs, 0, 'f', 1)
+               .arg(problems);
     out << u"  memory idle:         "_s << describe(idle) << u'\n';
     out << u"  memory shown:        "_s << describe(shown) << u'\n';
     out << u"  memory scrolled:     "_s << describe(scrolled) << u'\n';

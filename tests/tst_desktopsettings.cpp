@@ -3,6 +3,7 @@
 #include "platform/DesktopBrowserSettings.h"
 #include "platform/DesktopEntry.h"
 #include "platform/HandlerCache.h"
+#include "platform/MimeAppsDefaults.h"
 #include "platform/OwnDesktopEntry.h"
 #include "platform/ReplacedBrowsers.h"
 #include "XdgFixture.h"
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void xdgSettingsAnswer();
     void browserVariable_data();
     void browserVariable();
+    void mimeAppsListed_data();
+    void mimeAppsListed();
     void replacedBrowsersFile_data();
     void replacedBrowsersFile();
     void placesSayWhyTheyAreNotSeen_data();
@@ -233,6 +236,42 @@ void TestDesktopSettings::browserVariable()
     QCOMPARE(variable.state, state);
     QCOMPARE(variable.value, value.value_or(QString()));
     QVERIFY(!variable.settable);
+}
+
+void TestDesktopSettings::mimeAppsListed_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("listed");
+    const QByteArray group = "[Default Applications]\n"_ba;
+    QTest::newRow("a list") << group + "x-scheme-handler/http=firefox.desktop;chromium.desktop;\n"
+                            << QStringList{u"firefox.desktop"_s, u"chromium.desktop"_s};
+    QTest::newRow("spaces around the key") << group + "x-scheme-handler/http = firefox.desktop\n"
+                                           << QStringList{u"firefox.desktop"_s};
+    QTest::newRow("another group")
+        << "[Added Associations]\nx-scheme-handler/http=firefox.desktop\n"_ba << QStringList{};
+    // As GIO reads it: the later of two lines for a type, also in a repeated group, counts.
+    QTest::newRow("a type listed twice")
+        << group + "x-scheme-handler/http=firefox.desktop\nx-scheme-handler/http=chromium.desktop\n"
+        << QStringList{u"chromium.desktop"_s};
+    QTest::newRow("the group repeated")
+        << group + "x-scheme-handler/http=firefox.desktop\n[Other]\n" + group +
+               "x-scheme-handler/http=chromium.desktop\n"
+        << QStringList{u"chromium.desktop"_s};
+    // GIO reads nothing of a file with a line that is neither a group, a key nor a comment.
+    QTest::newRow("not a key file") << group + "x-scheme-handler/http=firefox.desktop\nnot a key\n"
+                                    << QStringList{};
+    QTest::newRow("a very long line") << group + "text/html=" + QByteArray(512 * 1024, 'x') +
+                                             "\nx-scheme-handler/http=firefox.desktop\n"
+                                      << QStringList{u"firefox.desktop"_s};
+}
+
+// Which browsers mimeapps.list names, read as the program that opens the link reads them: else
+// Corvane would call itself the default where links go elsewhere, or the other way round.
+void TestDesktopSettings::mimeAppsListed()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, listed);
+    QCOMPARE(MimeAppsDefaults::listed(text, u"x-scheme-handler/http"_s), listed);
 }
 
 void TestDesktopSettings::replacedBrowsersFile_data()

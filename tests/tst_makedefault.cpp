@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +34,9 @@ private Q_SLOTS:
     void restoreGivesEachPlaceBack_data();
     void restoreGivesEachPlaceBack();
     void restoreWhenNotTheDefault();
+    void restoreFromAnUnusableRecord_data();
+    void restoreFromAnUnusableRecord();
+    void outrankedWriteFails();
 
 private:
     ProgramRun run(const QString& program, const QStringList& arguments) const;
@@ -402,6 +406,80 @@ void TestMakeDefault::restoreWhenNotTheDefault()
     QCOMPARE(m_xdg->mimeApps(), mimeApps);
     QCOMPARE(m_xdg->configFile(u"kdeglobals"_s),
              QByteArray("[General]\nBrowserApplication=firefox.desktop\n"));
+}
+
+void TestMakeDefault::restoreFromAnUnusableRecord_data()
+{
+    QTest::addColumn<QString>("desktop");
+    // What the record of replaced browsers holds once make-default has run; a FIFO when empty.
+    QTest::addColumn<QByteArray>("record");
+    const QByteArray kde = "[Replaced]\nkdeglobals="_ba;
+    QTest::newRow("a FIFO") << QString() << QByteArray();
+    QTest::newRow("Corvane itself")
+        << QString()
+        << "[Replaced]\nx-scheme-handler/http=org.corvane.Corvane\n"
+           "x-scheme-handler/https=org.corvane.Corvane\ntext/html=org.corvane.Corvane\n"_ba;
+    QTest::newRow("a browser no longer installed")
+        << QString() << "[Replaced]\nx-scheme-handler/http=gone\ntext/html=gone\n"_ba;
+    QTest::newRow("a path and a parent folder")
+        << QString()
+        << "[Replaced]\nx-scheme-handler/http=/usr/share/applications/firefox\n"
+           "text/html=../applications/firefox\n"_ba;
+    QTest::newRow("a second value")
+        << QString() << "[Replaced]\nx-scheme-handler/http=firefox;gone\n"_ba;
+    QTest::newRow("Plasma: Corvane itself") << u"KDE"_s << kde + "org.corvane.Corvane.desktop\n";
+    QTest::newRow("Plasma: a browser no longer installed") << u"KDE"_s << kde + "gone.desktop\n";
+    QTest::newRow("Plasma: control bytes") << u"KDE"_s << kde + "firefox\\t\x01.desktop\n";
+}
+
+// A record of replaced browsers that names nothing a place can be given back to (a hand-edited,
+// stale or broken file) leaves each place to Corvane's default browser, never to Corvane or to
+// a name no installed browser has.
+void TestMakeDefault::restoreFromAnUnusableRecord()
+{
+    QFETCH(QString, desktop);
+    QFETCH(QByteArray, record);
+    m_xdg->setDesktop(desktop);
+    m_xdg->addBrowser(u"chromium"_s, u"Chromium"_s);
+    m_xdg->updateDatabase();
+    m_xdg->setConfigFile(u"kdeglobals"_s, "[General]\nBrowserApplication=firefox.desktop\n");
+    const QString corvane = tree(u"build"_s);
+    QCOMPARE(run(corvane, {u"default"_s, u"chromium"_s}).status, 0);
+    QCOMPARE(run(corvane, {u"make-default"_s}).status, 0);
+    const QString path = m_xdg->configHome() + u"/corvane/replaced-browsers"_s;
+    if (record.isEmpty()) {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        m_xdg->setConfigFile(u"corvane/replaced-browsers"_s, record);
+    }
+
+    const ProgramRun back = run(corvane, {u"restore-default"_s});
+    QCOMPARE(back.err, QString());
+    QCOMPARE(back.status, 0);
+    const QByteArray mimeApps = m_xdg->mimeApps();
+    for (const char* type : {"x-scheme-handler/http", "x-scheme-handler/https", "text/html"})
+        QVERIFY2(mimeApps.contains(QByteArray(QByteArray(type) + "=chromium.desktop\n")),
+                 mimeApps.constData());
+    if (!desktop.isEmpty())
+        QVERIFY2(m_xdg->configFile(u"kdeglobals"_s).contains("BrowserApplication=chromium.desktop"),
+                 m_xdg->configFile(u"kdeglobals"_s).constData());
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+// A desktop's own mimeapps.list in the config folder comes before the one GIO writes: where it
+// names another browser, make-default names it and fails rather than report success.
+void TestMakeDefault::outrankedWriteFails()
+{
+    m_xdg->setDesktop(u"KDE"_s);
+    m_xdg->setConfigFile(u"kde-mimeapps.list"_s,
+                         "[Default Applications]\nx-scheme-handler/https=firefox.desktop\n");
+    const ProgramRun made = run(tree(u"build"_s), {u"make-default"_s});
+    QCOMPARE(made.out, u"default browser: no\n"_s);
+    QCOMPARE(made.status, 3);
+    QVERIFY2(
+        made.err.contains(u"corvane: mimeapps.list x-scheme-handler/https still names firefox\n"_s),
+        qPrintable(made.err));
 }
 
 QTEST_GUILESS_MAIN(TestMakeDefault)

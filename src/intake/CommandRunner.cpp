@@ -501,9 +501,12 @@ int CommandRunner::makeDefault(const QStringList&)
         return fail(kFailed, u"the desktop did not answer in time"_s);
     if (!*outcome)
         return fail(kFailed, u"could not make Corvane the default browser: "_s + outcome->error());
-    // What Corvane cannot write still decides for the programs that read it.
+    // What Corvane cannot write still decides for the programs that read it; so does what
+    // outranks what it wrote (a desktop's own <desktop>-mimeapps.list), and then Corvane is not
+    // the default.
+    const bool made = m_store.isDefaultBrowser();
     for (const DefaultBrowserSetting& setting : m_store.workspace().defaultBrowserSettings()) {
-        if (setting.state == DefaultBrowserSetting::State::Other && !setting.settable)
+        if (setting.state == DefaultBrowserSetting::State::Other && (!setting.settable || !made))
             m_err << u"corvane: "_s << setting.place << u" still names "_s
                   << PrintableText::escaped(setting.value)
                   << (setting.place.startsWith(u'$')
@@ -511,5 +514,8 @@ int CommandRunner::makeDefault(const QStringList&)
                             u"is set\n"_s
                           : u"\n"_s);
     }
+    if (!made)
+        return fail(kFailed, u"could not make Corvane the default browser: the settings above "
+                             u"still name another one"_s);
     return kOK;
 }

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <gio/gdesktopappinfo.h>
 
@@ -109,6 +110,21 @@ bool isBrowserKey(const QByteArray& line)
         return false;
     const QByteArray key = line.left(equals).trimmed();
     return key == "BrowserApplication" || key.startsWith("BrowserApplication[");
+}
+
+// Whether a BrowserApplication value remembered from before Make Default still names a program
+// other than `own` that is there to run: a desktop-file ID GIO lists, or "!COMMAND" whose
+// program is found.
+bool namesAnotherInstalled(const QString& value, const DesktopEntry& own)
+{
+    if (DesktopBrowserSettings::names(value, own))
+        return false;
+    if (value.startsWith(u'!'))
+        return !QStandardPaths::findExecutable(
+                    value.mid(1).section(u' ', 0, 0, QString::SectionSkipEmpty))
+                    .isEmpty();
+    return DesktopEntry::withId(value.endsWith(u".desktop"_s) ? value.chopped(8) : value)
+        .has_value();
 }
 
 } // namespace
@@ -285,7 +301,7 @@ DesktopBrowserSettings::restore(const QMap<QString, QString>& remembered, const 
     if (namesOwn(0)) {
         std::optional<QString> error;
         if (const auto kde = remembered.constFind(ReplacedBrowsers::kKdeGlobals);
-            kde != remembered.cend())
+            kde != remembered.cend() && namesAnotherInstalled(*kde, own))
             error = setKdeBrowser(*kde);
         else if (settings.at(0).read && fallback)
             error = setKdeBrowser(fallback->id() + u".desktop"_s);
@@ -294,7 +310,7 @@ DesktopBrowserSettings::restore(const QMap<QString, QString>& remembered, const 
     }
     if (namesOwn(1)) {
         if (const auto xfce = remembered.constFind(ReplacedBrowsers::kXfceHelpers);
-            xfce != remembered.cend())
+            xfce != remembered.cend() && !names(*xfce, own))
             return setXfceBrowser(*xfce);
         if (settings.at(1).read && fallback)
             return setXfceEntry(*fallback);

@@ -39,8 +39,9 @@ public:
     // What setBrowser(entry) would replace: each setting of the running desktop that holds a
     // value naming another program, by its ReplacedBrowsers key.
     QMap<QString, QString> replacedBy(const DesktopEntry& entry) const;
-    // Gives back each setting that names `own`: its remembered value, or where nothing is
-    // remembered and the running desktop reads it, `fallback` (when there is one). A setting
+    // Gives back each setting that names `own`: its remembered value, or where nothing usable is
+    // remembered (Corvane itself; on Plasma, a program no longer installed) and the running
+    // desktop reads it, `fallback` (when there is one). A setting
     // that names another program is left as it is. Returns an error description when a setting
     // could not be written.
     std::optional<QString> restore(const QMap<QString, QString>& remembered,

@@ -140,7 +140,8 @@ std::optional<QString> restoreDefault(const QString& fallbackPath)
         if (MimeAppsDefaults::defaultFor(type) != ownId)
             continue;
         std::optional<DesktopEntry> back;
-        if (const auto it = remembered.constFind(type); it != remembered.cend())
+        // Corvane itself (a record edited by hand, or older than its entry) gives nothing back.
+        if (const auto it = remembered.constFind(type); it != remembered.cend() && *it != ownId)
             back = DesktopEntry::withId(*it);
         if (!back)
             back = fallback;

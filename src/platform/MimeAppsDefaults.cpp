@@ -2,11 +2,14 @@
 
 #include "platform/AppIdentity.h"
 #include "platform/DesktopEntry.h"
+#include "platform/GioPtr.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <glib.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -48,24 +51,24 @@ QByteArray readBounded(const QString& path)
 
 QStringList listed(const QByteArray& mimeApps, const QString& mimeType)
 {
-    bool inDefaults = false;
-    for (const QByteArray& raw : mimeApps.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.startsWith('[')) {
-            inDefaults = line == "[Default Applications]";
-            continue;
-        }
-        const qsizetype equals = line.indexOf('=');
-        if (!inDefaults || equals < 0 || QString::fromUtf8(line.left(equals).trimmed()) != mimeType)
-            continue;
-        QStringList ids;
-        for (const QByteArray& id : line.mid(equals + 1).split(';')) {
-            if (const QByteArray trimmed = id.trimmed(); !trimmed.isEmpty())
-                ids.append(QString::fromUtf8(trimmed));
-        }
-        return ids;
+    // Read as GIO reads it, as GIO is what opens the link: a file that is not a key file counts
+    // for nothing, and of a type listed twice (also in a second [Default Applications] group)
+    // the later list counts.
+    const GKeyFilePtr keys(g_key_file_new());
+    if (!g_key_file_load_from_data(keys.get(), mimeApps.constData(), gsize(mimeApps.size()),
+                                   G_KEY_FILE_NONE, nullptr))
+        return {};
+    gsize count = 0;
+    const std::unique_ptr<gchar*, decltype(&g_strfreev)> ids(
+        g_key_file_get_string_list(keys.get(), "Default Applications",
+                                   mimeType.toUtf8().constData(), &count, nullptr),
+        &g_strfreev);
+    QStringList result;
+    for (gsize i = 0; ids && i < count; ++i) {
+        if (*ids.get()[i])
+            result.append(QString::fromUtf8(ids.get()[i]));
     }
-    return {};
+    return result;
 }
 
 std::optional<QString> defaultFor(const QString& mimeType, const QString& alsoCounted)

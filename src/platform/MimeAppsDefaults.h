@@ -22,7 +22,7 @@ namespace MimeAppsDefaults {
 std::optional<QString> defaultFor(const QString& mimeType, const QString& alsoCounted = QString());
 
 // The desktop-file IDs ("firefox.desktop") one mimeapps.list text lists as defaults for
-// `mimeType`, in its order.
+// `mimeType`, in its order, as GIO reads them.
 QStringList listed(const QByteArray& mimeApps, const QString& mimeType);
 
 // Files larger than this are not read: no real mimeapps.list comes near it.

@@ -5,9 +5,11 @@
 #include "platform/GioPtr.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <glib.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -22,10 +24,12 @@ constexpr qint64 kMaximumSize = 64 * 1024;
 // Desktop-file IDs and helper commands are short.
 constexpr qsizetype kMaximumValue = 1024;
 
+// Desktop-file IDs and helper commands are one line of printable characters.
 bool isValue(const QString& value)
 {
-    return !value.isEmpty() && value.size() <= kMaximumValue && !value.contains(u'\n') &&
-           !value.contains(u'\r');
+    return !value.isEmpty() && value.size() <= kMaximumValue &&
+           std::none_of(value.cbegin(), value.cend(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 } // namespace
@@ -37,8 +41,9 @@ QString path()
 
 Places read()
 {
+    // Only a plain file: opening a FIFO would wait for a writer.
     QFile file(path());
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaximumSize)
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaximumSize)
         return {};
     const QByteArray text = file.read(kMaximumSize);
     const GKeyFilePtr keys(g_key_file_new());

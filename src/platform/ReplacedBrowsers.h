@@ -19,8 +19,8 @@ inline const QString kKdeGlobals = QStringLiteral("kdeglobals");
 inline const QString kXfceHelpers = QStringLiteral("helpers.rc");
 
 QString path();
-// What is remembered; nothing when the file is missing or cannot be read. Values that could not
-// have been written (empty, several lines, overlong) are left out.
+// What is remembered; nothing when the file is missing, not a plain file or cannot be read. Values
+// that could not have been written (empty, with control characters, overlong) are left out.
 Places read();
 // Adds `places` to what is remembered, keeping what they do not name. Returns an error
 // description when the file could not be written.
