@@ -15,8 +15,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>
@@ -233,6 +233,8 @@ private Q_SLOTS:
     void socketRequestIsTakenAsOpen_data();
     void socketRequestIsTakenAsOpen();
     void stalledSocketCallerHoldsNothingUp();
+    void fullSocketSendsCallersToTheBus_data();
+    void fullSocketSendsCallersToTheBus();
     void requestsKeepTheirOrderWhateverTheirSource();
 
 private:
@@ -735,6 +737,46 @@ void TestLinkService::stalledSocketCallerHoldsNothingUp()
             return ::recv(stalled, &byte, 1, MSG_DONTWAIT) == 0;
         }(),
         kWaitMs);
+}
+
+void TestLinkService::fullSocketSendsCallersToTheBus_data()
+{
+    QTest::addColumn<int>("links");
+    QTest::newRow("a short request") << 1;
+    // Hung up on while it still writes: the answer is there to read all the same.
+    QTest::newRow("more than the socket holds") << 2000;
+}
+
+// With as many callers as it serves at once, the socket turns the next to the bus, which takes
+// its links, instead of refusing them.
+void TestLinkService::fullSocketSendsCallersToTheBus()
+{
+    QFETCH(int, links);
+    SocketFixture fixture;
+    ServiceFixture instance;
+    LinkSocket socket(instance.service);
+    QVERIFY(socket.listen());
+    std::vector<int> stalled;
+    const auto closeStalled = qScopeGuard([&] {
+        for (const int fd : stalled)
+            ::close(fd);
+    });
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, fixture.path.c_str(), fixture.path.size());
+    for (std::size_t i = 0; i < LinkSocket::kMaxConnections; ++i) {
+        stalled.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        QCOMPARE(
+            ::connect(stalled.back(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+            0);
+    }
+    // Each taken in before the next caller comes.
+    QTest::qWait(50);
+    const std::string request = linkRequest(
+        std::vector<std::string>(links, "https://example.com/" + std::string(2000, 'a')));
+    QCOMPARE(forwardFromThread([&] { return fixture.send(request, kWaitMs).result; }),
+             SocketResult::OverBus);
+    QCOMPARE(instance.opened().size(), 0);
 }
 
 // A request with no source to name is handed on without the dispatcher's thread, but never ahead
