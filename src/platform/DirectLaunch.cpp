@@ -108,16 +108,24 @@ void writeDecimal(char* out, long value)
     out[count] = '\0';
 }
 
+// Whether GLib gives every program it starts this signal's default, even where it is ignored here.
+bool isSetBackAlways(int signal)
+{
+    return signal == SIGHUP || signal == SIGINT || signal == SIGPIPE || signal == SIGTERM ||
+           signal == SIGCHLD;
+}
+
 // The child, in this process's memory until it execs (the parent waits meanwhile): only
 // async-signal-safe calls. It starts with every signal blocked; no handler of this process may
-// run in it, so each is set back to the default before the mask is cleared for the program.
+// run in it, so each is set back to the default before the mask is cleared for the program. A
+// signal ignored here stays ignored, as it does for GLib's children, but for GLib's few.
 int runChild(void* data)
 {
     auto* child = static_cast<Child*>(data);
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction action {};
-        if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN ||
-            action.sa_handler == SIG_DFL)
+        if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_DFL ||
+            (action.sa_handler == SIG_IGN && !isSetBackAlways(signal)))
             continue;
         action = {};
         action.sa_handler = SIG_DFL;
