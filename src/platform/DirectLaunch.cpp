@@ -194,12 +194,19 @@ Started spawn(const Command& command, const QList<QByteArray>& environment, cons
     envp.push_back(pidVariable.data());
     envp.push_back(nullptr);
 
+    // No process was made (out of memory, or at the user's process limit): the claim is taken
+    // here, and only one taken is a failure.
+    const auto notMade = [claimPath](int error) -> Started {
+        if (claimPath && ::unlink(claimPath) != 0)
+            return {0, true, 0};
+        return {0, false, error};
+    };
     Child child{command.program.c_str(), argv.data(), envp.data(), claimPath,
                 pidVariable.data() + std::strlen(kPidVariable)};
     void* stack = ::mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED)
-        return {0, false, errno};
+        return notMade(errno);
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
@@ -210,7 +217,7 @@ Started spawn(const Command& command, const QList<QByteArray>& environment, cons
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     ::munmap(stack, kChildStack);
     if (pid < 0)
-        return {0, false, cloneError};
+        return notMade(cloneError);
     if (child.declined || child.error != 0) {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
