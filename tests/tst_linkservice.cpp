@@ -212,6 +212,8 @@ private Q_SLOTS:
     void initTestCase();
     void noInstance();
     void forwardedLinkComesFromTheForwarder();
+    void tokenThatIsNoTextIsLeftOut_data();
+    void tokenThatIsNoTextIsLeftOut();
     void senderIsTheSourceOfADirectCall();
     void sourceReadOnlyWhereItDecides_data();
     void sourceReadOnlyWhereItDecides();
@@ -276,6 +278,33 @@ void TestLinkService::forwardedLinkComesFromTheForwarder()
     QCOMPARE(fixture.opened().at(2).first, u"https://two.org/"_s);
     QCOMPARE(fixture.base.workspace.activationTokens.last(), u"token-9"_s);
     QCOMPARE(received.size(), 1);
+}
+
+void TestLinkService::tokenThatIsNoTextIsLeftOut_data()
+{
+    QTest::addColumn<bool>("socket");
+    QTest::newRow("over the bus") << false;
+    QTest::newRow("over the instance's socket") << true;
+}
+
+// The environment's startup tokens are whatever bytes the clicked application left there: ones
+// that are no UTF-8 text (which a D-Bus string cannot hold) are left out, the links go.
+void TestLinkService::tokenThatIsNoTextIsLeftOut()
+{
+    QFETCH(bool, socket);
+    std::optional<SocketFixture> runtime;
+    if (socket)
+        runtime.emplace();
+    ServiceFixture fixture;
+    LinkSocket linkSocket(fixture.service);
+    QVERIFY(fixture.service.registerOnSessionBus());
+    QCOMPARE(linkSocket.listen(), socket);
+    const Delivery result = forwardFromThread([] {
+        return LinkForwarder::open({{"https://one.org/"}, "token-\xff", "id-\xc3("});
+    });
+    QCOMPARE(result, Delivery::Delivered);
+    QTRY_COMPARE(fixture.opened().size(), 1);
+    QCOMPARE(fixture.opened().at(0).first, u"https://one.org/"_s);
 }
 
 void TestLinkService::senderIsTheSourceOfADirectCall()
