@@ -19,8 +19,8 @@
 #include "intake/LinkService.h"
 #include "intake/LinkSocket.h"
 #include "intake/Router.h"
-#include "model/RulesDocument.h"
 #include "model/PrintableText.h"
+#include "model/RulesDocument.h"
 #include "model/Store.h"
 #include "model/StoreOwner.h"
 #include "platform/DesktopChangeMonitor.h"
@@ -37,6 +37,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -257,6 +258,18 @@ int runCommand(int& argc, char** argv, const QStringList& arguments, bool throug
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // A file is opened by the name its argument reads as: bytes that are no UTF-8 would name
+    // another file (one with U+FFFD in its name), which must be neither read nor replaced.
+    for (const std::optional<QString>& file :
+         {CommandLine::fileRead(arguments), CommandLine::fileWritten(arguments)}) {
+        for (qsizetype i = 0; file && i < arguments.size(); ++i) {
+            if (arguments.at(i) == *file &&
+                QFile::encodeName(*file) != argv[argc - arguments.size() + i]) {
+                err << u"corvane: "_s << *file << u": a file name that is not UTF-8 text\n"_s;
+                return CommandRunner::kUsage;
+            }
+        }
+    }
     if (!throughInstance || CommandLine::readsCallersSession(arguments)) {
         FreedesktopWorkspace workspace;
         StoreOwner stores(workspace);
