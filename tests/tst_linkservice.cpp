@@ -35,6 +35,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -235,6 +236,7 @@ private Q_SLOTS:
     void socketRequestIsTakenAsOpen_data();
     void socketRequestIsTakenAsOpen();
     void stalledSocketCallerHoldsNothingUp();
+    void otherUsersCallerIsRefused();
     void fullSocketSendsCallersToTheBus_data();
     void fullSocketSendsCallersToTheBus();
     void requestsKeepTheirOrderWhateverTheirSource();
@@ -766,6 +768,48 @@ void TestLinkService::stalledSocketCallerHoldsNothingUp()
             return ::recv(stalled, &byte, 1, MSG_DONTWAIT) == 0;
         }(),
         kWaitMs);
+}
+
+// Only the session's user's processes are served: another user's, who reached the socket (here
+// through folders opened to everyone after the instance made them), has its links refused.
+void TestLinkService::otherUsersCallerIsRefused()
+{
+    if (::getuid() != 0)
+        QSKIP("only root can be another user here");
+    SocketFixture fixture;
+    ServiceFixture instance;
+    LinkSocket socket(instance.service);
+    QVERIFY(socket.listen());
+    const std::string folder = fixture.path.substr(0, fixture.path.rfind('/'));
+    QCOMPARE(::chmod(QFile::encodeName(fixture.runtime.path()).constData(), 0711), 0);
+    QCOMPARE(::chmod(folder.c_str(), 0711), 0);
+    QCOMPARE(::chmod(fixture.path.c_str(), 0777), 0);
+    const std::string request = linkRequest({"https://other.example/"});
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::setuid(65534) != 0)
+            ::_exit(1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, fixture.path.c_str(), fixture.path.size());
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(2);
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        ::shutdown(fd, SHUT_WR);
+        char answer = 0;
+        ::_exit(::recv(fd, &answer, 1, 0) == 1 ? answer : 3);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((ended = ended ? ended : ::waitpid(child, &status, WNOHANG)) != 0,
+                             kWaitMs);
+    QCOMPARE(ended, child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), int(InstanceSocket::kRefused));
+    QTest::qWait(100);
+    QCOMPARE(instance.opened().size(), 0);
 }
 
 void TestLinkService::fullSocketSendsCallersToTheBus_data()
