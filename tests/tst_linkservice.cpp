@@ -189,6 +189,21 @@ struct SocketFixture {
         return InstanceSocket::send(bus, request, timeoutMs);
     }
 
+    // A connection to the socket, made without the forwarder's checks; -1 when there is none.
+    int connectRaw() const
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size());
+        if (fd >= 0 &&
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
     QTemporaryDir runtime;
     std::string bus = LinkForwarder::sessionBusAddress();
     std::string path;
@@ -748,12 +763,9 @@ void TestLinkService::stalledSocketCallerHoldsNothingUp()
     ServiceFixture instance;
     LinkSocket socket(instance.service);
     QVERIFY(socket.listen());
-    const int stalled = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int stalled = fixture.connectRaw();
+    QVERIFY(stalled >= 0);
     const auto closeStalled = qScopeGuard([&] { ::close(stalled); });
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, fixture.path.c_str(), fixture.path.size());
-    QCOMPARE(::connect(stalled, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const std::string half = linkRequest({"https://stalled.example/"});
     QVERIFY(::send(stalled, half.data(), half.size() / 2, MSG_NOSIGNAL) > 0);
 
@@ -790,11 +802,8 @@ void TestLinkService::otherUsersCallerIsRefused()
     if (child == 0) {
         if (::setuid(65534) != 0)
             ::_exit(1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, fixture.path.c_str(), fixture.path.size());
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        const int fd = fixture.connectRaw();
+        if (fd < 0)
             ::_exit(2);
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
         ::shutdown(fd, SHUT_WR);
@@ -834,14 +843,9 @@ void TestLinkService::fullSocketSendsCallersToTheBus()
         for (const int fd : stalled)
             ::close(fd);
     });
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, fixture.path.c_str(), fixture.path.size());
     for (std::size_t i = 0; i < LinkSocket::kMaxConnections; ++i) {
-        stalled.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        QCOMPARE(
-            ::connect(stalled.back(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
-            0);
+        stalled.push_back(fixture.connectRaw());
+        QVERIFY(stalled.back() >= 0);
     }
     // Each taken in before the next caller comes.
     QTest::qWait(50);
