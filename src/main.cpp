@@ -38,6 +38,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -267,6 +268,18 @@ int runCommand(int& argc, char** argv, const QStringList& arguments, bool throug
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // A file is opened by the name its argument reads as: bytes that are no UTF-8 would name
+    // another file (one with U+FFFD in its name), which must be neither read nor replaced.
+    for (const std::optional<QString>& file :
+         {CommandLine::fileRead(arguments), CommandLine::fileWritten(arguments)}) {
+        for (qsizetype i = 0; file && i < arguments.size(); ++i) {
+            if (arguments.at(i) == *file &&
+                QFile::encodeName(*file) != argv[argc - arguments.size() + i]) {
+                err << u"corvane: "_s << *file << u": a file name that is not UTF-8 text\n"_s;
+                return CommandRunner::kUsage;
+            }
+        }
+    }
     if (!throughInstance || CommandLine::readsCallersSession(arguments)) {
         FreedesktopWorkspace workspace;
         StoreOwner stores(workspace);

@@ -251,6 +251,20 @@ void TestLinkIntake::specialFilesThroughTheInstance_data()
     QTest::newRow("export onto a folder")
         << u"mkdir out && \"$CORVANE\" export out; s=$?; test -d out && exit $s"_s << 2
         << QString();
+    // As the shell's '>' does: the link stays, its file gets the rules.
+    QTest::newRow("export onto a symbolic link")
+        << u"echo old > real.json && ln -s real.json link.json && \"$CORVANE\" export link.json; "
+           "s=$?; test -L link.json && exit $s"_s
+        << 0 << u"real.json"_s;
+    // Such a name read as text is another file's, the one with U+FFFD in its place.
+    QTest::newRow("export to a name that is no UTF-8")
+        << u"\"$CORVANE\" export $'x\\xff.json'; s=$?; test ! -e $'x\\xef\\xbf\\xbd.json' && "
+           "exit $s"_s
+        << 2 << QString();
+    QTest::newRow("import from a name that is no UTF-8, beside its look-alike")
+        << u"cp rules.json $'y\\xfe.json' && cp rules.json $'y\\xef\\xbf\\xbd.json' && "
+           "\"$CORVANE\" import $'y\\xfe.json'; s=$?; rm $'y\\xfe.json' && exit $s"_s
+        << 2 << QString();
 }
 
 // The files a command names are the caller's: read and written by the program the user ran,

@@ -35,6 +35,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -188,6 +189,21 @@ struct SocketFixture {
         return InstanceSocket::send(bus, request, timeoutMs);
     }
 
+    // A connection to the socket, made without the forwarder's checks; -1 when there is none.
+    int connectRaw() const
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size());
+        if (fd >= 0 &&
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
     QTemporaryDir runtime;
     std::string bus = LinkForwarder::sessionBusAddress();
     std::string path;
@@ -212,6 +228,8 @@ private Q_SLOTS:
     void initTestCase();
     void noInstance();
     void forwardedLinkComesFromTheForwarder();
+    void tokenThatIsNoTextIsLeftOut_data();
+    void tokenThatIsNoTextIsLeftOut();
     void senderIsTheSourceOfADirectCall();
     void sourceReadOnlyWhereItDecides_data();
     void sourceReadOnlyWhereItDecides();
@@ -233,6 +251,9 @@ private Q_SLOTS:
     void socketRequestIsTakenAsOpen_data();
     void socketRequestIsTakenAsOpen();
     void stalledSocketCallerHoldsNothingUp();
+    void otherUsersCallerIsRefused();
+    void fullSocketSendsCallersToTheBus_data();
+    void fullSocketSendsCallersToTheBus();
     void requestsKeepTheirOrderWhateverTheirSource();
 
 private:
@@ -274,6 +295,33 @@ void TestLinkService::forwardedLinkComesFromTheForwarder()
     QCOMPARE(fixture.opened().at(2).first, u"https://two.org/"_s);
     QCOMPARE(fixture.base.workspace.activationTokens.last(), u"token-9"_s);
     QCOMPARE(received.size(), 1);
+}
+
+void TestLinkService::tokenThatIsNoTextIsLeftOut_data()
+{
+    QTest::addColumn<bool>("socket");
+    QTest::newRow("over the bus") << false;
+    QTest::newRow("over the instance's socket") << true;
+}
+
+// The environment's startup tokens are whatever bytes the clicked application left there: ones
+// that are no UTF-8 text (which a D-Bus string cannot hold) are left out, the links go.
+void TestLinkService::tokenThatIsNoTextIsLeftOut()
+{
+    QFETCH(bool, socket);
+    std::optional<SocketFixture> runtime;
+    if (socket)
+        runtime.emplace();
+    ServiceFixture fixture;
+    LinkSocket linkSocket(fixture.service);
+    QVERIFY(fixture.service.registerOnSessionBus());
+    QCOMPARE(linkSocket.listen(), socket);
+    const Delivery result = forwardFromThread([] {
+        return LinkForwarder::open({{"https://one.org/"}, "token-\xff", "id-\xc3("});
+    });
+    QCOMPARE(result, Delivery::Delivered);
+    QTRY_COMPARE(fixture.opened().size(), 1);
+    QCOMPARE(fixture.opened().at(0).first, u"https://one.org/"_s);
 }
 
 void TestLinkService::senderIsTheSourceOfADirectCall()
@@ -727,12 +775,9 @@ void TestLinkService::stalledSocketCallerHoldsNothingUp()
     ServiceFixture instance;
     LinkSocket socket(instance.service);
     QVERIFY(socket.listen());
-    const int stalled = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int stalled = fixture.connectRaw();
+    QVERIFY(stalled >= 0);
     const auto closeStalled = qScopeGuard([&] { ::close(stalled); });
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, fixture.path.c_str(), fixture.path.size());
-    QCOMPARE(::connect(stalled, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const std::string half = linkRequest({"https://stalled.example/"});
     QVERIFY(::send(stalled, half.data(), half.size() / 2, MSG_NOSIGNAL) > 0);
 
@@ -747,6 +792,80 @@ void TestLinkService::stalledSocketCallerHoldsNothingUp()
             return ::recv(stalled, &byte, 1, MSG_DONTWAIT) == 0;
         }(),
         kWaitMs);
+}
+
+// Only the session's user's processes are served: another user's, who reached the socket (here
+// through folders opened to everyone after the instance made them), has its links refused.
+void TestLinkService::otherUsersCallerIsRefused()
+{
+    if (::getuid() != 0)
+        QSKIP("only root can be another user here");
+    SocketFixture fixture;
+    ServiceFixture instance;
+    LinkSocket socket(instance.service);
+    QVERIFY(socket.listen());
+    const std::string folder = fixture.path.substr(0, fixture.path.rfind('/'));
+    QCOMPARE(::chmod(QFile::encodeName(fixture.runtime.path()).constData(), 0711), 0);
+    QCOMPARE(::chmod(folder.c_str(), 0711), 0);
+    QCOMPARE(::chmod(fixture.path.c_str(), 0777), 0);
+    const std::string request = linkRequest({"https://other.example/"});
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::setuid(65534) != 0)
+            ::_exit(1);
+        const int fd = fixture.connectRaw();
+        if (fd < 0)
+            ::_exit(2);
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        ::shutdown(fd, SHUT_WR);
+        char answer = 0;
+        ::_exit(::recv(fd, &answer, 1, 0) == 1 ? answer : 3);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((ended = ended ? ended : ::waitpid(child, &status, WNOHANG)) != 0,
+                             kWaitMs);
+    QCOMPARE(ended, child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), int(InstanceSocket::kRefused));
+    QTest::qWait(100);
+    QCOMPARE(instance.opened().size(), 0);
+}
+
+void TestLinkService::fullSocketSendsCallersToTheBus_data()
+{
+    QTest::addColumn<int>("links");
+    QTest::newRow("a short request") << 1;
+    // Hung up on while it still writes: the answer is there to read all the same.
+    QTest::newRow("more than the socket holds") << 2000;
+}
+
+// With as many callers as it serves at once, the socket turns the next to the bus, which takes
+// its links, instead of refusing them.
+void TestLinkService::fullSocketSendsCallersToTheBus()
+{
+    QFETCH(int, links);
+    SocketFixture fixture;
+    ServiceFixture instance;
+    LinkSocket socket(instance.service);
+    QVERIFY(socket.listen());
+    std::vector<int> stalled;
+    const auto closeStalled = qScopeGuard([&] {
+        for (const int fd : stalled)
+            ::close(fd);
+    });
+    for (std::size_t i = 0; i < LinkSocket::kMaxConnections; ++i) {
+        stalled.push_back(fixture.connectRaw());
+        QVERIFY(stalled.back() >= 0);
+    }
+    // Each taken in before the next caller comes.
+    QTest::qWait(50);
+    const std::string request = linkRequest(
+        std::vector<std::string>(links, "https://example.com/" + std::string(2000, 'a')));
+    QCOMPARE(forwardFromThread([&] { return fixture.send(request, kWaitMs).result; }),
+             SocketResult::OverBus);
+    QCOMPARE(instance.opened().size(), 0);
 }
 
 // A request with no source to name is handed on without the dispatcher's thread, but never ahead

@@ -10,6 +10,7 @@
 #include <gio/gdesktopappinfo.h>
 
 #include <atomic>
+#include <csignal>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void launchWithArguments();
     void workspaceOpens_data();
     void workspaceOpens();
+    void signalsThisProcessIgnoresAreTheBrowsersAgain();
 
 private:
     XdgFixture m_xdg;
@@ -202,6 +204,41 @@ void TestProfileLaunch::workspaceOpens()
     QCOMPARE(record.value(u"DESKTOP_STARTUP_ID"_s).toString(), u"token-7"_s);
     QCOMPARE(record.value(u"descriptors"_s).toInt(-1), 0);
     QCOMPARE(record.value(u"blocked"_s).toString(), u"0000000000000000"_s);
+}
+
+// The signals GLib sets back to their defaults for every program it starts are the browser's
+// own again, even where this process ignores them (as under nohup); others stay as they are.
+void TestProfileLaunch::signalsThisProcessIgnoresAreTheBrowsersAgain()
+{
+    const QList<int> reset{SIGHUP, SIGINT, SIGPIPE, SIGTERM, SIGCHLD};
+    QList<std::pair<int, struct sigaction>> before;
+    for (const int signal : reset + QList<int>{SIGUSR1}) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction previous {};
+        QCOMPARE(::sigaction(signal, &ignore, &previous), 0);
+        before.append(std::pair(signal, previous));
+    }
+    const auto restore = qScopeGuard([&] {
+        for (const auto& [signal, action] : before)
+            ::sigaction(signal, &action, nullptr);
+    });
+    const QString name = u"browser-"_s + QString::number(++m_entries);
+    const QString path =
+        m_xdg.addEntry(name, u"Name=Browser\nExec="_s + m_xdg.program(name) + u" %u"_s);
+    FreedesktopWorkspace workspace;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    workspace.open(u"https://example.com/"_s, QUrl::fromLocalFile(path), {}, QString(),
+                   [done](const Result<>&) { done->store(true); });
+    QTRY_VERIFY(done->load());
+    QTRY_COMPARE(m_xdg.argumentsOf(name).size(), 1);
+    bool read = false;
+    const qulonglong ignored =
+        m_xdg.launches().last().value(u"ignored"_s).toString().toULongLong(&read, 16);
+    QVERIFY(read);
+    for (const int signal : reset)
+        QVERIFY2(!(ignored & (1ULL << (signal - 1))), qPrintable(QString::number(signal)));
+    QVERIFY(ignored & (1ULL << (SIGUSR1 - 1)));
 }
 
 QTEST_GUILESS_MAIN(TestProfileLaunch)

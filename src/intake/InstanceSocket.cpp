@@ -129,7 +129,8 @@ Reply send(const std::string& busAddress, const std::string& request, int timeou
 
     Reply reply{Reply::Result::NoAnswer, peer.pid};
     const std::int64_t deadline = nowMs() + timeoutMs;
-    for (std::size_t sent = 0; sent < request.size();) {
+    bool hungUp = false;
+    for (std::size_t sent = 0; sent < request.size() && !hungUp;) {
         const ssize_t written =
             ::send(fd.get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (written > 0) {
@@ -140,10 +141,12 @@ Reply send(const std::string& busAddress, const std::string& request, int timeou
             if (!await(fd.get(), POLLOUT, deadline))
                 return reply;
         } else {
-            return reply; // the instance ended or hung up
+            // The instance ended, or answered before it read the rest (sent to the bus).
+            hungUp = true;
         }
     }
-    ::shutdown(fd.get(), SHUT_WR);
+    if (!hungUp)
+        ::shutdown(fd.get(), SHUT_WR);
     for (;;) {
         char answer = 0;
         const ssize_t got = ::recv(fd.get(), &answer, 1, 0);

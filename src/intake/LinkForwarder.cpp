@@ -40,16 +40,30 @@ void appendEntry(DBusMessageIter* dict, const char* key, int type, const void* v
     dbus_message_iter_close_container(dict, &entry);
 }
 
+// The startup tokens of `request` to pass on (key, value). They come from the environment the
+// clicked application left: one that is no UTF-8 text is left out (a D-Bus string cannot hold
+// it, and libdbus aborts on one).
+std::vector<std::pair<const char*, const std::string*>>
+tokensOf(const LinkForwarder::Request& request)
+{
+    std::vector<std::pair<const char*, const std::string*>> tokens;
+    for (const auto& [key, value] : {std::pair{"activation-token", &request.activationToken},
+                                     std::pair{"desktop-startup-id", &request.startupId}}) {
+        if (!value->empty() && dbus_validate_utf8(value->c_str(), nullptr))
+            tokens.emplace_back(key, value);
+    }
+    return tokens;
+}
+
 void appendPlatformData(DBusMessageIter* args, const LinkForwarder::Request& request,
                         const std::string& claim = {})
 {
     DBusMessageIter dict;
     dbus_message_iter_open_container(args, DBUS_TYPE_ARRAY, "{sv}", &dict);
-    for (const auto& [key, value] : {std::pair{"activation-token", &request.activationToken},
-                                     std::pair{"desktop-startup-id", &request.startupId},
-                                     std::pair{LinkClaim::kPlatformKey, &claim}}) {
-        if (value->empty())
-            continue;
+    auto fields = tokensOf(request);
+    if (!claim.empty())
+        fields.emplace_back(LinkClaim::kPlatformKey, &claim);
+    for (const auto& [key, value] : fields) {
         const char* text = value->c_str();
         appendEntry(&dict, key, DBUS_TYPE_STRING, &text);
     }
@@ -170,11 +184,8 @@ std::optional<Exchange> viaSocket(const LinkForwarder::Request& request,
                                   const std::optional<std::string>& claim, int timeoutMs)
 {
     std::vector<std::pair<std::string, std::string>> fields;
-    for (const auto& [key, value] : {std::pair{"activation-token", &request.activationToken},
-                                     std::pair{"desktop-startup-id", &request.startupId}}) {
-        if (!value->empty())
-            fields.emplace_back(key, *value);
-    }
+    for (const auto& [key, value] : tokensOf(request))
+        fields.emplace_back(key, *value);
     if (claim)
         fields.emplace_back(LinkClaim::kPlatformKey, *claim);
     fields.emplace_back(LinkForwarder::kSentAtKey, std::to_string(LinkForwarder::now()));

@@ -125,11 +125,12 @@ void LinkSocket::acceptConnections()
             return;
         ucred peer{};
         socklen_t length = sizeof peer;
-        if (m_connections.size() >= kMaxConnections ||
-            ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
-            peer.uid != ::getuid()) {
-            const char refused = InstanceSocket::kRefused;
-            ::send(fd, &refused, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const bool sameUser = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+                              peer.uid == ::getuid();
+        if (!sameUser || m_connections.size() >= kMaxConnections) {
+            // Too many at once is no reason to refuse a user's links: the bus takes them.
+            const char answer = sameUser ? InstanceSocket::kOverBus : InstanceSocket::kRefused;
+            ::send(fd, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
             ::close(fd);
             continue;
         }

@@ -108,16 +108,24 @@ void writeDecimal(char* out, long value)
     out[count] = '\0';
 }
 
+// Whether GLib gives every program it starts this signal's default, even where it is ignored here.
+bool isSetBackAlways(int signal)
+{
+    return signal == SIGHUP || signal == SIGINT || signal == SIGPIPE || signal == SIGTERM ||
+           signal == SIGCHLD;
+}
+
 // The child, in this process's memory until it execs (the parent waits meanwhile): only
 // async-signal-safe calls. It starts with every signal blocked; no handler of this process may
-// run in it, so each is set back to the default before the mask is cleared for the program.
+// run in it, so each is set back to the default before the mask is cleared for the program. A
+// signal ignored here stays ignored, as it does for GLib's children, but for GLib's few.
 int runChild(void* data)
 {
     auto* child = static_cast<Child*>(data);
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction action {};
-        if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN ||
-            action.sa_handler == SIG_DFL)
+        if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_DFL ||
+            (action.sa_handler == SIG_IGN && !isSetBackAlways(signal)))
             continue;
         action = {};
         action.sa_handler = SIG_DFL;
@@ -186,12 +194,19 @@ Started spawn(const Command& command, const QList<QByteArray>& environment, cons
     envp.push_back(pidVariable.data());
     envp.push_back(nullptr);
 
+    // No process was made (out of memory, or at the user's process limit): the claim is taken
+    // here, and only one taken is a failure.
+    const auto notMade = [claimPath](int error) -> Started {
+        if (claimPath && ::unlink(claimPath) != 0)
+            return {0, true, 0};
+        return {0, false, error};
+    };
     Child child{command.program.c_str(), argv.data(), envp.data(), claimPath,
                 pidVariable.data() + std::strlen(kPidVariable)};
     void* stack = ::mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED)
-        return {0, false, errno};
+        return notMade(errno);
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
@@ -202,7 +217,7 @@ Started spawn(const Command& command, const QList<QByteArray>& environment, cons
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     ::munmap(stack, kChildStack);
     if (pid < 0)
-        return {0, false, cloneError};
+        return notMade(cloneError);
     if (child.declined || child.error != 0) {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }

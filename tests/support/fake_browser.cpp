@@ -2,8 +2,8 @@
 // the file named by CORVANE_FAKE_BROWSER_LOG: {"program": NAME, "args": [...], "pid": PID,
 // "time_us": START} with the name it was run as and every argument after it, exactly as received,
 // the variables GIO_LAUNCHED_DESKTOP_FILE(_PID), XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID when
-// they are set, the descriptors it was given above the standard three ("descriptors") and its
-// blocked signals ("blocked", as /proc shows them).
+// they are set, the descriptors it was given above the standard three ("descriptors"), and its
+// blocked and ignored signals ("blocked", "ignored", as /proc shows them).
 //
 //   NAME --stay                  records, then sleeps until killed (a running application)
 //   NAME --spawn PROGRAM ARGS... records with "child": PID, runs PROGRAM as its child, then
@@ -51,6 +51,9 @@ int main(int argc, char* argv[])
         for (const QByteArray& line : status.readAll().split('\n')) {
             if (line.startsWith("SigBlk:"))
                 record.insert(QStringLiteral("blocked"),
+                              QString::fromLatin1(line.mid(7).trimmed()));
+            else if (line.startsWith("SigIgn:"))
+                record.insert(QStringLiteral("ignored"),
                               QString::fromLatin1(line.mid(7).trimmed()));
         }
     }
