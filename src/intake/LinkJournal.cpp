@@ -181,7 +181,8 @@ QList<Left> adoptLeft(qsizetype* expired)
             if (LinkClaim::isOpen(name, std::size_t(index)))
                 open.append(journal->links.at(index));
         }
-        const bool fresh = journal->writtenAt <= now && now - journal->writtenAt <= kMaxAgeMs;
+        const bool fresh = journal->writtenAt >= 0 && journal->writtenAt <= now &&
+                           now - journal->writtenAt <= kMaxAgeMs;
         if (fresh && !open.isEmpty() && store(*folder, name, journal->links, journal->writtenAt)) {
             left.append({name, journal->links});
             continue;

@@ -280,8 +280,10 @@ bool LinkService::isFresh(const QVariantMap& platformData)
     const QVariant sentAt = platformData.value(QString::fromLatin1(LinkForwarder::kSentAtKey));
     if (sentAt.metaType().id() != QMetaType::LongLong)
         return true;
-    const qint64 age = LinkForwarder::now() - sentAt.toLongLong();
-    return age >= 0 && age <= kHeldKeysMs;
+    // Compared without a subtraction that a time far off (the caller's to choose) overflows.
+    const qint64 sent = sentAt.toLongLong();
+    const qint64 now = LinkForwarder::now();
+    return sent >= 0 && sent <= now && now - sent <= kHeldKeysMs;
 }
 
 void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)

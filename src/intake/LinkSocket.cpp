@@ -32,6 +32,11 @@ namespace {
 // The platform data and links of a request, or nothing when it is not one.
 std::optional<std::pair<QVariantMap, QStringList>> parse(const QByteArray& request)
 {
+    // A key and a value a field, for each link and the few platform entries: more fields than
+    // that are no request, and are not split into a list of their own first.
+    constexpr qsizetype kMaxFields = 1 + 2 * (LinkService::kMaxLinks + 8) + 1;
+    if (request.count('\0') > kMaxFields)
+        return std::nullopt;
     QList<QByteArray> fields = request.split('\0');
     // Every field ends with a NUL: the split leaves an empty last part.
     if (fields.size() < 2 || fields.takeLast() != QByteArray() ||
