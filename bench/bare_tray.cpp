@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane_bare_tray: a Qt Widgets program with a tray icon and nothing else, the memory floor the
 // link latency benchmark sets the idle instance against. It runs until it is ended.
 //

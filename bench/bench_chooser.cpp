@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How soon the browser chooser is up for a link whose rule says to ask, on a warm instance: from
 // the Router taking the link to the chooser shown, with five browsers; then the memory a flood of
 // such links of the longest length takes while they wait. Prints figures; not a test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of reading a link, of the routing decision, of loading the rules and of the browser
 // scan. Not run by CTest; see README.md.
 //

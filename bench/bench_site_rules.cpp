@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the settings window copes with long rule lists. Prints figures; not a test.
 //   bench_site_rules            runs itself once for each of 200, 1,000 and 10,000 rules
 //   bench_site_rules RULES      one run: half app rules, half site rules

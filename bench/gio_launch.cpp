@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane_gio_launch ENTRY [URL...]: starts the application of the desktop entry file ENTRY with
 // the URLs through GIO, as a desktop's launcher or a GTK application does, and exits. The
 // baseline of the link latency benchmark: one process start and one GIO launch. Without URLs it

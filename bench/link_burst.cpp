@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A burst of links through Corvane, and what survives an instance killed in the middle of one.
 // Not run by CTest; bench/link-burst builds it in release mode and runs it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a clicked link costs through Corvane, over launching the browser directly, and what the
 // instance costs in memory. Not run by CTest; bench/run.sh builds it in release mode and runs it
 // with the micro benchmarks (see README.md).

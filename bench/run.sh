@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Corvane in ./build-bench (or $BUILD_DIR), in release mode, and prints every benchmark
 # figure (see bench/README.md). It only prints figures; it never judges them.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* corvane_stamp_browser DIR [ARG...] URL: the browser of the link latency benchmark.
  *
  * It records when it started and exits at once, so a run measures the way to the browser and

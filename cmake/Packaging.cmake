@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a desktop program brings besides its programs and desktop integration: a manual page,
 # bash completion and AppStream metadata. The Debian package is built from debian/
 # (scripts/package.sh builds, checks and lists it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever link arrives: unwrapping and dropping tracking parameters never crash, an unwrapped link
 // is an http or https link to a host, and dropping is done in one pass and only ever shortens.
 #include "model/LinkUnwrapper.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever text a desktop hands over: reading it never crashes, what a browser would get is never
 // empty, never longer than the limit and never in the shape of an option, a URL's text holds only
 // printable ASCII, and reading that text again gives the same link.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever the user types: normalising never crashes, an accepted domain holds only the allowed
 // characters, and it is its own normal form unless it still begins with "www.".
 #include "model/SiteRule.h"

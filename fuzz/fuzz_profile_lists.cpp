@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Browser profile lists are files of other programs, read with whatever bytes they hold: reading
 // must never crash, and every profile read must be one a rule can name and a browser can be
 // started with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rules file for `corvane import` may hold any bytes: reading must never crash, and a document
 // that reads must write and read back to the same rules.
 #include "model/RulesDocument.h"

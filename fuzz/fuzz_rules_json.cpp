@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stored rule lists are read back with whatever bytes the settings file holds: reading must never
 // crash, must read as a parsed document reads, and whatever reads must write and read back to the
 // same list.

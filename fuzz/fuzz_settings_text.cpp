@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick reader of the settings text against QSettings: whatever text it takes, it must read
 // exactly as QSettings reads it.
 #include "model/SettingsText.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then configures and builds Corvane in ./build (or $BUILD_DIR).
 # DEPS=run installs only what building and running need (see install-deps.sh); the arguments go
 # to cmake.

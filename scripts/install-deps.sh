@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages Corvane needs, in one of two sets:
 #   install-deps.sh run    what building and running Corvane need (scripts/run.sh)
 #   install-deps.sh package that and what building and checking the Debian package need

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from debian/ (dpkg-buildpackage, Debian's build flags with every
 # hardening feature) in a scratch copy of the committed and changed files, so the working tree's
 # own build folders stay out of it, and puts the .deb files in ./build-deb (or $BUILD_DIR). Then

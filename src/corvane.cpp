@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane: what a desktop runs for every clicked link (its entry's Exec is "corvane -- %U").
 //
 // It hands the links to the running instance over the session bus (D-Bus activation starts one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-app: Corvane itself. The `corvane` program in front of it hands clicked links to the
 // running instance and becomes this program for everything else:
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion for corvane, against a stand-in corvane that prints fixed records.
 #   completion.sh COMPLETION_FILE
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual page formats without groff's warnings and names every command `corvane --help`
 # lists, with the same arguments.
 #   manual.sh MANUAL_PAGE CORVANE

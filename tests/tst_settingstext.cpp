@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick reader of the settings text against QSettings itself: whatever it reads, it reads as
 // QSettings does; it reads the form QSettings writes for Corvane's values; and it leaves
 // everything odd to QSettings.

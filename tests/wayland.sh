@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The settings window under Qt's Wayland platform plugin, on Weston: the screenshot tool draws
 # the window, its menus and a sheet with a text field, and the instance shows its window and
 # keeps running. Skipped (77) where weston or Qt's Wayland plugin is not installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ProfileLists.h"
 
 #include "platform/GioPtr.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the settings window leaves behind once its content is deleted: the pixmaps Qt cached for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-update.so: the update checks (QtNetwork, OpenSSL) behind UpdateService, loaded by the
 // Updater on the first check.
 #include "update/UpdateController.h"

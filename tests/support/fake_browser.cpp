@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for a browser or any other application in tests. Each run appends one JSON line to
 // the file named by CORVANE_FAKE_BROWSER_LOG: {"program": NAME, "args": [...], "pid": PID,
 // "time_us": START} with the name it was run as and every argument after it, exactly as received,

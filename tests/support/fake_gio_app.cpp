@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An application that opens a link the way GTK and GIO programs do: in its own process, through
 // GIO's default handler of the URL's scheme. Opens every argument, then keeps running a while, as
 // a real application does, so whoever receives the request can still see who sent it.

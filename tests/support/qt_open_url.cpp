@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An application that opens links the way Qt programs do: QDesktopServices::openUrl, which on a
 // freedesktop session starts xdg-open detached (a double fork). Stays a while afterwards, as a
 // real application does.

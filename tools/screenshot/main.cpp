@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the settings window offscreen to PNG files, for checking its look by eye:
 //   corvane_screenshot OUTPUT_FOLDER
 // Uses a fake workspace with a few browsers and applications; nothing of the user's is read.

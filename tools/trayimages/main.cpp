@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the tray icon's images when Corvane is built, so that the running program shows its icon
 // without loading an SVG renderer:
 //   corvane_tray_images OUTPUT_FOLDER SYMBOLIC_SVG SIZE...
