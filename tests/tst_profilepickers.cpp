@@ -64,6 +64,7 @@ private Q_SLOTS:
     void defaultBrowser();
     void siteRuleRowAndSheet();
     void chooserOffersProfiles();
+    void chooserShortensTheBrowserNotTheProfile();
 };
 
 void TestProfilePickers::rowsAndFace_data()
@@ -152,6 +153,28 @@ void TestProfilePickers::chooserOffersProfiles()
     QTest::keyClick(chooser, Qt::Key_3);
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.first().first().toString(), u"chromium:Profile 1"_s);
+}
+
+// A long browser name is shortened in the chooser as in the pickers: the profile's part stays.
+void TestProfilePickers::chooserShortensTheBrowserNotTheProfile()
+{
+    Window window;
+    const QString browser = u"Extraordinarily Verbose Browser "_s.repeated(8).trimmed();
+    const QUrl entry = window.workspace.addBrowser(u"verbose"_s, browser);
+    window.workspace.browserProfiles.insert(
+        entry,
+        {BrowserProfile(u"Default"_s, u"Personal"_s, BrowserProfile::Launch::ChromiumDirectory),
+         BrowserProfile(u"Profile 1"_s, u"Work"_s, BrowserProfile::Launch::ChromiumDirectory)});
+    BrowserChooser chooser(window.open(), u"docs.example.com"_s);
+    const qsizetype index = chooser.choices().indexOf(u"verbose:Profile 1"_s);
+    QVERIFY(index >= 0);
+    const ChooserRow* row = chooser.rows().at(index);
+    const QString whole = browser + u" \u2014 Work"_s;
+    QCOMPARE(row->text(), whole);
+    QVERIFY2(row->shownText().startsWith(u"Extraordinarily"_s) &&
+                 row->shownText().endsWith(u"\u2026 \u2014 Work"_s),
+             qPrintable(row->shownText()));
+    QCOMPARE(row->toolTip(), whole);
 }
 
 QTEST_MAIN(TestProfilePickers)

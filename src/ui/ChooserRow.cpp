@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ChooserRow.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/Palette.h"
 
 #include <QEnterEvent>
@@ -11,7 +12,7 @@
 using namespace Qt::StringLiterals;
 
 ChooserRow::ChooserRow(const QIcon& icon, const QString& name, const QString& key,
-                       int maximumTextWidth, QWidget* parent)
+                       int maximumTextWidth, qsizetype keep, QWidget* parent)
     : QAbstractButton(parent), m_key(key)
 {
     setIcon(icon);
@@ -19,7 +20,7 @@ ChooserRow::ChooserRow(const QIcon& icon, const QString& name, const QString& ke
     setText(name);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    m_shown = fontMetrics().elidedText(name, Qt::ElideRight, maximumTextWidth);
+    m_shown = ElidedLabel::elidedKeepingEnd(fontMetrics(), name, maximumTextWidth, keep);
     if (m_shown != name)
         setToolTip(name);
     // Screen readers hear the browser's name, and its key apart from it.

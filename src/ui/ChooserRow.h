@@ -5,15 +5,16 @@
 #include <QString>
 
 // One row of the browser chooser: its key (a digit, or none), the browser's icon and its name,
-// shortened with an ellipsis when wider than `maximumTextWidth` (the whole name is then its
-// tooltip). Rows without a key leave the key's column empty, so every name starts at the same
-// place. A row under the pointer is tinted, the focused one more strongly and ringed.
+// shortened with an ellipsis when wider than `maximumTextWidth`, keeping its last `keep`
+// characters (a profile's part), as the pickers shorten it (the whole name is then its tooltip).
+// Rows without a key leave the key's column empty, so every name starts at the same place. A row
+// under the pointer is tinted, the focused one more strongly and ringed.
 class ChooserRow final : public QAbstractButton {
     Q_OBJECT
 
 public:
     ChooserRow(const QIcon& icon, const QString& name, const QString& key, int maximumTextWidth,
-               QWidget* parent = nullptr);
+               qsizetype keep = 0, QWidget* parent = nullptr);
 
     // The name as drawn: whole, or shortened.
     const QString& shownText() const { return m_shown; }
