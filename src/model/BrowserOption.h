@@ -19,6 +19,9 @@ struct BrowserOption {
 
     // "BROWSER-ID" or "BROWSER-ID:PROFILE" (BrowserChoice::toString()).
     QString choice() const;
+    // How many of the name's last characters name the profile (" — Work"), which a shortened
+    // name keeps; 0 on the browser's own line.
+    qsizetype profilePartLength() const { return name.size() - browser.name().size(); }
 
     // The Store's installed browsers in its order, each followed by the profiles it offers for
     // it (Store::profiles(), read afresh).

@@ -206,8 +206,8 @@ void RecentLinksMenu::rebuild()
         submenu->addAction(tr("Open in"))->setEnabled(false);
         const QFontMetrics metrics(submenu->font());
         for (const BrowserOption& option : options) {
-            const QString shown = BrowserPicker::menuText(
-                metrics, option.name, option.name.size() - option.browser.name().size());
+            const QString shown =
+                BrowserPicker::menuText(metrics, option.name, option.profilePartLength());
             QAction* open =
                 submenu->addAction(icons.value(option.browser.id()), Mnemonics::escaped(shown));
             if (shown != option.name)

@@ -107,7 +107,7 @@ BrowserChooser::BrowserChooser(Store& store, const QString& host, QWidget* paren
                 AppIcon::icon(store.workspace(), option.browser.desktopEntry(), kIconSize, ratio);
         const qsizetype index = m_rows.size();
         auto* row = new ChooserRow(icon, option.name, keyOf(index), kMaximumTextWidth,
-                                   option.name.size() - option.browser.name().size(), this);
+                                   option.profilePartLength(), this);
         connect(row, &ChooserRow::clicked, this, [this, index] { choose(index); });
         layout->addWidget(row);
         m_rows.append(row);

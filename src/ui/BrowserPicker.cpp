@@ -152,8 +152,7 @@ QMenu* BrowserPicker::rebuildMenu()
         if (option.profile.isEmpty())
             icon =
                 AppIcon::icon(m_store.workspace(), option.browser.desktopEntry(), kIconSize, ratio);
-        addRow(option.name, option.choice(), icon,
-               option.name.size() - option.browser.name().size());
+        addRow(option.name, option.choice(), icon, option.profilePartLength());
     }
     m_menu->addSeparator();
     addRow(tr("Ask each time"), Routing::askId(), blankIcon(ratio));
