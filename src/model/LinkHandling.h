@@ -17,8 +17,9 @@
 
 class SettingsFile;
 
-// The link options, the recent links, the links that wait for the user to choose a browser, and
-// which rules that could not apply have been logged.
+// The link options, the recent links, the hand-off of a link whose browser the user is to choose
+// (to whoever shows the choice, which keeps the links waiting for it), and which rules that could
+// not apply have been logged.
 // The options live in the settings file beside the rules; a change is a read-modify-write of
 // their keys alone under the file's lock, saved at once.
 class LinkHandling final : public QObject {

@@ -143,7 +143,7 @@ public:
     QList<RunningApplication> runningCandidates() const;
 
     Workspace& workspace() const { return m_workspace; }
-    // The link options, the recent links and the links waiting for a choice.
+    // The link options, the recent links and the hand-off of links that ask for a browser.
     LinkHandling& linkHandling() { return m_linkHandling; }
     const LinkHandling& linkHandling() const { return m_linkHandling; }
 
