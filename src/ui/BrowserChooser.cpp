@@ -103,8 +103,8 @@ BrowserChooser::BrowserChooser(Store& store, const QString& host, QWidget* paren
     QIcon icon;
     for (const BrowserOption& option : BrowserOption::list(store)) {
         if (option.profile.isEmpty())
-            icon =
-                AppIcon::icon(store.workspace(), option.browser.desktopEntry(), kIconSize, ratio);
+            icon = AppIcon::icon(store.workspace(), option.browser.desktopEntry(),
+                                 ChooserRow::kIconSize, ratio);
         const qsizetype index = m_rows.size();
         auto* row = new ChooserRow(icon, option.name, keyOf(index), kMaximumTextWidth,
                                    option.profilePartLength(), this);

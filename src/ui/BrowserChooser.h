@@ -45,7 +45,6 @@ public:
     // The waiting count's line.
     TextLabel* waitingLabel() const { return m_waiting; }
 
-    static constexpr int kIconSize = 20;
     // The widest a heading or a row's text gets, in pixels: longer names are shortened (a row's
     // whole name is its tooltip), so the chooser stays on the screen.
     static constexpr int kMaximumTextWidth = 420;
