@@ -20,8 +20,9 @@ struct LinkRoute;
 class Updater;
 struct UpdateCheckResult;
 
-// The shell of the running instance: owns the tray icon and its menu, hosts the settings window
-// and the update dialog, and shows the window when asked. It lives for the whole process.
+// The shell of the running instance: owns the tray icon and its menu, hosts the settings window,
+// the update dialog and the browser chooser with the links waiting for it, and shows the window
+// when asked. It lives for the whole process.
 class TrayHost final : public QObject {
     Q_OBJECT
 
@@ -45,12 +46,15 @@ public:
     // Notes that links arrived, so a plain start no longer opens the window by itself.
     void noteLinksReceived();
     // Shows the browser chooser for a link whose rule says to ask, and opens the link in the
-    // browser chosen; a cancelled choice leaves a line in the system log. While a chooser is
-    // shown, further links wait their turn, one chooser at a time, which says how many wait.
+    // browser chosen; a cancelled choice leaves a line in the system log. The chooser offers to
+    // remember the choice: in the app rule that asked, else in a site rule for the link's domain.
+    // While a chooser is shown, further links wait their turn, one chooser at a time, which says
+    // how many wait.
     void askForBrowser(const LinkRoute& route, const QString& activationToken);
     // Opens the link the chooser shows and every link waiting behind it where the rules send
     // them without asking, in the order they came, and closes the chooser: the instance is
-    // quitting, and nobody will choose. Runs as the application is about to quit.
+    // quitting, and nobody will choose. Runs when the application is told to quit, before its
+    // windows close, and again (doing nothing then) as it is about to quit.
     void openWaitingLinks();
     // The chooser shown, if any; and how many links wait behind it.
     BrowserChooser* chooser() const { return m_chooser; }

@@ -18,7 +18,8 @@ class TextLabel;
 // link is never lost to another window coming forward. Under the rows it can offer to remember
 // the choice, and say how many more links wait for one. It shows near the pointer, or centred on
 // the screen where the pointer's position cannot be read (Wayland), and takes focus. Long names
-// are shortened with an ellipsis. It tells of one outcome, once, and then closes.
+// are shortened with an ellipsis, as the pickers shorten them (a profile's part stays). It tells
+// of one outcome, once, and then closes.
 class BrowserChooser final : public QWidget {
     Q_OBJECT
 
