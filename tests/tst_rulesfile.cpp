@@ -192,7 +192,7 @@ void TestRulesFile::refused_data()
     QTest::newRow("ID too long") << document("\"" + longId + "\"", site, app)
                                  << u"\"defaultBrowser\""_s;
     QByteArray many = "[";
-    for (qsizetype i = 0; i <= RulesDocument::kMaximumRules; ++i)
+    for (qsizetype i = 0; i <= RuleLimits::kMaximumRules; ++i)
         many += R"({"domain": "a.org", "browser": "a"},)";
     many.back() = ']';
     QTest::newRow("too many rules") << document("null", many, app) << u"\"siteRules\""_s;

@@ -58,16 +58,16 @@ std::optional<AppRule> appRule(const QJsonObject& rule)
     return AppRule(*application, *name, QString(), browser->browserId, browser->profile);
 }
 
-// The array member `key` of at most kMaximumRules rules, each read by `read`. One that does not
-// read makes the list unreadable: the error is `needs` with the rule's number.
+// The array member `key` of at most RuleLimits::kMaximumRules rules, each read by `read`. One that
+// does not read makes the list unreadable: the error is `needs` with the rule's number.
 template <typename Rule>
 Result<QList<Rule>> rules(const QJsonObject& object, const QString& key, const QString& needs,
                           std::optional<Rule> (*read)(const QJsonObject&))
 {
     const QJsonValue value = object.value(key);
-    if (!value.isArray() || value.toArray().size() > RulesDocument::kMaximumRules)
-        return malformed<QList<Rule>>(u"\"%1\" is not a list of at most %2 rules"_s.arg(key).arg(
-            RulesDocument::kMaximumRules));
+    if (!value.isArray() || value.toArray().size() > RuleLimits::kMaximumRules)
+        return malformed<QList<Rule>>(
+            u"\"%1\" is not a list of at most %2 rules"_s.arg(key).arg(RuleLimits::kMaximumRules));
     const QJsonArray list = value.toArray();
     QList<Rule> result;
     for (qsizetype i = 0; i < list.size(); ++i) {

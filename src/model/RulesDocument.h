@@ -20,8 +20,6 @@
 struct RulesDocument {
     // The version this build writes and the only one it reads.
     static constexpr int kVersion = 1;
-    // More rules than this in either list make the file unreadable.
-    static constexpr qsizetype kMaximumRules = RuleLimits::kMaximumRules;
     // A larger file is not read. It holds the largest document encode() writes of rules within
     // RuleLimits: a character takes at most three bytes (none is a control character, which
     // would be written as six), and the frame of a rule (indentation, member names) far less
@@ -29,11 +27,11 @@ struct RulesDocument {
     static constexpr qsizetype kMaximumSize = 64 * 1024 * 1024;
     static constexpr qsizetype kRuleFrame = 256;
     static constexpr qsizetype kChoiceLength = 2 * RuleLimits::kMaximumIdLength + 1;
-    static_assert(kMaximumSize >
-                  kMaximumRules * (RuleLimits::kMaximumDomainLength + 3 * kChoiceLength +
-                                   3 * (RuleLimits::kMaximumIdLength +
-                                        RuleLimits::kMaximumNameLength + kChoiceLength) +
-                                   2 * kRuleFrame));
+    static_assert(kMaximumSize > RuleLimits::kMaximumRules *
+                                     (RuleLimits::kMaximumDomainLength + 3 * kChoiceLength +
+                                      3 * (RuleLimits::kMaximumIdLength +
+                                           RuleLimits::kMaximumNameLength + kChoiceLength) +
+                                      2 * kRuleFrame));
 
     std::optional<QString> defaultBrowserId;
     // The default browser's profile; empty for none.
