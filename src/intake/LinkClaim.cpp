@@ -97,9 +97,14 @@ bool take(const std::string& name, std::size_t index)
 
 bool isOpen(const std::string& name, std::size_t index)
 {
-    const std::optional<std::string> file = path(name, index);
+    return openPath(name, index).has_value();
+}
+
+std::optional<std::string> openPath(const std::string& name, std::size_t index)
+{
+    std::optional<std::string> file = path(name, index);
     struct stat info {};
-    return file && ::lstat(file->c_str(), &info) == 0;
+    return file && ::lstat(file->c_str(), &info) == 0 ? file : std::nullopt;
 }
 
 } // namespace LinkClaim
