@@ -131,7 +131,7 @@ private:
     static bool isFresh(const QVariantMap& platformData);
     // Opens what instances that have ended left of the requests they journaled.
     void openLeftLinks();
-    // Whether every claim of a request of `count` links can be found here, none taken yet.
+    // Whether the claims of a request of `count` links can be found here, none taken yet.
     static bool claimsHere(const std::string& claim, qsizetype count);
     void notePortalRequest(const QString& sender, const QString& uri);
     // The GIO launch that started the process `pid`, taken from those noted; nothing for none.
