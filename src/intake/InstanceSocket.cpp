@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "intake/InstanceSocket.h"
 
+#include "intake/RuntimeFolder.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -62,15 +63,8 @@ std::optional<std::string> path(const std::string& busAddress, bool make)
 {
     if (busAddress.empty())
         return std::nullopt;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || runtime[0] != '/')
-        return std::nullopt;
-    const std::string folder = std::string(runtime) + "/corvane-instance";
-    if (make && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::nullopt;
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+    const std::optional<std::string> folder = RuntimeFolder::own("corvane-instance", make);
+    if (!folder)
         return std::nullopt;
     // FNV-1a of the address: a name of the bus's own, short enough for a socket's path.
     std::uint64_t hash = 14695981039346656037ULL;
@@ -78,7 +72,7 @@ std::optional<std::string> path(const std::string& busAddress, bool make)
         hash = (hash ^ std::uint8_t(c)) * 1099511628211ULL;
     char name[17];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
-    std::string socket = folder + "/bus-" + name;
+    std::string socket = *folder + "/bus-" + name;
     if (socket.size() >= sizeof(sockaddr_un::sun_path))
         return std::nullopt;
     return socket;
