@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "intake/InstanceSocket.h"
 
+#include "intake/LinkForwarder.h"
 #include "intake/RuntimeFolder.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,18 +16,11 @@
 
 namespace {
 
-std::int64_t nowMs()
-{
-    timespec time{};
-    clock_gettime(CLOCK_MONOTONIC, &time);
-    return std::int64_t(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
-}
-
 // Waits for `events` on `fd` until `deadline`; false when the time ran out or poll failed.
 bool await(int fd, short events, std::int64_t deadline)
 {
     for (;;) {
-        const std::int64_t left = deadline - nowMs();
+        const std::int64_t left = deadline - LinkForwarder::now();
         if (left <= 0)
             return false;
         pollfd watch{fd, events, 0};
@@ -122,7 +115,7 @@ Reply send(const std::string& busAddress, const std::string& request, int timeou
         return {};
 
     Reply reply{Reply::Result::NoAnswer, peer.pid};
-    const std::int64_t deadline = nowMs() + timeoutMs;
+    const std::int64_t deadline = LinkForwarder::now() + timeoutMs;
     bool hungUp = false;
     for (std::size_t sent = 0; sent < request.size() && !hungUp;) {
         const ssize_t written =
