@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "intake/InstanceSocket.h"
 
+#include "intake/LinkForwarder.h"
+#include "intake/RuntimeFolder.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,18 +16,11 @@
 
 namespace {
 
-std::int64_t nowMs()
-{
-    timespec time{};
-    clock_gettime(CLOCK_MONOTONIC, &time);
-    return std::int64_t(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
-}
-
 // Waits for `events` on `fd` until `deadline`; false when the time ran out or poll failed.
 bool await(int fd, short events, std::int64_t deadline)
 {
     for (;;) {
-        const std::int64_t left = deadline - nowMs();
+        const std::int64_t left = deadline - LinkForwarder::now();
         if (left <= 0)
             return false;
         pollfd watch{fd, events, 0};
@@ -62,15 +56,8 @@ std::optional<std::string> path(const std::string& busAddress, bool make)
 {
     if (busAddress.empty())
         return std::nullopt;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || runtime[0] != '/')
-        return std::nullopt;
-    const std::string folder = std::string(runtime) + "/corvane-instance";
-    if (make && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::nullopt;
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+    const std::optional<std::string> folder = RuntimeFolder::own("corvane-instance", make);
+    if (!folder)
         return std::nullopt;
     // FNV-1a of the address: a name of the bus's own, short enough for a socket's path.
     std::uint64_t hash = 14695981039346656037ULL;
@@ -78,7 +65,7 @@ std::optional<std::string> path(const std::string& busAddress, bool make)
         hash = (hash ^ std::uint8_t(c)) * 1099511628211ULL;
     char name[17];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
-    std::string socket = folder + "/bus-" + name;
+    std::string socket = *folder + "/bus-" + name;
     if (socket.size() >= sizeof(sockaddr_un::sun_path))
         return std::nullopt;
     return socket;
@@ -128,7 +115,7 @@ Reply send(const std::string& busAddress, const std::string& request, int timeou
         return {};
 
     Reply reply{Reply::Result::NoAnswer, peer.pid};
-    const std::int64_t deadline = nowMs() + timeoutMs;
+    const std::int64_t deadline = LinkForwarder::now() + timeoutMs;
     bool hungUp = false;
     for (std::size_t sent = 0; sent < request.size() && !hungUp;) {
         const ssize_t written =

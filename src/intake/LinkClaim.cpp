@@ -1,32 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "intake/LinkClaim.h"
 
-#include <cerrno>
+#include "intake/RuntimeFolder.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// $XDG_RUNTIME_DIR/corvane-claims, when the runtime directory is an absolute path; made, and
-// checked to be a folder of this user's that only they can use.
-std::optional<std::string> folder(bool make)
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || runtime[0] != '/')
-        return std::nullopt;
-    std::string path = std::string(runtime) + "/corvane-claims";
-    if (make && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::nullopt;
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 077) != 0)
-        return std::nullopt;
-    return path;
-}
 
 std::string pathOf(const std::string& folder, const std::string& name, std::size_t index)
 {
@@ -39,7 +22,7 @@ namespace LinkClaim {
 
 std::optional<std::string> directory(bool make)
 {
-    return folder(make);
+    return RuntimeFolder::own("corvane-claims", make);
 }
 
 bool isName(const std::string& name)
@@ -55,7 +38,7 @@ bool isName(const std::string& name)
 
 std::optional<std::string> offer(std::size_t count)
 {
-    const std::optional<std::string> where = folder(true);
+    const std::optional<std::string> where = directory(true);
     if (!where)
         return std::nullopt;
     unsigned char bytes[kNameLength / 2];
@@ -85,7 +68,7 @@ std::optional<std::string> path(const std::string& name, std::size_t index)
 {
     if (!isName(name))
         return std::nullopt;
-    const std::optional<std::string> where = folder(false);
+    const std::optional<std::string> where = directory(false);
     return where ? std::optional(pathOf(*where, name, index)) : std::nullopt;
 }
 
@@ -97,9 +80,14 @@ bool take(const std::string& name, std::size_t index)
 
 bool isOpen(const std::string& name, std::size_t index)
 {
-    const std::optional<std::string> file = path(name, index);
+    return openPath(name, index).has_value();
+}
+
+std::optional<std::string> openPath(const std::string& name, std::size_t index)
+{
+    std::optional<std::string> file = path(name, index);
     struct stat info {};
-    return file && ::lstat(file->c_str(), &info) == 0;
+    return file && ::lstat(file->c_str(), &info) == 0 ? file : std::nullopt;
 }
 
 } // namespace LinkClaim

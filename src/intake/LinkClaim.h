@@ -40,6 +40,8 @@ std::optional<std::string> path(const std::string& name, std::size_t index);
 bool take(const std::string& name, std::size_t index);
 // Whether the claim of link `index` is still there, taken by neither side.
 bool isOpen(const std::string& name, std::size_t index);
+// The file of that claim while it is still there; nothing once it is taken.
+std::optional<std::string> openPath(const std::string& name, std::size_t index);
 // The folder the claims are in, made first when `make`; nothing when the runtime directory is
 // unusable, or the folder is not one only this user can use.
 std::optional<std::string> directory(bool make);

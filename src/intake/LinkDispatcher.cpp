@@ -185,8 +185,9 @@ void LinkDispatcher::handOn(Request& request)
     // claim cannot be found here.
     LaunchClaim claim;
     if (!request.claim.empty()) {
-        const std::optional<std::string> file = LinkClaim::path(request.claim, std::size_t(index));
-        if (!file || !LinkClaim::isOpen(request.claim, std::size_t(index)))
+        const std::optional<std::string> file =
+            LinkClaim::openPath(request.claim, std::size_t(index));
+        if (!file)
             return;
         claim = LaunchClaim(QByteArray::fromStdString(*file));
     }

@@ -51,13 +51,14 @@ public:
     ~LinkDispatcher() override;
 
     // Routes `links` (the texts a caller sent), clicked in the application `evidence` names.
-    // With `claim`, a forwarded request's, a link is opened only when its claim is taken, which
-    // happens as its browser starts (a link waiting for its launch stays claimable; see
-    // Workspace::open).
+    // With `claim`, a forwarded or journaled request's, a link is opened only when its claim is
+    // taken, which happens as its browser starts (a link waiting for its launch stays claimable;
+    // see Workspace::open); one whose claim is gone by its turn is passed over.
     // `fresh`: the request was made a moment ago, so the keys held now are the ones held as it
-    // was made; they are read then, once, where a key held asks (LinkOptions::askKey). With
-    // `journaled` as well, the claims are the instance's own, laid down with a journal of the
-    // links (LinkJournal), which is removed once they are all taken.
+    // was made; they are read then, once, where a key held asks (LinkOptions::askKey). A request
+    // a journal left is none.
+    // `journaled`: the claims are the instance's own, laid down with a journal of the links
+    // (LinkJournal), which is removed once they have all been handed on and taken.
     void submit(const QStringList& links, std::shared_ptr<const SourceEvidence> evidence,
                 const QString& activationToken, const std::string& claim = {}, bool fresh = true,
                 bool journaled = false);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <ranges>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,14 +177,14 @@ QList<Left> adoptLeft(qsizetype* expired)
         const std::optional<Journal> journal = read(dir.filePath(file));
         if (!journal || !hasEnded(*journal))
             continue;
-        QStringList open;
-        for (qsizetype index = 0; index < journal->links.size(); ++index) {
-            if (LinkClaim::isOpen(name, std::size_t(index)))
-                open.append(journal->links.at(index));
-        }
         const bool fresh = journal->writtenAt >= 0 && journal->writtenAt <= now &&
                            now - journal->writtenAt <= kMaxAgeMs;
-        if (fresh && !open.isEmpty() && store(*folder, name, journal->links, journal->writtenAt)) {
+        const auto anyOpen = [&] {
+            return std::ranges::any_of(
+                std::views::iota(qsizetype(0), journal->links.size()),
+                [&name](qsizetype index) { return LinkClaim::isOpen(name, std::size_t(index)); });
+        };
+        if (fresh && anyOpen() && store(*folder, name, journal->links, journal->writtenAt)) {
             left.append({name, journal->links});
             continue;
         }

@@ -268,11 +268,10 @@ std::optional<std::string> LinkService::claimOf(const QVariantMap& platformData)
 
 bool LinkService::claimsHere(const std::string& claim, qsizetype count)
 {
-    for (qsizetype index = 0; index < count; ++index) {
-        if (!LinkClaim::isOpen(claim, std::size_t(index)))
-            return false;
-    }
-    return true;
+    // The forwarder lays all of them down before it sends, and until it is answered takes them
+    // back only in order from the first: the first tells for every link, without a look at each
+    // before the answer (the dispatcher looks at each as its turn comes).
+    return count == 0 || LinkClaim::isOpen(claim, 0);
 }
 
 bool LinkService::isFresh(const QVariantMap& platformData)

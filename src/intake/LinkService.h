@@ -70,14 +70,16 @@ public:
     void openLinks(const QStringList& texts, qint64 sourcePid, const QString& activationToken,
                    const QString& startupId = QString());
     enum class Answer { Accepted, Refused, Expired, ClaimsElsewhere, OverBus };
-    // Takes a forwarded request from the process `senderPid` (checked to be the session's own
-    // user's), however it came, as Open takes one: Refused beyond the bounds, Expired when it
-    // is not this instance's to take, ClaimsElsewhere when its claims are not where this instance
-    // looks (another runtime directory): the caller then opens the links itself; else the links are
-    // handed on, `answer` is called to answer the caller, and the source is read before that.
-    // OverBus, for a request that did not come over the bus, from a forwarder the desktop portal
-    // started whose links the portal's own request (seen on the bus by PortalWatch) has not been
-    // seen for yet: sent again over the bus, it comes as it always did, after the portal's.
+    // Takes a request from the process `senderPid` (checked to be the session's own user's),
+    // from Open or from the instance's socket alike. Refused beyond the bounds (and logged);
+    // Expired when it is not this instance's to take, ClaimsElsewhere when its claims are not
+    // where this instance looks (another runtime directory): either way the forwarder opens the
+    // links itself. OverBus, for a request that did not come over the bus, from a forwarder the
+    // desktop portal started whose links the portal's own request (seen on the bus by
+    // PortalWatch) has not been seen for yet: sent again over the bus, it comes as it always
+    // did, after the portal's. Else Accepted: the source is read, a request without claims gets
+    // claims and a journal of its own (LinkJournal) where the runtime directory can hold them,
+    // the links are handed on, and only then is `answer` called to answer the caller.
     Answer accept(const QStringList& uris, const QVariantMap& platformData, qint64 senderPid,
                   const std::function<void()>& answer);
     // Asks the workspace about browsers again, off the main thread, and publishes the answers.
@@ -131,7 +133,7 @@ private:
     static bool isFresh(const QVariantMap& platformData);
     // Opens what instances that have ended left of the requests they journaled.
     void openLeftLinks();
-    // Whether every claim of a request of `count` links can be found here, none taken yet.
+    // Whether the claims of a request of `count` links can be found here, none taken yet.
     static bool claimsHere(const std::string& claim, qsizetype count);
     void notePortalRequest(const QString& sender, const QString& uri);
     // The GIO launch that started the process `pid`, taken from those noted; nothing for none.

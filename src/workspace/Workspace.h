@@ -71,9 +71,10 @@ public:
     virtual void setDefaultApplication(const QUrl& application, const QString& scheme,
                                        Completion completion) = 0;
     // Gives every place that making Corvane the default browser changed back to the browser it
-    // named before; where nothing is known of that, to the application at `fallback` (may be
-    // empty: then such a place is left as it is). Returns at once; `completion` runs once when
-    // the request is done, on any thread.
+    // named before; where nothing is known of that, to the application at `fallback`. Without
+    // one (it may be empty) a desktop setting is left as it is, and a web type ends the request
+    // with an error, its record kept. Returns at once; `completion` runs once when the request
+    // is done, on any thread.
     virtual void restoreDefaultBrowser(const QUrl& fallback, Completion completion) = 0;
 
     // The profiles of the browser at `application`, in the browser's own order; empty for a
