@@ -3,7 +3,6 @@
 #include "XdgFixture.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -250,14 +249,12 @@ void TestSourceEvidence::processRecord()
     child.start(u"/bin/sleep"_s, {u"30"_s});
     QVERIFY(child.waitForStarted());
     const qint64 pid = child.processId();
-    // Started may mean forked: the program is there once the child has run it.
-    QTRY_VERIFY(QFileInfo(u"/proc/%1/exe"_s.arg(pid)).symLinkTarget().endsWith(u"sleep"_s));
-
-    const std::optional<ProcessInfo> identity =
-        ProcessInfo::read(pid, ProcessInfo::Detail::Identity);
-    QVERIFY(identity);
+    // Started may mean forked, and /proc names the new program a moment before it shows the
+    // program's arguments: the process is read once both are there.
+    std::optional<ProcessInfo> identity;
+    QTRY_VERIFY((identity = ProcessInfo::read(pid, ProcessInfo::Detail::Identity)) &&
+                identity->arguments == QStringList({u"/bin/sleep"_s, u"30"_s}));
     QCOMPARE(identity->parentPid, QCoreApplication::applicationPid());
-    QCOMPARE(identity->arguments, (QStringList{u"/bin/sleep"_s, u"30"_s}));
     QVERIFY(identity->executable.endsWith(u"sleep"_s));
     QVERIFY(!identity->evidenceRead);
     QVERIFY(identity->cgroup.isEmpty() && identity->startupId.isEmpty());

@@ -62,11 +62,25 @@ run() {
 
 shots=0
 if [[ $tool != - ]]; then
-  # The first states (window, menus, the sheet with its text field) within a few seconds; the
-  # tool goes on to many more, which say nothing more about Wayland.
+  # The first states (window, menus, the sheet with its text field) are what Wayland is tried
+  # with; the tool goes on to many more, which say nothing more, and is ended once the sheet's
+  # picture is there (or after a minute on a machine that is busy with other tests).
+  run "$tool" "$dir/shots" > "$dir/tool.log" 2>&1 &
+  tool_pid=$!
+  for _ in $(seq 600); do
+    [[ -s $dir/shots/add-site-fresh.png ]] && break
+    kill -0 "$tool_pid" 2> /dev/null || break
+    sleep 0.1
+  done
   status=0
-  run timeout 15 "$tool" "$dir/shots" > "$dir/tool.log" 2>&1 || status=$?
-  if ((status != 0 && status != 124)); then
+  if kill -0 "$tool_pid" 2> /dev/null; then
+    sleep 0.5 # the picture being written is written out
+    kill "$tool_pid" 2> /dev/null || true
+    wait "$tool_pid" 2> /dev/null || true
+  else
+    wait "$tool_pid" || status=$?
+  fi
+  if ((status != 0)); then
     echo "FAIL: the screenshot tool ended with $status under Wayland:"
     cat "$dir/tool.log"
     exit 1

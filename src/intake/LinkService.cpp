@@ -16,6 +16,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <algorithm>
 #include <unistd.h>
@@ -31,6 +32,17 @@ constexpr qsizetype kMaximumPortalRequests = 64;
 // The same for the GIO launches of Corvane's entry noted.
 constexpr qint64 kGioLaunchMs = 10000;
 constexpr qsizetype kMaximumGioLaunches = 64;
+// How long a forwarder's request waits for GIO's word of the launch that started the forwarder,
+// and how many such requests wait at once (more are taken without it).
+constexpr int kGioLaunchWaitMs = 500;
+constexpr qsizetype kMaximumAwaitedLaunches = 64;
+
+// Whether `entry`, a desktop entry's file name or path, is Corvane's own.
+bool isOwnEntry(const QByteArray& entry)
+{
+    const QByteArray own = QByteArray("/") + BusNames::kService + ".desktop";
+    return entry == own.mid(1) || entry.endsWith(own);
+}
 
 QString platformString(const QVariantMap& platformData, const QString& key)
 {
@@ -144,8 +156,7 @@ void LinkService::noteGioLaunch(const QDBusMessage& signal)
     if (entry.endsWith('\0'))
         entry.chop(1);
     const qint64 pid = arguments.at(2).toLongLong();
-    const QByteArray own = QByteArray("/") + BusNames::kService + ".desktop";
-    if (pid <= 1 || (entry != own.mid(1) && !entry.endsWith(own)))
+    if (pid <= 1 || !isOwnEntry(entry))
         return;
     const qint64 now = LinkForwarder::now();
     m_gioLaunches.removeIf(
@@ -164,6 +175,32 @@ void LinkService::noteGioLaunch(const QDBusMessage& signal)
                 qUtf8Printable(signal.service()), launcher.isValid() ? launcher.value() : 0, pid);
     }
     m_gioLaunches.append({pid, signal.service(), evidence, now});
+    // Out of this signal's delivery, where the bus message at hand would be the signal's.
+    if (std::any_of(m_awaitedLaunches.cbegin(), m_awaitedLaunches.cend(),
+                    [pid](const AwaitedLaunch& request) { return request.senderPid == pid; }))
+        QMetaObject::invokeMethod(
+            this, [this, pid] { admitAwaited(pid); }, Qt::QueuedConnection);
+}
+
+bool LinkService::awaitsGioLaunch(qint64 senderPid) const
+{
+    const std::optional<QString> entry = m_workspace.gioLaunchedEntry(senderPid);
+    return entry && isOwnEntry(entry->toUtf8());
+}
+
+void LinkService::admitAwaited(qint64 senderPid)
+{
+    const auto found = std::find_if(
+        m_awaitedLaunches.begin(), m_awaitedLaunches.end(),
+        [senderPid](const AwaitedLaunch& request) { return request.senderPid == senderPid; });
+    if (found == m_awaitedLaunches.end())
+        return;
+    const AwaitedLaunch request = std::move(*found);
+    m_awaitedLaunches.erase(found);
+    const Answer answer = admit(request.uris, request.platformData, senderPid, request.claim,
+                                takeGioLaunch(senderPid), request.answered);
+    if (answer != Answer::Accepted)
+        request.answered(answer);
 }
 
 std::optional<LinkService::GioLaunch> LinkService::takeGioLaunch(qint64 pid)
@@ -291,36 +328,60 @@ void LinkService::Open(const QStringList& uris, const QVariantMap& platformData)
     const std::optional<qint64> senderPid = checkedSender();
     if (!senderPid)
         return;
-    const Answer answer = accept(uris, platformData, *senderPid, [this] {
-        setDelayedReply(true);
-        connection().send(message().createReply());
-    });
-    if (answer == Answer::Refused)
-        sendErrorReply(QString::fromLatin1(LinkForwarder::kRefusedError),
-                       u"The request is beyond the bounds"_s);
-    else if (answer == Answer::Expired)
-        // The forwarder routes these links itself: they must not open twice.
-        sendErrorReply(QString::fromLatin1(LinkForwarder::kExpiredError),
-                       u"The request came too late"_s);
-    else if (answer == Answer::ClaimsElsewhere)
-        sendErrorReply(QString::fromLatin1(LinkClaim::kNotFoundError),
-                       u"The request's claims are not in this instance's runtime directory"_s);
+    setDelayedReply(true);
+    accept(uris, platformData, *senderPid,
+           [bus = connection(), call = message()](Answer answer) mutable {
+               if (answer == Answer::Refused)
+                   bus.send(call.createErrorReply(QString::fromLatin1(LinkForwarder::kRefusedError),
+                                                  u"The request is beyond the bounds"_s));
+               else if (answer == Answer::Expired)
+                   // The forwarder routes these links itself: they must not open twice.
+                   bus.send(call.createErrorReply(QString::fromLatin1(LinkForwarder::kExpiredError),
+                                                  u"The request came too late"_s));
+               else if (answer == Answer::ClaimsElsewhere)
+                   bus.send(call.createErrorReply(
+                       QString::fromLatin1(LinkClaim::kNotFoundError),
+                       u"The request's claims are not in this instance's runtime directory"_s));
+               else
+                   bus.send(call.createReply());
+           });
 }
 
-LinkService::Answer LinkService::accept(const QStringList& uris, const QVariantMap& platformData,
-                                        qint64 senderPid, const std::function<void()>& answer)
+void LinkService::accept(const QStringList& uris, const QVariantMap& platformData, qint64 senderPid,
+                         const std::function<void(Answer)>& answered)
 {
     if (const std::optional<QString> reason = beyondBounds(uris)) {
         SystemLog::write(u"Corvane: refused %1 links: "_s.arg(uris.size()) + *reason);
-        return Answer::Refused;
+        return answered(Answer::Refused);
     }
     const std::optional<std::string> claim = claimOf(platformData);
     if (!claim)
-        return Answer::Expired;
+        return answered(Answer::Expired);
     // Claims laid down in another runtime directory than this instance's: none of the links
     // could ever be taken here, so the forwarder opens them.
     if (!claim->empty() && !claimsHere(*claim, uris.size()))
-        return Answer::ClaimsElsewhere;
+        return answered(Answer::ClaimsElsewhere);
+    std::optional<GioLaunch> launch = takeGioLaunch(senderPid);
+    // GIO tells the bus of the forwarder it started just after starting it, and the forwarder's
+    // socket can be quicker than the bus: its request waits a moment for that word, which is all
+    // that names the program it came from.
+    if (!launch && !calledFromDBus() && m_awaitedLaunches.size() < kMaximumAwaitedLaunches &&
+        (m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled()) &&
+        awaitsGioLaunch(senderPid)) {
+        m_awaitedLaunches.append({uris, platformData, senderPid, *claim, answered});
+        QTimer::singleShot(kGioLaunchWaitMs, this, [this, senderPid] { admitAwaited(senderPid); });
+        return;
+    }
+    const Answer answer = admit(uris, platformData, senderPid, *claim, std::move(launch), answered);
+    if (answer != Answer::Accepted)
+        answered(answer);
+}
+
+LinkService::Answer LinkService::admit(const QStringList& uris, const QVariantMap& platformData,
+                                       qint64 senderPid, const std::string& claim,
+                                       std::optional<GioLaunch> launch,
+                                       const std::function<void(Answer)>& answered)
+{
     const QString activationToken =
         checkedToken(platformString(platformData, u"activation-token"_s));
     const QString startupId = checkedToken(platformString(platformData, u"desktop-startup-id"_s));
@@ -329,7 +390,6 @@ LinkService::Answer LinkService::accept(const QStringList& uris, const QVariantM
     // forwarder that GIO started detached from a program has that program as its source. Where
     // no rule asks for it and nobody logs it, it is not read at all.
     std::shared_ptr<const SourceEvidence> evidence;
-    const std::optional<GioLaunch> launch = takeGioLaunch(senderPid);
     const bool wanted = m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled();
     if (wanted)
         evidence = portalSource(uris, senderPid, launch ? launch->launcher : QString());
@@ -342,7 +402,7 @@ LinkService::Answer LinkService::accept(const QStringList& uris, const QVariantM
             m_workspace.captureSource(senderPid, startupId.isEmpty() ? activationToken : startupId);
     // Without a forwarder that opens what this instance leaves, the links are kept on disk until
     // their browsers start, for the next instance should this one end first.
-    std::string name = *claim;
+    std::string name = claim;
     bool journaled = false;
     if (name.empty() && !uris.isEmpty()) {
         if (const std::optional<std::string> written = LinkJournal::write(uris)) {
@@ -356,7 +416,7 @@ LinkService::Answer LinkService::accept(const QStringList& uris, const QVariantM
     m_dispatcher.submit(uris, std::move(evidence),
                         activationToken.isEmpty() ? startupId : activationToken, name,
                         isFresh(platformData), journaled);
-    answer();
+    answered(Answer::Accepted);
     return Answer::Accepted;
 }
 

@@ -79,9 +79,11 @@ public:
     // PortalWatch) has not been seen for yet: sent again over the bus, it comes as it always
     // did, after the portal's. Else Accepted: the source is read, a request without claims gets
     // claims and a journal of its own (LinkJournal) where the runtime directory can hold them,
-    // the links are handed on, and only then is `answer` called to answer the caller.
-    Answer accept(const QStringList& uris, const QVariantMap& platformData, qint64 senderPid,
-                  const std::function<void()>& answer);
+    // the links are handed on, and only then is the caller answered. `answered` is called once
+    // with the answer, before this returns or, for a request from a forwarder GIO started whose
+    // launch GIO has not told the bus of yet, within a moment.
+    void accept(const QStringList& uris, const QVariantMap& platformData, qint64 senderPid,
+                const std::function<void(Answer)>& answered);
     // Asks the workspace about browsers again, off the main thread, and publishes the answers.
     void refreshStore() { m_dispatcher.refreshStore(); }
 
@@ -138,6 +140,16 @@ private:
     void notePortalRequest(const QString& sender, const QString& uri);
     // The GIO launch that started the process `pid`, taken from those noted; nothing for none.
     std::optional<GioLaunch> takeGioLaunch(qint64 pid);
+    // Whether GIO started the process `senderPid` itself as Corvane's entry (its launch
+    // variables name it), so that GIO's word of the launch is due.
+    bool awaitsGioLaunch(qint64 senderPid) const;
+    // Takes the request that waits for GIO's word of the launch of `senderPid`, if one still does.
+    void admitAwaited(qint64 senderPid);
+    // The rest of accept(), for a request within the bounds whose claims are here (`claim`, empty
+    // for none) and whose GIO launch, if any, is `launch`. Calls `answered` for Accepted alone.
+    Answer admit(const QStringList& uris, const QVariantMap& platformData, qint64 senderPid,
+                 const std::string& claim, std::optional<GioLaunch> launch,
+                 const std::function<void(Answer)>& answered);
     // Whether this call, from the process `senderPid`, comes from the desktop portal: from its
     // bus name, or from a forwarder the portal started, in the portal's own unit.
     bool fromPortal(qint64 senderPid, const QString& launcher);
@@ -151,4 +163,13 @@ private:
     PortalWatch* m_portal = nullptr;
     QList<PortalRequest> m_portalRequests;
     QList<GioLaunch> m_gioLaunches;
+    // Requests from forwarders GIO started, waiting for GIO's word of the launch.
+    struct AwaitedLaunch {
+        QStringList uris;
+        QVariantMap platformData;
+        qint64 senderPid = 0;
+        std::string claim;
+        std::function<void(Answer)> answered;
+    };
+    QList<AwaitedLaunch> m_awaitedLaunches;
 };

@@ -6,6 +6,7 @@
 #include "intake/LinkForwarder.h"
 #include "intake/LinkService.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QStringList>
@@ -21,6 +22,8 @@
 
 struct LinkSocket::Connection {
     int fd = -1;
+    // Tells this connection from a later one given the same descriptor.
+    quint64 serial = 0;
     pid_t pid = 0;
     QByteArray request;
     std::unique_ptr<QSocketNotifier> notifier;
@@ -141,6 +144,7 @@ void LinkSocket::acceptConnections()
         }
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
+        connection->serial = ++m_serial;
         connection->pid = peer.pid;
         connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connect(connection->notifier.get(), &QSocketNotifier::activated, this,
@@ -182,17 +186,34 @@ void LinkSocket::read(int fd)
     const std::optional<std::pair<QVariantMap, QStringList>> request = parse(connection.request);
     if (!request)
         return finish(fd, InstanceSocket::kRefused);
-    const LinkService::Answer answer =
-        m_service.accept(request->second, request->first, connection.pid,
-                         [this, fd] { finish(fd, InstanceSocket::kAccepted); });
-    if (answer == LinkService::Answer::Refused)
-        finish(fd, InstanceSocket::kRefused);
-    else if (answer == LinkService::Answer::Expired ||
-             answer == LinkService::Answer::ClaimsElsewhere)
+    // The request is whole: nothing more is read while it is answered, which may come later.
+    connection.notifier->setEnabled(false);
+    m_service.accept(
+        request->second, request->first, connection.pid,
+        [socket = QPointer(this), fd, serial = connection.serial](LinkService::Answer answer) {
+            if (socket)
+                socket->answer(fd, serial, answer);
+        });
+}
+
+void LinkSocket::answer(int fd, quint64 serial, LinkService::Answer answer)
+{
+    // A connection dropped meanwhile is not answered, nor another that got its descriptor.
+    const auto found = m_connections.find(fd);
+    if (found == m_connections.end() || found->second->serial != serial)
+        return;
+    switch (answer) {
+    case LinkService::Answer::Accepted:
+        return finish(fd, InstanceSocket::kAccepted);
+    case LinkService::Answer::Refused:
+        return finish(fd, InstanceSocket::kRefused);
+    case LinkService::Answer::Expired:
+    case LinkService::Answer::ClaimsElsewhere:
         // Either way the forwarder opens the links itself.
-        finish(fd, InstanceSocket::kExpired);
-    else if (answer == LinkService::Answer::OverBus)
-        finish(fd, InstanceSocket::kOverBus);
+        return finish(fd, InstanceSocket::kExpired);
+    case LinkService::Answer::OverBus:
+        return finish(fd, InstanceSocket::kOverBus);
+    }
 }
 
 void LinkSocket::finish(int fd, char answer)

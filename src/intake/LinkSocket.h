@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "intake/LinkService.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -10,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class LinkService;
 class QSocketNotifier;
 class QTimer;
 
@@ -38,6 +39,9 @@ private:
     struct Connection;
     void acceptConnections();
     void read(int fd);
+    // Answers the connection `fd` with the service's answer, when it is still the one `serial`
+    // names.
+    void answer(int fd, quint64 serial, LinkService::Answer answer);
     void finish(int fd, char answer);
     void drop(int fd);
     void closeEnded();
@@ -50,5 +54,6 @@ private:
     dev_t m_device = 0;
     ino_t m_inode = 0;
     std::map<int, std::unique_ptr<Connection>> m_connections;
+    quint64 m_serial = 0;
     std::vector<std::unique_ptr<Connection>> m_ended;
 };

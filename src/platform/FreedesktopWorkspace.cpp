@@ -427,6 +427,17 @@ bool FreedesktopWorkspace::shareOwnUnit(qint64 pid, qint64 otherPid) const
            AppIdentity::ownUnitFromCgroup(cgroup).has_value();
 }
 
+std::optional<QString> FreedesktopWorkspace::gioLaunchedEntry(qint64 pid) const
+{
+    const QHash<QByteArray, QByteArray> launch = ProcessInfo::environmentOf(
+        pid, {"GIO_LAUNCHED_DESKTOP_FILE", "GIO_LAUNCHED_DESKTOP_FILE_PID"});
+    bool isNumber = false;
+    const qint64 launched = launch.value("GIO_LAUNCHED_DESKTOP_FILE_PID").toLongLong(&isNumber);
+    if (!isNumber || launched != pid || !launch.contains("GIO_LAUNCHED_DESKTOP_FILE"))
+        return std::nullopt;
+    return QString::fromLocal8Bit(launch.value("GIO_LAUNCHED_DESKTOP_FILE"));
+}
+
 std::optional<RunningApplication>
 FreedesktopWorkspace::resolveSource(const SourceEvidence& evidence) const
 {

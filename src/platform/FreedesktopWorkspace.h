@@ -71,6 +71,7 @@ public:
                                                         const QString& startupId) const override;
     // Compares the processes' cgroups (AppIdentity::ownUnitFromCgroup).
     bool shareOwnUnit(qint64 pid, qint64 otherPid) const override;
+    std::optional<QString> gioLaunchedEntry(qint64 pid) const override;
     std::optional<Qt::KeyboardModifiers> heldModifiers() const override;
     // Names the first application ApplicationResolver finds evidence of (process identifier 0
     // when only the sender's inherited unit named it). Without evidence, the first process found

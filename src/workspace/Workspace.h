@@ -132,6 +132,13 @@ public:
         Q_UNUSED(otherPid)
         return false;
     }
+    // The desktop entry GIO started the process `pid` as, when GIO started that process itself
+    // (its launch variables name it, not a launcher it inherited them from); nothing otherwise.
+    virtual std::optional<QString> gioLaunchedEntry(qint64 pid) const
+    {
+        Q_UNUSED(pid)
+        return std::nullopt;
+    }
     // The modifier keys held on the keyboard now; nothing where the display server cannot tell.
     virtual std::optional<Qt::KeyboardModifiers> heldModifiers() const { return std::nullopt; }
     // The application `evidence` names. May take long (the installed entries may be indexed
