@@ -154,7 +154,9 @@ void TestSourceMatrix::initTestCase()
     writeScript(u"portal.py"_s,
                 "import sys, time\nimport gi\ngi.require_version('Gio', '2.0')\n"
                 "from gi.repository import Gio, GLib\n"
-                "Gio.bus_get_sync(Gio.BusType.SESSION).call_sync('org.freedesktop.portal.Desktop',"
+                // The connection is kept, as an application's is: the bus forgets a closed one.
+                "bus = Gio.bus_get_sync(Gio.BusType.SESSION)\n"
+                "bus.call_sync('org.freedesktop.portal.Desktop',"
                 " '/org/freedesktop/portal/desktop', 'org.freedesktop.portal.OpenURI', 'OpenURI',"
                 " GLib.Variant('(ssa{sv})', ('', sys.argv[1], {})), None, 0, -1, None)\n"
                 "time.sleep(3)\n");
@@ -469,7 +471,15 @@ void TestSourceMatrix::matrix()
     }
     const QString browser = source == u"no application"_s ? u"firefox"_s : u"chromium"_s;
     const QString found = loggedSource(url);
+    const bool openerRuns = process->state() == QProcess::Running;
+    const QString opener = QString::fromUtf8(process->readAll());
     stopRow();
+    if (found != source) {
+        qWarning().noquote() << "the opener" << (openerRuns ? "still ran" : "had ended") << opener;
+        QFile log(m_xdg.root() + u"/instance.log"_s);
+        if (log.open(QIODevice::ReadOnly))
+            qWarning().noquote() << "the instance:" << QString::fromUtf8(log.readAll().right(3000));
+    }
     QCOMPARE(found, source);
     QCOMPARE(receivers(url), QStringList{browser});
 }

@@ -32,10 +32,10 @@ constexpr qsizetype kMaximumPortalRequests = 64;
 // The same for the GIO launches of Corvane's entry noted.
 constexpr qint64 kGioLaunchMs = 10000;
 constexpr qsizetype kMaximumGioLaunches = 64;
-// How long a forwarder's request waits for GIO's word of the launch that started the forwarder,
-// and how many such requests wait at once (more are taken without it).
-constexpr int kGioLaunchWaitMs = 500;
-constexpr qsizetype kMaximumAwaitedLaunches = 64;
+// How long a request waits for what names its source when that comes after it, and how many
+// requests wait at once (more are taken without it).
+constexpr int kAwaitMs = 500;
+constexpr qsizetype kMaximumAwaited = 64;
 
 // Whether `entry`, a desktop entry's file name or path, is Corvane's own.
 bool isOwnEntry(const QByteArray& entry)
@@ -142,6 +142,10 @@ void LinkService::notePortalRequest(const QString& sender, const QString& uri)
             qUtf8Printable(sender), pid.isValid() ? pid.value() : 0,
             qUtf8Printable(LinkText::read(uri).host()));
     m_portalRequests.append({uri, evidence, now});
+    admitAwaited([&uri](const AwaitedRequest& request) {
+        return request.awaits == AwaitedRequest::Awaits::PortalRequest &&
+               request.uris.contains(uri);
+    });
 }
 
 void LinkService::noteGioLaunch(const QDBusMessage& signal)
@@ -175,11 +179,9 @@ void LinkService::noteGioLaunch(const QDBusMessage& signal)
                 qUtf8Printable(signal.service()), launcher.isValid() ? launcher.value() : 0, pid);
     }
     m_gioLaunches.append({pid, signal.service(), evidence, now});
-    // Out of this signal's delivery, where the bus message at hand would be the signal's.
-    if (std::any_of(m_awaitedLaunches.cbegin(), m_awaitedLaunches.cend(),
-                    [pid](const AwaitedLaunch& request) { return request.senderPid == pid; }))
-        QMetaObject::invokeMethod(
-            this, [this, pid] { admitAwaited(pid); }, Qt::QueuedConnection);
+    admitAwaited([pid](const AwaitedRequest& request) {
+        return request.awaits == AwaitedRequest::Awaits::GioLaunch && request.senderPid == pid;
+    });
 }
 
 bool LinkService::awaitsGioLaunch(qint64 senderPid) const
@@ -188,17 +190,63 @@ bool LinkService::awaitsGioLaunch(qint64 senderPid) const
     return entry && isOwnEntry(entry->toUtf8());
 }
 
-void LinkService::admitAwaited(qint64 senderPid)
+bool LinkService::awaitsPortalRequest(const QStringList& uris, qint64 senderPid,
+                                      const QString& busSender) const
 {
-    const auto found = std::find_if(
-        m_awaitedLaunches.begin(), m_awaitedLaunches.end(),
-        [senderPid](const AwaitedLaunch& request) { return request.senderPid == senderPid; });
-    if (found == m_awaitedLaunches.end())
+    if (busSender.isEmpty() || !m_portal || !m_portal->isWatching())
+        return false;
+    const qint64 now = LinkForwarder::now();
+    const bool seen = std::any_of(m_portalRequests.cbegin(), m_portalRequests.cend(),
+                                  [&](const PortalRequest& r) {
+                                      return now - r.at <= kPortalRequestMs && uris.contains(r.uri);
+                                  });
+    if (seen)
+        return false;
+    // The portal may call from a connection of its own other than its name's.
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    const QDBusReply<QString> portal = bus->serviceOwner(u"org.freedesktop.portal.Desktop"_s);
+    if (!portal.isValid())
+        return false;
+    if (portal.value() == busSender)
+        return true;
+    const QDBusReply<uint> portalPid = bus->servicePid(portal.value());
+    return portalPid.isValid() && qint64(portalPid.value()) == senderPid;
+}
+
+void LinkService::await(AwaitedRequest::Awaits awaits, const QStringList& uris,
+                        const QVariantMap& platformData, qint64 senderPid, const QString& busSender,
+                        const std::string& claim, const std::function<void(Answer)>& answered)
+{
+    const quint64 id = ++m_awaitedSerial;
+    m_awaited.append({id, awaits, uris, platformData, senderPid, busSender, claim, answered});
+    QTimer::singleShot(kAwaitMs, this, [this, id] {
+        admitAwaited([id](const AwaitedRequest& request) { return request.id == id; });
+    });
+}
+
+void LinkService::admitAwaited(const std::function<bool(const AwaitedRequest&)>& which)
+{
+    const auto found = std::find_if(m_awaited.cbegin(), m_awaited.cend(), which);
+    if (found == m_awaited.cend())
         return;
-    const AwaitedLaunch request = std::move(*found);
-    m_awaitedLaunches.erase(found);
-    const Answer answer = admit(request.uris, request.platformData, senderPid, request.claim,
-                                takeGioLaunch(senderPid), request.answered);
+    // Taken once control is back in the event loop: out of the delivery of the signal that named
+    // it, where the bus message at hand would be the signal's.
+    QMetaObject::invokeMethod(
+        this, [this, id = found->id] { admitAwaited(id); }, Qt::QueuedConnection);
+}
+
+void LinkService::admitAwaited(quint64 id)
+{
+    const auto found =
+        std::find_if(m_awaited.begin(), m_awaited.end(),
+                     [id](const AwaitedRequest& request) { return request.id == id; });
+    if (found == m_awaited.end())
+        return;
+    const AwaitedRequest request = std::move(*found);
+    m_awaited.erase(found);
+    const Answer answer =
+        admit(request.uris, request.platformData, request.senderPid, request.busSender,
+              request.claim, takeGioLaunch(request.senderPid), request.answered);
     if (answer != Answer::Accepted)
         request.answered(answer);
 }
@@ -220,7 +268,7 @@ std::optional<LinkService::GioLaunch> LinkService::takeGioLaunch(qint64 pid)
     return found;
 }
 
-bool LinkService::fromPortal(qint64 senderPid, const QString& launcher)
+bool LinkService::fromPortal(qint64 senderPid, const QString& busSender, const QString& launcher)
 {
     const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     if (!bus)
@@ -228,25 +276,29 @@ bool LinkService::fromPortal(qint64 senderPid, const QString& launcher)
     const QDBusReply<QString> portal = bus->serviceOwner(u"org.freedesktop.portal.Desktop"_s);
     if (!portal.isValid())
         return false;
-    if ((calledFromDBus() && portal.value() == message().service()) || portal.value() == launcher)
+    if ((!busSender.isEmpty() && portal.value() == busSender) || portal.value() == launcher)
         return true;
-    // Where Corvane's entry is not D-Bus activatable (a tree build's), the portal starts a
+    // The portal's own process, through a connection other than its name's. Where Corvane's
+    // entry is not D-Bus activatable (a tree build's), the portal starts a
     // forwarder, which calls from the portal's own unit. Where GIO's word of that launch did not
     // come, nowhere else does it show that the portal started the sender. (Another user's
     // processes are never read, so theirs share nothing.)
     const QDBusReply<uint> portalPid = bus->servicePid(portal.value());
-    return portalPid.isValid() && m_workspace.shareOwnUnit(senderPid, portalPid.value());
+    return portalPid.isValid() && (qint64(portalPid.value()) == senderPid ||
+                                   m_workspace.shareOwnUnit(senderPid, portalPid.value()));
 }
 
-std::shared_ptr<const SourceEvidence>
-LinkService::portalSource(const QStringList& texts, qint64 senderPid, const QString& launcher)
+std::shared_ptr<const SourceEvidence> LinkService::portalSource(const QStringList& texts,
+                                                                qint64 senderPid,
+                                                                const QString& busSender,
+                                                                const QString& launcher)
 {
     const qint64 now = LinkForwarder::now();
     const auto asked = [&](const PortalRequest& request) {
         return now - request.at <= kPortalRequestMs && texts.contains(request.uri);
     };
     if (std::none_of(m_portalRequests.cbegin(), m_portalRequests.cend(), asked) ||
-        !fromPortal(senderPid, launcher))
+        !fromPortal(senderPid, busSender, launcher))
         return nullptr;
     std::shared_ptr<const SourceEvidence> found;
     int matches = 0;
@@ -362,24 +414,30 @@ void LinkService::accept(const QStringList& uris, const QVariantMap& platformDat
     if (!claim->empty() && !claimsHere(*claim, uris.size()))
         return answered(Answer::ClaimsElsewhere);
     std::optional<GioLaunch> launch = takeGioLaunch(senderPid);
-    // GIO tells the bus of the forwarder it started just after starting it, and the forwarder's
-    // socket can be quicker than the bus: its request waits a moment for that word, which is all
-    // that names the program it came from.
-    if (!launch && !calledFromDBus() && m_awaitedLaunches.size() < kMaximumAwaitedLaunches &&
-        (m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled()) &&
-        awaitsGioLaunch(senderPid)) {
-        m_awaitedLaunches.append({uris, platformData, senderPid, *claim, answered});
-        QTimer::singleShot(kGioLaunchWaitMs, this, [this, senderPid] { admitAwaited(senderPid); });
-        return;
+    const QString busSender = calledFromDBus() ? message().service() : QString();
+    // What alone names the program a request comes from can come a moment after the request,
+    // through another connection: GIO's word of the forwarder it started (a forwarder's socket
+    // can be quicker than the bus), or the watch's report of the application that asked the
+    // desktop portal for the link the portal now passes on. Such a request waits for it, a
+    // moment at most.
+    if (!launch && m_awaited.size() < kMaximumAwaited &&
+        (m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled())) {
+        if (busSender.isEmpty() && awaitsGioLaunch(senderPid))
+            return await(AwaitedRequest::Awaits::GioLaunch, uris, platformData, senderPid,
+                         busSender, *claim, answered);
+        if (awaitsPortalRequest(uris, senderPid, busSender))
+            return await(AwaitedRequest::Awaits::PortalRequest, uris, platformData, senderPid,
+                         busSender, *claim, answered);
     }
-    const Answer answer = admit(uris, platformData, senderPid, *claim, std::move(launch), answered);
+    const Answer answer =
+        admit(uris, platformData, senderPid, busSender, *claim, std::move(launch), answered);
     if (answer != Answer::Accepted)
         answered(answer);
 }
 
 LinkService::Answer LinkService::admit(const QStringList& uris, const QVariantMap& platformData,
-                                       qint64 senderPid, const std::string& claim,
-                                       std::optional<GioLaunch> launch,
+                                       qint64 senderPid, const QString& busSender,
+                                       const std::string& claim, std::optional<GioLaunch> launch,
                                        const std::function<void(Answer)>& answered)
 {
     const QString activationToken =
@@ -392,8 +450,8 @@ LinkService::Answer LinkService::admit(const QStringList& uris, const QVariantMa
     std::shared_ptr<const SourceEvidence> evidence;
     const bool wanted = m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled();
     if (wanted)
-        evidence = portalSource(uris, senderPid, launch ? launch->launcher : QString());
-    if (wanted && !evidence && !calledFromDBus() && fromPortal(senderPid, QString()))
+        evidence = portalSource(uris, senderPid, busSender, launch ? launch->launcher : QString());
+    if (wanted && !evidence && busSender.isEmpty() && fromPortal(senderPid, busSender, QString()))
         return Answer::OverBus;
     if (wanted && !evidence && launch)
         evidence = launch->evidence;

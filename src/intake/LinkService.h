@@ -140,22 +140,49 @@ private:
     void notePortalRequest(const QString& sender, const QString& uri);
     // The GIO launch that started the process `pid`, taken from those noted; nothing for none.
     std::optional<GioLaunch> takeGioLaunch(qint64 pid);
+    // A request that waits for what names its source.
+    struct AwaitedRequest {
+        enum class Awaits {
+            GioLaunch,     // GIO's word of the launch of the forwarder that sent it
+            PortalRequest, // the watch's report of the application that asked the portal
+        };
+        quint64 id = 0;
+        Awaits awaits = Awaits::GioLaunch;
+        QStringList uris;
+        QVariantMap platformData;
+        qint64 senderPid = 0;
+        QString busSender;
+        std::string claim;
+        std::function<void(Answer)> answered;
+    };
     // Whether GIO started the process `senderPid` itself as Corvane's entry (its launch
     // variables name it), so that GIO's word of the launch is due.
     bool awaitsGioLaunch(qint64 senderPid) const;
-    // Takes the request that waits for GIO's word of the launch of `senderPid`, if one still does.
-    void admitAwaited(qint64 senderPid);
+    // Whether the bus client `busSender`, the process `senderPid`, is the desktop portal, which
+    // passes on `uris` before the watch has reported who asked it to.
+    bool awaitsPortalRequest(const QStringList& uris, qint64 senderPid,
+                             const QString& busSender) const;
+    // Keeps a request until what it awaits comes, or kAwaitMs.
+    void await(AwaitedRequest::Awaits awaits, const QStringList& uris,
+               const QVariantMap& platformData, qint64 senderPid, const QString& busSender,
+               const std::string& claim, const std::function<void(Answer)>& answered);
+    // Takes the first waiting request `which` picks, once control is back in the event loop.
+    void admitAwaited(const std::function<bool(const AwaitedRequest&)>& which);
+    void admitAwaited(quint64 id);
     // The rest of accept(), for a request within the bounds whose claims are here (`claim`, empty
-    // for none) and whose GIO launch, if any, is `launch`. Calls `answered` for Accepted alone.
+    // for none) from the bus client `busSender` (empty for one that came over the socket), whose
+    // GIO launch, if any, is `launch`. Calls `answered` for Accepted alone.
     Answer admit(const QStringList& uris, const QVariantMap& platformData, qint64 senderPid,
-                 const std::string& claim, std::optional<GioLaunch> launch,
-                 const std::function<void(Answer)>& answered);
-    // Whether this call, from the process `senderPid`, comes from the desktop portal: from its
-    // bus name, or from a forwarder the portal started, in the portal's own unit.
-    bool fromPortal(qint64 senderPid, const QString& launcher);
-    // When this call comes from the desktop portal: what names the one application that asked
-    // the portal to open `texts` a moment ago. Nothing when none did, or more than one.
+                 const QString& busSender, const std::string& claim,
+                 std::optional<GioLaunch> launch, const std::function<void(Answer)>& answered);
+    // Whether a request from the process `senderPid` (the bus client `busSender`, empty for the
+    // socket) comes from the desktop portal: from its bus name, or from a forwarder the portal
+    // started (GIO's `launcher`, or one in the portal's own unit).
+    bool fromPortal(qint64 senderPid, const QString& busSender, const QString& launcher);
+    // When such a request comes from the desktop portal: what names the one application that
+    // asked the portal to open `texts` a moment ago. Nothing when none did, or more than one.
     std::shared_ptr<const SourceEvidence> portalSource(const QStringList& texts, qint64 senderPid,
+                                                       const QString& busSender,
                                                        const QString& launcher);
 
     Workspace& m_workspace;
@@ -163,13 +190,6 @@ private:
     PortalWatch* m_portal = nullptr;
     QList<PortalRequest> m_portalRequests;
     QList<GioLaunch> m_gioLaunches;
-    // Requests from forwarders GIO started, waiting for GIO's word of the launch.
-    struct AwaitedLaunch {
-        QStringList uris;
-        QVariantMap platformData;
-        qint64 senderPid = 0;
-        std::string claim;
-        std::function<void(Answer)> answered;
-    };
-    QList<AwaitedLaunch> m_awaitedLaunches;
+    QList<AwaitedRequest> m_awaited;
+    quint64 m_awaitedSerial = 0;
 };

@@ -9,6 +9,7 @@
 #include <dbus/dbus.h>
 
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <chrono>
@@ -139,6 +140,8 @@ private:
 
 struct PortalWatch::Shared {
     std::atomic<bool> stop{false};
+    // Whether the bus has made the watch a monitor, and it still reads.
+    std::atomic<bool> watching{false};
     // Guards the rest: reports are posted to owner while it lives, none after.
     std::mutex mutex;
     PortalWatch* owner = nullptr;
@@ -206,6 +209,8 @@ void PortalWatch::watch(Shared& shared, const std::string& address)
     if (!BoundedBus::hello(connection.get(), kAnswerMs, &shared.stop, kPollMs) ||
         !succeeds(connection.get(), becomeMonitorCall(), shared.stop))
         return;
+    shared.watching = true;
+    const auto ended = qScopeGuard([&shared] { shared.watching = false; });
     RateBound bound;
     DropCount dropped;
     Clock::time_point lastCall;
@@ -220,6 +225,11 @@ void PortalWatch::watch(Shared& shared, const std::string& address)
         }
         dropped.logIfDue(lastCall);
     }
+}
+
+bool PortalWatch::isWatching() const
+{
+    return m_shared && m_shared->watching;
 }
 
 void PortalWatch::reportPending()

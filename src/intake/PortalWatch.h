@@ -34,6 +34,8 @@ public:
 
     // Starts watching the session bus; false when it cannot.
     bool start();
+    // Whether the bus lets the watch see calls now (it may refuse a monitor, or end it).
+    bool isWatching() const;
 
 Q_SIGNALS:
     // The bus client `sender` asked the portal to open `uri`.
