@@ -60,16 +60,22 @@ StoredSettings storedFrom(const QVariantHash& values)
         !RuleLimits::isUsableChoice({*stored.defaultBrowserId, stored.defaultBrowserProfile}))
         stored.damaged = true;
 
-    const auto list = [&](const QString& key, auto& rules, auto decode) {
+    // A rule past the bounds of one (written by an older Corvane, or by hand) leaves the others
+    // of its list as they are.
+    const auto list = [&](const QString& key, auto& rules, auto& leftOut, auto read) {
         const auto found = values.constFind(key);
         if (found == values.cend())
             return;
-        if (found->metaType().id() == QMetaType::QByteArray)
-            rules = decode(found->toByteArray());
-        stored.damaged |= !rules;
+        if (found->metaType().id() == QMetaType::QByteArray) {
+            if (auto reading = read(found->toByteArray())) {
+                rules = std::move(reading->items);
+                leftOut = std::move(reading->leftOut);
+            }
+        }
+        stored.damaged |= !rules || !leftOut.isEmpty();
     };
-    list(kAppKey, stored.appRules, &AppRule::decodeList);
-    list(kSiteKey, stored.siteRules, &SiteRule::decodeList);
+    list(kAppKey, stored.appRules, stored.appRulesLeftOut, &AppRule::readList);
+    list(kSiteKey, stored.siteRules, stored.siteRulesLeftOut, &SiteRule::readList);
     return stored;
 }
 
@@ -216,7 +222,37 @@ QVariantHash readableValues(const QByteArray& text)
     return valuesOf(settings, settings.allKeys());
 }
 
+// The log lines of `leftOut`, rules of one kind (`kind`: "site" or "app").
+void reportLeftOut(QStringList& lines, const QList<JsonList::LeftOut>& leftOut, const QString& kind)
+{
+    // A name of any length could be stored; a few words of it say which rule it is.
+    constexpr qsizetype kShownName = 80;
+    for (const JsonList::LeftOut& rules : leftOut) {
+        QString which = u"%1 rule %2"_s.arg(kind).arg(rules.first);
+        if (!rules.firstName.isEmpty()) {
+            QString name = rules.firstName;
+            if (name.size() > kShownName) {
+                name.truncate(kShownName - (name.at(kShownName - 1).isHighSurrogate() ? 1 : 0));
+                name += u'…';
+            }
+            which += u" ("_s + name + u')';
+        }
+        if (rules.count > 1)
+            which += u" and %1 more"_s.arg(rules.count - 1);
+        lines.append(u"Corvane: the settings file's %1 left out: %2"_s.arg(
+            which + (rules.count > 1 ? u" are"_s : u" is"_s), rules.reason));
+    }
+}
+
 } // namespace
+
+QStringList StoredSettings::leftOutReport() const
+{
+    QStringList lines;
+    reportLeftOut(lines, siteRulesLeftOut, u"site"_s);
+    reportLeftOut(lines, appRulesLeftOut, u"app"_s);
+    return lines;
+}
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
 
