@@ -540,13 +540,15 @@ void TestStore::storedRulesBeyondTheLimitsAreLeftOut()
     QCOMPARE(domainsOf(exported->siteRules), domains);
     QCOMPARE(applicationsOf(exported->appRules), applications);
 
-    // An edit of something else writes the lists as they are used, once the file is kept aside.
-    QVERIFY(store.setDefaultBrowserId(u"firefox"_s));
+    // Any write, even of a link option, writes the lists as they are used, once the file is kept
+    // aside; the next edit keeps no further copy.
+    QVERIFY(store.linkHandling().setOption(u"drop-tracking"_s, true));
     const auto storedSites = SiteRule::decodeList(fixture.stored(u"siteRules"_s).toByteArray());
     const auto storedApps = AppRule::decodeList(fixture.stored(u"appRules"_s).toByteArray());
     QCOMPARE(domainsOf(storedSites.value_or(QList<SiteRule>())), domains);
     QCOMPARE(applicationsOf(storedApps.value_or(QList<AppRule>())), applications);
     QVERIFY(!SettingsFile(fixture.settings->fileName()).read().damaged);
+    QVERIFY(store.setDefaultBrowserId(u"firefox"_s));
     const QDir folder(fixture.dir.path());
     const QStringList copies = folder.entryList({u"corvane.conf.unreadable-*"_s}, QDir::Files);
     QCOMPARE(copies.size(), 1);

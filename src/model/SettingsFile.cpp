@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -332,11 +333,23 @@ Result<> SettingsFile::write(const QList<Value>& values) const
         if (text.size() > kMaximumSize)
             return Result<>::failure(m_path + u" is too large to be Corvane's settings"_s);
     }
-    const bool kept = storedIn(text, {}, m_path).damaged && keepUnreadableCopy(text);
+    const StoredSettings stored = storedIn(text, {}, m_path);
+    const bool kept = stored.damaged && keepUnreadableCopy(text);
+    // The rules left out of a list go once the text is kept: the list as it is used is written.
+    QList<Value> all = values;
+    const auto rewrite = [&](const QString& key, const auto& rules, const auto& leftOut,
+                             auto encode) {
+        const bool written = std::any_of(values.cbegin(), values.cend(),
+                                         [&](const Value& value) { return value.key == key; });
+        if (kept && rules && !leftOut.isEmpty() && !written)
+            all.append({key, QVariant(encode(*rules))});
+    };
+    rewrite(kAppKey, stored.appRules, stored.appRulesLeftOut, &AppRule::encodeList);
+    rewrite(kSiteKey, stored.siteRules, stored.siteRulesLeftOut, &SiteRule::encodeList);
     // Beside the file, which has to take the write anyway; not where reads make theirs, so that
     // a full temporary folder does not stop an edit.
     const QString nameTemplate = m_path + u".XXXXXX"_s;
-    std::optional<QByteArray> result = edited(text, values, nameTemplate);
+    std::optional<QByteArray> result = edited(text, all, nameTemplate);
     if (!result && kept) {
         // The settings library cannot read the text as a whole (a broken heading, bytes that are
         // no text) and reports every write over it as failed. It is kept aside: the edit makes a
@@ -345,7 +358,7 @@ Result<> SettingsFile::write(const QList<Value>& values) const
         const QVariantHash readable = readableValues(text);
         for (auto it = readable.cbegin(); it != readable.cend(); ++it)
             fresh.append({it.key(), it.value()});
-        result = edited(QByteArray(), fresh + values, nameTemplate);
+        result = edited(QByteArray(), fresh + all, nameTemplate);
     }
     if (!result)
         return Result<>::failure(u"cannot write in "_s + info.absolutePath());

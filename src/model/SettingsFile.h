@@ -44,7 +44,7 @@ struct StoredSettings {
 // not reach the disk is reported. Before the first write over a file that holds anything that
 // could not be read, a copy of it is kept beside it (corvane.conf.unreadable-DATE) and logged; a
 // text the settings library cannot read as a whole is then replaced by a fresh file of what could
-// be read of it.
+// be read of it, and a rule list that reads in part is written with the rules that read.
 //
 // Edits of the Store are read-modify-writes under lock() (a lock file beside the settings), so
 // programs writing at the same time never lose each other's edits.

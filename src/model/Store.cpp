@@ -126,8 +126,6 @@ void Store::takeInFile()
         stored.defaultBrowserId &&
         !RuleLimits::isUsableChoice({*stored.defaultBrowserId, stored.defaultBrowserProfile});
     m_fileDamaged = stored.damaged;
-    m_appRulesLeftOut = !stored.appRulesLeftOut.isEmpty();
-    m_siteRulesLeftOut = !stored.siteRulesLeftOut.isEmpty();
     // Once for each state of the file, not at each of its reads.
     if (QStringList report = stored.leftOutReport(); report != m_leftOutReport) {
         for (const QString& line : std::as_const(report))
@@ -223,11 +221,10 @@ Result<> Store::commit(const Edit& edit)
                            ? std::nullopt
                            : std::optional<QVariant>(m_defaultBrowserProfile)});
     }
-    // A list the file holds with rules left out is written as it is used, without them.
-    if (change->appRules || m_appRulesLeftOut)
+    if (change->appRules)
         values.append({QString::fromLatin1(SettingsFile::kAppRulesKey),
                        QVariant(AppRule::encodeList(m_appRules))});
-    if (change->siteRules || m_siteRulesLeftOut)
+    if (change->siteRules)
         values.append({QString::fromLatin1(SettingsFile::kSiteRulesKey),
                        QVariant(SiteRule::encodeList(m_siteRules))});
     if (const Result<> saved = m_file.write(values); !saved) {
@@ -236,8 +233,6 @@ Result<> Store::commit(const Edit& edit)
         return failed(saved.error());
     }
     m_storedDefaultUnusable = false;
-    m_appRulesLeftOut = false;
-    m_siteRulesLeftOut = false;
     return success();
 }
 

@@ -40,7 +40,7 @@ class Workspace;
 // saved before Corvane makes itself the default browser.
 // A rule the file holds past the bounds of one (RuleLimits) is left out with a line in the system
 // log, and the rest of its list is used; the next save writes the list without it, once the file
-// is kept aside (SettingsFile).
+// is kept aside (SettingsFile::write()).
 // Every edit is a read-modify-write of the settings file as it is at that moment, under the
 // file's lock (SettingsFile), so edits made at the same time by other programs are kept: the
 // Store first takes in what others wrote, then makes its change, publishes it and saves it at
@@ -197,10 +197,7 @@ private:
     bool m_fileDamaged = false;
     // Whether the default the file held when last read was past the bounds of one.
     bool m_storedDefaultUnusable = false;
-    // Whether each list the file held when last read had rules left out, which the next save
-    // writes without them; and what was logged of them last.
-    bool m_appRulesLeftOut = false;
-    bool m_siteRulesLeftOut = false;
+    // What was logged last of the rules the file holds past the bounds of one.
     QStringList m_leftOutReport;
     // How many edits are under way: more than one when a slot edits while an edit publishes.
     int m_commitDepth = 0;
