@@ -767,6 +767,11 @@ void TestCommandLine::check_data()
         << Sites{} << Apps{app(chat, u"a"_s), app(chat, u"a"_s)} << u"a"_s
         << u"overruled\tapp org.example.Chat\tapp rule 1 for the same app comes first and always "
            "wins\n"_s;
+    const SiteRule twice = site(u"example.com"_s, u"a"_s);
+    QTest::newRow("an earlier site rule alike in every field, its id too")
+        << Sites{twice, twice} << Apps{} << u"a"_s
+        << u"overruled\tsite example.com\tsite rule 1 for the same domain comes first and always "
+           "wins\n"_s;
     QTest::newRow("an earlier app rule covering the app")
         << Sites{} << Apps{app(u"org.example"_s, u"a"_s), app(chat, u"b"_s)} << u"a"_s
         << u"app-missing\tapp org.example\tno installed application has this ID; no link comes "

@@ -2,6 +2,7 @@
 #include "model/AppRule.h"
 #include "model/Browser.h"
 #include "model/JsonList.h"
+#include "model/RuleLimits.h"
 #include "model/SiteRule.h"
 
 #include <QJsonArray>
@@ -216,6 +217,11 @@ void TestRecords::plainFormReadsAsADocument()
     QCOMPARE(JsonList::readPlain(json, [](const JsonList::PlainObject&) { return true; }), plain);
     QCOMPARE(SiteRule::decodeList(json), JsonList::decodeDocument<SiteRule>(json));
     QCOMPARE(AppRule::decodeList(json), JsonList::decodeDocument<AppRule>(json));
+    // The rules left out too, and why.
+    QCOMPARE(SiteRule::readList(json),
+             JsonList::readDocument<SiteRule>(json, RuleLimits::kMaximumRules));
+    QCOMPARE(AppRule::readList(json),
+             JsonList::readDocument<AppRule>(json, RuleLimits::kMaximumRules));
 }
 
 void TestRecords::storedFieldsAreNotNormalised()

@@ -296,6 +296,23 @@ void TestRules::rulesThatCannotApply_data()
         << QList<AppRule>{AppRule(chat, u"Chat"_s, entry, u"firefox"_s),
                           AppRule(chat, u"Chat"_s, entry, u"chromium"_s)}
         << QStringList{u"Opens links in"_s, u"An earlier rule for this app wins"_s};
+    // Added twice (through an import, or the settings file): the second is marked as check
+    // lists it.
+    QTest::newRow("two app rules alike in every field")
+        << Kind::App << QList<SiteRule>{}
+        << QList<AppRule>{AppRule(chat, u"Chat"_s, entry, u"firefox"_s),
+                          AppRule(chat, u"Chat"_s, entry, u"firefox"_s)}
+        << QStringList{u"Opens links in"_s, u"An earlier rule for this app wins"_s};
+    const SiteRule site(u"example.com"_s, u"firefox"_s);
+    QTest::newRow("two site rules alike in every field")
+        << Kind::Site << QList<SiteRule>{site, site} << QList<AppRule>{}
+        << QStringList{u"Always opens in"_s, u"An earlier rule for this site wins"_s};
+    // Overruled, it never applies, whatever its browser.
+    QTest::newRow("app rule after one for the same app, its browser gone")
+        << Kind::App << QList<SiteRule>{}
+        << QList<AppRule>{AppRule(chat, u"Chat"_s, entry, u"firefox"_s),
+                          AppRule(chat, u"Chat"_s, entry, u"gone"_s)}
+        << QStringList{u"Opens links in"_s, u"An earlier rule for this app wins"_s};
     QTest::newRow("app rule for an app not installed")
         << Kind::App << QList<SiteRule>{}
         << QList<AppRule>{AppRule(u"org.example.Gone"_s, u"Gone"_s, u"/nowhere/gone.desktop"_s,

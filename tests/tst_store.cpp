@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "StderrCapture.h"
 #include "StoreFixture.h"
 
 #include "model/RuleLimits.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QSignalSpy>
@@ -39,6 +42,8 @@ private Q_SLOTS:
     void editsStayWithinTheLimits_data();
     void editsStayWithinTheLimits();
     void otherProgramsEditCountsTowardsTheLimit();
+    void storedRulesBeyondTheLimitsAreLeftOut_data();
+    void storedRulesBeyondTheLimitsAreLeftOut();
     void appRuleNameFromItsEntryIsFitted();
     void saveTooLargeToReadAgainIsRefused();
     void initialDefault_data();
@@ -422,6 +427,136 @@ void TestStore::otherProgramsEditCountsTowardsTheLimit()
     QCOMPARE(here.siteRules().size(), RuleLimits::kMaximumRules);
     QCOMPARE(here.siteRules().last().domain(), u"last.example"_s);
     QCOMPARE(fixture.open().siteRules().size(), RuleLimits::kMaximumRules);
+}
+
+// A settings file written by an older Corvane, or by hand, may hold rules past today's limits:
+// each such rule is left out with a line in the log (one per reason), the others are used in
+// their order, and the next edit writes the lists without the rules left out, once the file is
+// kept aside.
+void TestStore::storedRulesBeyondTheLimitsAreLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("sites");
+    QTest::addColumn<QByteArray>("apps");
+    QTest::addColumn<QStringList>("domains"); // the rules used
+    QTest::addColumn<QStringList>("applications");
+    QTest::addColumn<QStringList>("log");
+
+    const QString longDomain = QString(250, u'x') + u".example"_s;
+    const QString shown = QString(80, u'x') + u"…"_s;
+    const SiteRule first(u"first.example"_s, u"firefox"_s);
+    const SiteRule last(u"last.example"_s, u"firefox"_s);
+    QTest::newRow("a domain longer than a DNS name")
+        << SiteRule::encodeList({first, SiteRule(longDomain, u"firefox"_s), last}) << QByteArray()
+        << QStringList{u"first.example"_s, u"last.example"_s} << QStringList()
+        << QStringList{u"Corvane: the settings file's site rule 2 (%1) is left out: its domain is "
+                       u"not a site of at most 253 characters"_s.arg(shown)};
+
+    const QString chat = u"com.example.chat"_s;
+    const QString mail = u"org.example.Mail"_s;
+    QTest::newRow("a browser ID with a control character, a name with an escape")
+        << QByteArray()
+        << AppRule::encodeList({AppRule(u"org.example.Notes"_s, u"No\x1b[2Jtes"_s, {}, {}),
+                                AppRule(chat, u"Chat"_s, {}, u"firefox"_s),
+                                AppRule(mail, u"Mail"_s, {}, u"fire\x01fox"_s)})
+        << QStringList() << QStringList{chat}
+        << QStringList{u"Corvane: the settings file's app rule 1 (org.example.Notes) is left out: "
+                       u"its name is longer than 255 characters or has a control character"_s,
+                       u"Corvane: the settings file's app rule 3 (org.example.Mail) is left out: "
+                       u"its browser ID or profile is blank, too long or has a control character "
+                       u"(or the ID a \":\")"_s};
+
+    QList<SiteRule> tooMany;
+    QStringList kept;
+    for (qsizetype i = 0; i <= RuleLimits::kMaximumRules; ++i) {
+        tooMany.append(SiteRule(u"site%1.example"_s.arg(i), u"firefox"_s));
+        kept.append(tooMany.last().domain());
+    }
+    kept.removeLast();
+    QTest::newRow("one rule past the most a list holds")
+        << SiteRule::encodeList(tooMany) << QByteArray() << kept << QStringList()
+        << QStringList{u"Corvane: the settings file's site rule 10001 (site10000.example) is left "
+                       u"out: only the first 10000 are kept"_s};
+
+    // Any number of rules left out for one reason make one line.
+    QByteArray many = SiteRule::encodeList({first});
+    many.chop(1);
+    for (int i = 0; i < 5000; ++i)
+        many += R"(,{"domain":"a.example","browserID":"firefox"})";
+    many += R"(,"a.example",{"id":"x","domain":"b.example","browserID":"firefox"}])";
+    QTest::newRow("thousands of rules that are no rules")
+        << many << QByteArray() << QStringList{u"first.example"_s} << QStringList()
+        << QStringList{u"Corvane: the settings file's site rule 2 (a.example) and 4999 more are "
+                       u"left out: a member is missing or is not a string"_s,
+                       u"Corvane: the settings file's site rule 5002 is left out: it is not a "
+                       u"JSON object"_s,
+                       u"Corvane: the settings file's site rule 5003 (b.example) is left out: its "
+                       u"id is not a UUID"_s};
+}
+
+void TestStore::storedRulesBeyondTheLimitsAreLeftOut()
+{
+    QFETCH(QByteArray, sites);
+    QFETCH(QByteArray, apps);
+    QFETCH(QStringList, domains);
+    QFETCH(QStringList, applications);
+    QFETCH(QStringList, log);
+    StoreFixture fixture;
+    fixture.workspace.addBrowser(u"firefox"_s, u"Firefox"_s);
+    fixture.settings->setValue(u"defaultBrowserID"_s, u"firefox"_s);
+    if (!sites.isEmpty())
+        fixture.settings->setValue(u"siteRules"_s, sites);
+    if (!apps.isEmpty())
+        fixture.settings->setValue(u"appRules"_s, apps);
+    fixture.settings->sync();
+    QFile file(fixture.settings->fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    file.close();
+    const auto domainsOf = [](const QList<SiteRule>& rules) {
+        QStringList names;
+        for (const SiteRule& rule : rules)
+            names.append(rule.domain());
+        return names;
+    };
+    const auto applicationsOf = [](const QList<AppRule>& rules) {
+        QStringList names;
+        for (const AppRule& rule : rules)
+            names.append(rule.applicationId());
+        return names;
+    };
+
+    StderrCapture capture;
+    Store& store = fixture.open();
+    QCOMPARE(domainsOf(store.siteRules()), domains);
+    QCOMPARE(applicationsOf(store.appRules()), applications);
+    // Reading the file again logs nothing new; reading never writes.
+    store.reload();
+    QCOMPARE(QString::fromUtf8(capture.text()).split(u'\n', Qt::SkipEmptyParts), log);
+    QCOMPARE(fixture.stored(u"siteRules"_s).toByteArray(), sites);
+
+    // What the Store uses exports to a file that imports again.
+    const Result<RulesDocument> exported = RulesDocument::decode(store.exportRules().encode());
+    QVERIFY2(exported, qPrintable(exported.error()));
+    QCOMPARE(domainsOf(exported->siteRules), domains);
+    QCOMPARE(applicationsOf(exported->appRules), applications);
+
+    // Any write, even of a link option, writes the lists as they are used, once the file is kept
+    // aside; the next edit keeps no further copy.
+    QVERIFY(store.linkHandling().setOption(u"drop-tracking"_s, true));
+    const auto storedSites = SiteRule::decodeList(fixture.stored(u"siteRules"_s).toByteArray());
+    const auto storedApps = AppRule::decodeList(fixture.stored(u"appRules"_s).toByteArray());
+    QCOMPARE(domainsOf(storedSites.value_or(QList<SiteRule>())), domains);
+    QCOMPARE(applicationsOf(storedApps.value_or(QList<AppRule>())), applications);
+    QVERIFY(!SettingsFile(fixture.settings->fileName()).read().damaged);
+    QVERIFY(store.setDefaultBrowserId(u"firefox"_s));
+    const QDir folder(fixture.dir.path());
+    const QStringList copies = folder.entryList({u"corvane.conf.unreadable-*"_s}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QFile copy(folder.filePath(copies.first()));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), original);
+    const QList<SiteRule> used = store.siteRules();
+    QCOMPARE(fixture.open().siteRules(), used);
 }
 
 // A desktop entry's name may hold line breaks (its "\n" escape) and be of any length: the rule

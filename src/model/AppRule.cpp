@@ -29,19 +29,19 @@ QJsonObject AppRule::toJson() const
     return object;
 }
 
-std::optional<AppRule> AppRule::fromJson(const QJsonValue& value)
+Result<AppRule> AppRule::fromJson(const QJsonValue& value)
 {
     if (!value.isObject())
-        return std::nullopt;
+        return Result<AppRule>::failure(RuleLimits::notAnObject());
     return fromMembers(JsonList::JsonMembers(value.toObject()));
 }
 
-std::optional<AppRule> AppRule::fromPlain(const JsonList::PlainObject& object)
+Result<AppRule> AppRule::fromPlain(const JsonList::PlainObject& object)
 {
     return fromMembers(object);
 }
 
-template <typename Members> std::optional<AppRule> AppRule::fromMembers(const Members& members)
+template <typename Members> Result<AppRule> AppRule::fromMembers(const Members& members)
 {
     std::optional<QString> applicationId = members.string("bundleID"_L1);
     std::optional<QString> name = members.string("name"_L1);
@@ -49,12 +49,18 @@ template <typename Members> std::optional<AppRule> AppRule::fromMembers(const Me
     std::optional<QString> browserId = members.string("browserID"_L1);
     std::optional<QString> profile = JsonList::profileOf(members);
     if (!applicationId || !name || !path || !browserId || !profile)
-        return std::nullopt;
+        return Result<AppRule>::failure(RuleLimits::missingMember());
     // Within the bounds of every rule, as the window and an import make them.
-    if (!RuleLimits::isUsableApplicationId(*applicationId) ||
-        !RuleLimits::isPlainText(*name, RuleLimits::kMaximumNameLength) ||
-        !RuleLimits::isUsableChoice({*browserId, *profile}, true))
-        return std::nullopt;
+    if (!RuleLimits::isUsableApplicationId(*applicationId))
+        return Result<AppRule>::failure(
+            u"its application ID is empty, longer than %1 characters or has a control character"_s
+                .arg(RuleLimits::kMaximumIdLength));
+    if (!RuleLimits::isPlainText(*name, RuleLimits::kMaximumNameLength))
+        return Result<AppRule>::failure(
+            u"its name is longer than %1 characters or has a control character"_s.arg(
+                RuleLimits::kMaximumNameLength));
+    if (!RuleLimits::isUsableChoice({*browserId, *profile}, true))
+        return Result<AppRule>::failure(RuleLimits::unusableChoice());
     return AppRule(std::move(*applicationId), std::move(*name), std::move(*path),
                    std::move(*browserId), std::move(*profile));
 }
@@ -64,12 +70,14 @@ QByteArray AppRule::encodeList(const QList<AppRule>& rules)
     return JsonList::encode(rules);
 }
 
+std::optional<JsonList::Reading<AppRule>> AppRule::readList(const QByteArray& json)
+{
+    return JsonList::read<AppRule>(json, RuleLimits::kMaximumRules);
+}
+
 std::optional<QList<AppRule>> AppRule::decodeList(const QByteArray& json)
 {
-    std::optional<QList<AppRule>> rules = JsonList::decode<AppRule>(json);
-    if (rules && rules->size() > RuleLimits::kMaximumRules)
-        return std::nullopt;
-    return rules;
+    return JsonList::wholeList(readList(json));
 }
 
 size_t qHash(const AppRule& rule, size_t seed) noexcept

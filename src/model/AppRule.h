@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/JsonList.h"
+#include "workspace/Result.h"
+
 #include <QByteArray>
 #include <QHashFunctions>
 #include <QJsonObject>
@@ -8,10 +11,6 @@
 #include <QString>
 
 #include <optional>
-
-namespace JsonList {
-class PlainObject;
-} // namespace JsonList
 
 // Links clicked in one source application open in one browser.
 class AppRule final {
@@ -38,20 +37,25 @@ public:
     // "profile", a string, only when there is one.
     QJsonObject toJson() const;
     // Strict reading: every member but "profile" must be present, and each a string, the ID,
-    // name and browser within RuleLimits; other members are ignored.
-    static std::optional<AppRule> fromJson(const QJsonValue& value);
+    // name and browser within RuleLimits; other members are ignored. Else why not.
+    static Result<AppRule> fromJson(const QJsonValue& value);
     // The same of an object of a list in the plain form.
-    static std::optional<AppRule> fromPlain(const JsonList::PlainObject& object);
+    static Result<AppRule> fromPlain(const JsonList::PlainObject& object);
+    // What names a rule in a list that reads only in part.
+    static constexpr QLatin1StringView kNameMember{"bundleID"};
 
-    // A whole list as one compact JSON array, and back. One bad element, or more than
+    // A whole list as one compact JSON array, and back: readList() keeps the rules that read, at
+    // most RuleLimits::kMaximumRules (the first ones), and counts the others by reason (nothing
+    // when the text is no JSON array); with decodeList() one bad element, or more than
     // RuleLimits::kMaximumRules, fails the whole list.
     static QByteArray encodeList(const QList<AppRule>& rules);
+    static std::optional<JsonList::Reading<AppRule>> readList(const QByteArray& json);
     static std::optional<QList<AppRule>> decodeList(const QByteArray& json);
 
     friend bool operator==(const AppRule&, const AppRule&) = default;
 
 private:
-    template <typename Members> static std::optional<AppRule> fromMembers(const Members& members);
+    template <typename Members> static Result<AppRule> fromMembers(const Members& members);
 
     QString m_applicationId;
     QString m_name;

@@ -147,19 +147,18 @@ std::optional<RuleProblem> RuleCheck::appProblem(const AppRule& rule, qsizetype 
     return std::nullopt;
 }
 
-std::optional<RuleProblem> RuleCheck::of(const SiteRule& rule)
+std::optional<RuleProblem> RuleCheck::of(const SiteRule& rule, qsizetype index)
 {
-    // Site rules have ids of their own: the rule is the first for its domain or a later one.
+    // The first rule for its domain decides; a later one never does.
     const qsizetype first = m_store.routing().firstSiteRule(rule.domain());
-    const bool decides = first < 0 || m_store.siteRules().at(first).id() == rule.id();
-    return siteProblem(rule, decides ? -1 : first);
+    return siteProblem(rule, first < 0 || first == index ? -1 : first);
 }
 
-std::optional<RuleProblem> RuleCheck::of(const AppRule& rule)
+std::optional<RuleProblem> RuleCheck::of(const AppRule& rule, qsizetype index)
 {
+    // The first rule for its app, or for one that covers it, decides.
     const qsizetype first = m_store.routing().firstAppRule(rule.applicationId());
-    const bool decides = first < 0 || m_store.appRules().at(first) == rule;
-    return appProblem(rule, decides ? -1 : first);
+    return appProblem(rule, first < 0 || first == index ? -1 : first);
 }
 
 QList<RuleProblem> RuleCheck::all()
@@ -177,16 +176,12 @@ QList<RuleProblem> RuleCheck::all()
     }
     const QList<SiteRule>& siteRules = m_store.siteRules();
     for (qsizetype i = 0; i < siteRules.size(); ++i) {
-        const qsizetype first = routing.firstSiteRule(siteRules.at(i).domain());
-        if (std::optional<RuleProblem> problem =
-                siteProblem(siteRules.at(i), first == i ? -1 : first))
+        if (std::optional<RuleProblem> problem = of(siteRules.at(i), i))
             problems.append(*problem);
     }
     const QList<AppRule>& appRules = m_store.appRules();
     for (qsizetype i = 0; i < appRules.size(); ++i) {
-        const qsizetype first = routing.firstAppRule(appRules.at(i).applicationId());
-        if (std::optional<RuleProblem> problem =
-                appProblem(appRules.at(i), first == i ? -1 : first))
+        if (std::optional<RuleProblem> problem = of(appRules.at(i), i))
             problems.append(*problem);
     }
     return problems;

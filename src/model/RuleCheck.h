@@ -47,12 +47,13 @@ class RuleCheck final {
 public:
     explicit RuleCheck(const Store& store);
 
-    // The problem of one rule of the Store, if any. An overruled rule has only that one; else its
-    // browser, then its profile, then (an app rule) its app is looked at.
-    std::optional<RuleProblem> of(const SiteRule& rule);
-    std::optional<RuleProblem> of(const AppRule& rule);
+    // The problem of one rule of the Store, the one at `index` in its list, if any: of two rules
+    // alike in every field, only the place tells the one that decides. An overruled rule has only
+    // that one; else its browser, then its profile, then (an app rule) its app is looked at.
+    std::optional<RuleProblem> of(const SiteRule& rule, qsizetype index);
+    std::optional<RuleProblem> of(const AppRule& rule, qsizetype index);
     // Every problem, in the order: the default browser, the site rules, the app rules, each list
-    // in its own order. Of two app rules alike in every field, the later is overruled.
+    // in its own order. Of two rules alike in every field, the later is overruled.
     QList<RuleProblem> all();
 
 private:

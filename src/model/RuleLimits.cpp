@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace RuleLimits {
 
 namespace {
@@ -39,6 +41,22 @@ std::optional<BrowserChoice> choiceOf(const QString& text, bool mayBeNone)
     if ((text.contains(u':') && choice.profile.isEmpty()) || !isUsableChoice(choice, mayBeNone))
         return std::nullopt;
     return choice;
+}
+
+QString notAnObject()
+{
+    return u"it is not a JSON object"_s;
+}
+
+QString missingMember()
+{
+    return u"a member is missing or is not a string"_s;
+}
+
+QString unusableChoice()
+{
+    return u"its browser ID or profile is blank, too long or has a control character (or the ID "
+           u"a \":\")"_s;
 }
 
 bool isUsableApplicationId(QStringView id)

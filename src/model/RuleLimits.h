@@ -32,6 +32,11 @@ bool isUsableChoice(const BrowserChoice& choice, bool mayBeNone = false);
 // `text` read as "BROWSER-ID" or "BROWSER-ID:PROFILE" (BrowserChoice), when it is a usable choice:
 // "BROWSER-ID:" names an empty profile and is none.
 std::optional<BrowserChoice> choiceOf(const QString& text, bool mayBeNone = false);
+// Why a stored rule does not read, for what the kinds of rule share: an element that is no JSON
+// object, a member missing or not a string, a browser that isUsableChoice() refuses.
+QString notAnObject();
+QString missingMember();
+QString unusableChoice();
 // An app rule's application ID: plain and not empty.
 bool isUsableApplicationId(QStringView id);
 // A display name made fit for a rule: control characters become spaces, runs of white space

@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -60,16 +61,22 @@ StoredSettings storedFrom(const QVariantHash& values)
         !RuleLimits::isUsableChoice({*stored.defaultBrowserId, stored.defaultBrowserProfile}))
         stored.damaged = true;
 
-    const auto list = [&](const QString& key, auto& rules, auto decode) {
+    // A rule past the bounds of one (written by an older Corvane, or by hand) leaves the others
+    // of its list as they are.
+    const auto list = [&](const QString& key, auto& rules, auto& leftOut, auto read) {
         const auto found = values.constFind(key);
         if (found == values.cend())
             return;
-        if (found->metaType().id() == QMetaType::QByteArray)
-            rules = decode(found->toByteArray());
-        stored.damaged |= !rules;
+        if (found->metaType().id() == QMetaType::QByteArray) {
+            if (auto reading = read(found->toByteArray())) {
+                rules = std::move(reading->items);
+                leftOut = std::move(reading->leftOut);
+            }
+        }
+        stored.damaged |= !rules || !leftOut.isEmpty();
     };
-    list(kAppKey, stored.appRules, &AppRule::decodeList);
-    list(kSiteKey, stored.siteRules, &SiteRule::decodeList);
+    list(kAppKey, stored.appRules, stored.appRulesLeftOut, &AppRule::readList);
+    list(kSiteKey, stored.siteRules, stored.siteRulesLeftOut, &SiteRule::readList);
     return stored;
 }
 
@@ -216,7 +223,37 @@ QVariantHash readableValues(const QByteArray& text)
     return valuesOf(settings, settings.allKeys());
 }
 
+// The log lines of `leftOut`, rules of one kind (`kind`: "site" or "app").
+void reportLeftOut(QStringList& lines, const QList<JsonList::LeftOut>& leftOut, const QString& kind)
+{
+    // A name of any length could be stored; a few words of it say which rule it is.
+    constexpr qsizetype kShownName = 80;
+    for (const JsonList::LeftOut& rules : leftOut) {
+        QString which = u"%1 rule %2"_s.arg(kind).arg(rules.first);
+        if (!rules.firstName.isEmpty()) {
+            QString name = rules.firstName;
+            if (name.size() > kShownName) {
+                name.truncate(kShownName - (name.at(kShownName - 1).isHighSurrogate() ? 1 : 0));
+                name += u'…';
+            }
+            which += u" ("_s + name + u')';
+        }
+        if (rules.count > 1)
+            which += u" and %1 more"_s.arg(rules.count - 1);
+        lines.append(u"Corvane: the settings file's %1 left out: %2"_s.arg(
+            which + (rules.count > 1 ? u" are"_s : u" is"_s), rules.reason));
+    }
+}
+
 } // namespace
+
+QStringList StoredSettings::leftOutReport() const
+{
+    QStringList lines;
+    reportLeftOut(lines, siteRulesLeftOut, u"site"_s);
+    reportLeftOut(lines, appRulesLeftOut, u"app"_s);
+    return lines;
+}
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
 
@@ -296,11 +333,23 @@ Result<> SettingsFile::write(const QList<Value>& values) const
         if (text.size() > kMaximumSize)
             return Result<>::failure(m_path + u" is too large to be Corvane's settings"_s);
     }
-    const bool kept = storedIn(text, {}, m_path).damaged && keepUnreadableCopy(text);
+    const StoredSettings stored = storedIn(text, {}, m_path);
+    const bool kept = stored.damaged && keepUnreadableCopy(text);
+    // The rules left out of a list go once the text is kept: the list as it is used is written.
+    QList<Value> all = values;
+    const auto rewrite = [&](const QString& key, const auto& rules, const auto& leftOut,
+                             auto encode) {
+        const bool written = std::any_of(values.cbegin(), values.cend(),
+                                         [&](const Value& value) { return value.key == key; });
+        if (kept && rules && !leftOut.isEmpty() && !written)
+            all.append({key, QVariant(encode(*rules))});
+    };
+    rewrite(kAppKey, stored.appRules, stored.appRulesLeftOut, &AppRule::encodeList);
+    rewrite(kSiteKey, stored.siteRules, stored.siteRulesLeftOut, &SiteRule::encodeList);
     // Beside the file, which has to take the write anyway; not where reads make theirs, so that
     // a full temporary folder does not stop an edit.
     const QString nameTemplate = m_path + u".XXXXXX"_s;
-    std::optional<QByteArray> result = edited(text, values, nameTemplate);
+    std::optional<QByteArray> result = edited(text, all, nameTemplate);
     if (!result && kept) {
         // The settings library cannot read the text as a whole (a broken heading, bytes that are
         // no text) and reports every write over it as failed. It is kept aside: the edit makes a
@@ -309,7 +358,7 @@ Result<> SettingsFile::write(const QList<Value>& values) const
         const QVariantHash readable = readableValues(text);
         for (auto it = readable.cbegin(); it != readable.cend(); ++it)
             fresh.append({it.key(), it.value()});
-        result = edited(QByteArray(), fresh + values, nameTemplate);
+        result = edited(QByteArray(), fresh + all, nameTemplate);
     }
     if (!result)
         return Result<>::failure(u"cannot write in "_s + info.absolutePath());

@@ -20,15 +20,22 @@ struct StoredSettings {
     std::optional<QString> defaultBrowserId;
     // The default browser's profile; empty for none.
     QString defaultBrowserProfile;
-    // Nothing when the list is absent or could not be read.
+    // Nothing when the list is absent or could not be read. A list that reads in part holds the
+    // rules that read, and the others are counted by reason in its leftOut list.
     std::optional<QList<AppRule>> appRules;
     std::optional<QList<SiteRule>> siteRules;
+    QList<JsonList::LeftOut> appRulesLeftOut;
+    QList<JsonList::LeftOut> siteRulesLeftOut;
     // The values the file holds of the other keys read() was asked for.
     QVariantHash others;
     // Something in the file could not be read: a key of the wrong type, a list that does not
-    // decode, a default browser past the bounds of one (RuleLimits), a line the settings reader
-    // swallowed or a key that stands twice.
+    // decode, a rule left out of one, a default browser past the bounds of one (RuleLimits), a
+    // line the settings reader swallowed or a key that stands twice.
     bool damaged = false;
+
+    // One line for the system log for each reason rules of a list were left out, naming the first
+    // such rule and counting the others.
+    QStringList leftOutReport() const;
 };
 
 // Corvane's settings file (corvane.conf, in QSettings' INI form). Reading never writes. Writing
@@ -37,7 +44,7 @@ struct StoredSettings {
 // not reach the disk is reported. Before the first write over a file that holds anything that
 // could not be read, a copy of it is kept beside it (corvane.conf.unreadable-DATE) and logged; a
 // text the settings library cannot read as a whole is then replaced by a fresh file of what could
-// be read of it.
+// be read of it, and a rule list that reads in part is written with the rules that read.
 //
 // Edits of the Store are read-modify-writes under lock() (a lock file beside the settings), so
 // programs writing at the same time never lose each other's edits.

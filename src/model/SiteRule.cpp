@@ -106,31 +106,36 @@ QJsonObject SiteRule::toJson() const
     return object;
 }
 
-std::optional<SiteRule> SiteRule::fromJson(const QJsonValue& value)
+Result<SiteRule> SiteRule::fromJson(const QJsonValue& value)
 {
     if (!value.isObject())
-        return std::nullopt;
+        return Result<SiteRule>::failure(RuleLimits::notAnObject());
     return fromMembers(JsonList::JsonMembers(value.toObject()));
 }
 
-std::optional<SiteRule> SiteRule::fromPlain(const JsonList::PlainObject& object)
+Result<SiteRule> SiteRule::fromPlain(const JsonList::PlainObject& object)
 {
     return fromMembers(object);
 }
 
-template <typename Members> std::optional<SiteRule> SiteRule::fromMembers(const Members& members)
+template <typename Members> Result<SiteRule> SiteRule::fromMembers(const Members& members)
 {
     const std::optional<QString> id = members.string("id"_L1);
     std::optional<QString> domain = members.string("domain"_L1);
     std::optional<QString> browserId = members.string("browserID"_L1);
     std::optional<QString> profile = JsonList::profileOf(members);
     if (!id || !domain || !browserId || !profile)
-        return std::nullopt;
+        return Result<SiteRule>::failure(RuleLimits::missingMember());
     const std::optional<QUuid> uuid = hyphenatedUuid(*id);
+    if (!uuid)
+        return Result<SiteRule>::failure(u"its id is not a UUID"_s);
     // Within the bounds of every rule, as the window and an import make them: a hand-edited
-    // domain must still be a site.
-    if (!uuid || !normalize(*domain) || !RuleLimits::isUsableChoice({*browserId, *profile}))
-        return std::nullopt;
+    // domain must still be a site, and no longer than one.
+    if (!RuleLimits::isPlainText(*domain, RuleLimits::kMaximumDomainLength) || !normalize(*domain))
+        return Result<SiteRule>::failure(u"its domain is not a site of at most %1 characters"_s.arg(
+            RuleLimits::kMaximumDomainLength));
+    if (!RuleLimits::isUsableChoice({*browserId, *profile}))
+        return Result<SiteRule>::failure(RuleLimits::unusableChoice());
     return SiteRule(*uuid, std::move(*domain), std::move(*browserId), std::move(*profile));
 }
 
@@ -139,12 +144,14 @@ QByteArray SiteRule::encodeList(const QList<SiteRule>& rules)
     return JsonList::encode(rules);
 }
 
+std::optional<JsonList::Reading<SiteRule>> SiteRule::readList(const QByteArray& json)
+{
+    return JsonList::read<SiteRule>(json, RuleLimits::kMaximumRules);
+}
+
 std::optional<QList<SiteRule>> SiteRule::decodeList(const QByteArray& json)
 {
-    std::optional<QList<SiteRule>> rules = JsonList::decode<SiteRule>(json);
-    if (rules && rules->size() > RuleLimits::kMaximumRules)
-        return std::nullopt;
-    return rules;
+    return JsonList::wholeList(readList(json));
 }
 
 size_t qHash(const SiteRule& rule, size_t seed) noexcept

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/JsonList.h"
+#include "workspace/Result.h"
+
 #include <QByteArray>
 #include <QHashFunctions>
 #include <QJsonObject>
@@ -9,10 +12,6 @@
 #include <QUuid>
 
 #include <optional>
-
-namespace JsonList {
-class PlainObject;
-} // namespace JsonList
 
 // Links to one domain and all of its subdomains open in one browser.
 class SiteRule final {
@@ -42,19 +41,25 @@ public:
     // "profile" only when there is one.
     QJsonObject toJson() const;
     // Strict reading: every member but "profile" present, each a string, "id" a hyphenated UUID
-    // in either case, a domain that is a site and a browser within RuleLimits.
-    static std::optional<SiteRule> fromJson(const QJsonValue& value);
+    // in either case, a domain within RuleLimits that is a site and a browser within RuleLimits;
+    // else why not.
+    static Result<SiteRule> fromJson(const QJsonValue& value);
     // The same of an object of a list in the plain form.
-    static std::optional<SiteRule> fromPlain(const JsonList::PlainObject& object);
+    static Result<SiteRule> fromPlain(const JsonList::PlainObject& object);
+    // What names a rule in a list that reads only in part.
+    static constexpr QLatin1StringView kNameMember{"domain"};
 
     static QByteArray encodeList(const QList<SiteRule>& rules);
-    // Nothing too for more than RuleLimits::kMaximumRules rules.
+    // The rules of a stored list that read, at most RuleLimits::kMaximumRules (the first ones),
+    // and the others by reason; nothing when the text is no JSON array.
+    static std::optional<JsonList::Reading<SiteRule>> readList(const QByteArray& json);
+    // The list only when every element reads and it holds at most RuleLimits::kMaximumRules.
     static std::optional<QList<SiteRule>> decodeList(const QByteArray& json);
 
     friend bool operator==(const SiteRule&, const SiteRule&) = default;
 
 private:
-    template <typename Members> static std::optional<SiteRule> fromMembers(const Members& members);
+    template <typename Members> static Result<SiteRule> fromMembers(const Members& members);
 
     QUuid m_id;
     QString m_domain;

@@ -126,6 +126,12 @@ void Store::takeInFile()
         stored.defaultBrowserId &&
         !RuleLimits::isUsableChoice({*stored.defaultBrowserId, stored.defaultBrowserProfile});
     m_fileDamaged = stored.damaged;
+    // Once for each state of the file, not at each of its reads.
+    if (QStringList report = stored.leftOutReport(); report != m_leftOutReport) {
+        for (const QString& line : std::as_const(report))
+            SystemLog::write(line);
+        m_leftOutReport = std::move(report);
+    }
     m_linkHandling.takeIn(stored.others);
     Change change;
     const QList<AppRule> appRules = stored.appRules.value_or(QList<AppRule>());

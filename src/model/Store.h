@@ -18,6 +18,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -37,6 +38,9 @@ class Workspace;
 // stored, is saved at once (its key only, in a file that reads), so that the next start keeps it
 // even once Corvane is the system's default; where it cannot be saved it is kept in memory, and
 // saved before Corvane makes itself the default browser.
+// A rule the file holds past the bounds of one (RuleLimits) is left out with a line in the system
+// log, and the rest of its list is used; the next save writes the list without it, once the file
+// is kept aside (SettingsFile::write()).
 // Every edit is a read-modify-write of the settings file as it is at that moment, under the
 // file's lock (SettingsFile), so edits made at the same time by other programs are kept: the
 // Store first takes in what others wrote, then makes its change, publishes it and saves it at
@@ -193,6 +197,8 @@ private:
     bool m_fileDamaged = false;
     // Whether the default the file held when last read was past the bounds of one.
     bool m_storedDefaultUnusable = false;
+    // What was logged last of the rules the file holds past the bounds of one.
+    QStringList m_leftOutReport;
     // How many edits are under way: more than one when a slot edits while an edit publishes.
     int m_commitDepth = 0;
     QFileSystemWatcher* m_watcher = nullptr;

@@ -21,19 +21,20 @@ QLabel* iconOf(const Store& store, const AppRule& rule)
 
 } // namespace
 
-AppRuleRow::AppRuleRow(Store& store, const AppRule& rule, QWidget* parent)
-    : RuleRowFrame(store, iconOf(store, rule), Qt::ElideRight, tr("Opens links in"),
+AppRuleRow::AppRuleRow(Store& store, const AppRule& rule, qsizetype index, QWidget* parent)
+    : RuleRowFrame(store, index, iconOf(store, rule), Qt::ElideRight, tr("Opens links in"),
                    tr("Before opening its links,"), tr("Browser not found, using default"), parent),
       m_rule(rule)
 {
     showRule(m_rule.name());
 }
 
-void AppRuleRow::setRule(const AppRule& rule)
+void AppRuleRow::setRule(const AppRule& rule, qsizetype index)
 {
-    if (rule == m_rule)
+    if (rule == m_rule && index == m_index)
         return;
     m_rule = rule;
+    m_index = index;
     showRule(m_rule.name());
 }
 
@@ -55,5 +56,5 @@ void AppRuleRow::removeRule()
 
 std::optional<RuleProblem> AppRuleRow::ruleProblem() const
 {
-    return RuleCheck(m_store).of(m_rule);
+    return RuleCheck(m_store).of(m_rule, m_index);
 }

@@ -12,11 +12,13 @@ class AppRuleRow final : public RuleRowFrame {
     Q_OBJECT
 
 public:
-    AppRuleRow(Store& store, const AppRule& rule, QWidget* parent = nullptr);
+    // `index` is the rule's place in its list of the Store.
+    AppRuleRow(Store& store, const AppRule& rule, qsizetype index, QWidget* parent = nullptr);
 
     const AppRule& rule() const { return m_rule; }
-    // Shows another state of the same rule (a new browser); nothing happens when it is the same.
-    void setRule(const AppRule& rule);
+    // Shows another state of the same rule (a new browser, another place in the list); nothing
+    // happens when it is the same.
+    void setRule(const AppRule& rule, qsizetype index);
 
 private:
     QString ruleBrowserId() const override;

@@ -20,9 +20,11 @@ AppRulesSection::AppRulesSection(Store& store, QWidget* parent)
                              tr("Add an app, like Slack, and choose where its links open."))),
       m_list(new RowList(
           kDividerInset,
-          [this](int i) -> QWidget* { return new AppRuleRow(m_store, m_store.appRules().at(i)); },
+          [this](int i) -> QWidget* {
+              return new AppRuleRow(m_store, m_store.appRules().at(i), i);
+          },
           [this](QWidget* row, int i) {
-              static_cast<AppRuleRow*>(row)->setRule(m_store.appRules().at(i));
+              static_cast<AppRuleRow*>(row)->setRule(m_store.appRules().at(i), i);
           })),
       m_card(new Card(m_empty))
 {

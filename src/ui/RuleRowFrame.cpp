@@ -17,11 +17,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-RuleRowFrame::RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode titleElision,
-                           const QString& found, const QString& asking, const QString& missing,
-                           QWidget* parent)
-    : QWidget(parent), m_store(store), m_found(found), m_asking(asking), m_missing(missing),
-      m_picker(new BrowserPicker(store)), m_remove(new RemoveButton),
+RuleRowFrame::RuleRowFrame(Store& store, qsizetype index, QWidget* badge,
+                           Qt::TextElideMode titleElision, const QString& found,
+                           const QString& asking, const QString& missing, QWidget* parent)
+    : QWidget(parent), m_store(store), m_index(index), m_found(found), m_asking(asking),
+      m_missing(missing), m_picker(new BrowserPicker(store)), m_remove(new RemoveButton),
       m_title(new ElidedLabel(Fonts::ui(13, QFont::Medium), Palette::ink(), nullptr, titleElision)),
       m_subtitle(new ElidedLabel(Fonts::ui(11), Palette::muted(), nullptr, Qt::ElideRight))
 {
@@ -72,15 +72,14 @@ void RuleRowFrame::showRule(const QString& title)
 
 void RuleRowFrame::showSubtitle()
 {
+    // What `corvane check` says of the rule comes first: an overruled rule never applies,
+    // whatever its browser.
     const QString choice = ruleBrowserId();
-    if (!BrowserPicker::isUsable(m_store, choice)) {
-        m_subtitle->setText(m_missing);
-        return;
-    }
     const std::optional<RuleProblem> problem = ruleProblem();
-    m_subtitle->setText(problem                      ? problemText(*problem)
-                        : choice == Routing::askId() ? m_asking
-                                                     : m_found);
+    m_subtitle->setText(problem                                     ? problemText(*problem)
+                        : !BrowserPicker::isUsable(m_store, choice) ? m_missing
+                        : choice == Routing::askId()                ? m_asking
+                                                                    : m_found);
 }
 
 QString RuleRowFrame::problemText(const RuleProblem& problem) const

@@ -32,9 +32,11 @@ public:
 
 protected:
     // `found`, `asking` and `missing` are the subtitles for an installed browser, for asking
-    // each time and for a missing browser: each reads on into the picker's name.
-    RuleRowFrame(Store& store, QWidget* badge, Qt::TextElideMode titleElision, const QString& found,
-                 const QString& asking, const QString& missing, QWidget* parent);
+    // each time and for a missing browser: each reads on into the picker's name. `index` is the
+    // rule's place in its list of the Store.
+    RuleRowFrame(Store& store, qsizetype index, QWidget* badge, Qt::TextElideMode titleElision,
+                 const QString& found, const QString& asking, const QString& missing,
+                 QWidget* parent);
 
     // The rule as the row shows it; its browser as a BrowserChoice text (BROWSER-ID or
     // BROWSER-ID:PROFILE), the picker's value.
@@ -51,6 +53,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
     Store& m_store;
+    // The rule's place in its list: of two rules alike in every field, the later one is overruled.
+    qsizetype m_index;
 
 private:
     void showSubtitle();

@@ -20,19 +20,20 @@ SymbolView* globeBadge()
 
 } // namespace
 
-SiteRuleRow::SiteRuleRow(Store& store, const SiteRule& rule, QWidget* parent)
-    : RuleRowFrame(store, globeBadge(), Qt::ElideMiddle, tr("Always opens in"),
+SiteRuleRow::SiteRuleRow(Store& store, const SiteRule& rule, qsizetype index, QWidget* parent)
+    : RuleRowFrame(store, index, globeBadge(), Qt::ElideMiddle, tr("Always opens in"),
                    tr("Before opening,"), tr("Browser not found, using other rules"), parent),
       m_rule(rule)
 {
     showRule(m_rule.domain());
 }
 
-void SiteRuleRow::setRule(const SiteRule& rule)
+void SiteRuleRow::setRule(const SiteRule& rule, qsizetype index)
 {
-    if (rule == m_rule)
+    if (rule == m_rule && index == m_index)
         return;
     m_rule = rule;
+    m_index = index;
     showRule(m_rule.domain());
 }
 
@@ -54,5 +55,5 @@ void SiteRuleRow::removeRule()
 
 std::optional<RuleProblem> SiteRuleRow::ruleProblem() const
 {
-    return RuleCheck(m_store).of(m_rule);
+    return RuleCheck(m_store).of(m_rule, m_index);
 }

@@ -12,11 +12,13 @@ class SiteRuleRow final : public RuleRowFrame {
     Q_OBJECT
 
 public:
-    SiteRuleRow(Store& store, const SiteRule& rule, QWidget* parent = nullptr);
+    // `index` is the rule's place in its list of the Store.
+    SiteRuleRow(Store& store, const SiteRule& rule, qsizetype index, QWidget* parent = nullptr);
 
     const SiteRule& rule() const { return m_rule; }
-    // Shows another state of the same rule; nothing happens when it is the same.
-    void setRule(const SiteRule& rule);
+    // Shows another state of the same rule (a new browser, another place in the list); nothing
+    // happens when it is the same.
+    void setRule(const SiteRule& rule, qsizetype index);
 
 private:
     QString ruleBrowserId() const override;

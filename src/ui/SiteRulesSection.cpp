@@ -23,9 +23,11 @@ SiteRulesSection::SiteRulesSection(Store& store, QWidget* parent)
                                  .arg(SiteExamples::domain()))),
       m_list(new RowList(
           kDividerInset,
-          [this](int i) -> QWidget* { return new SiteRuleRow(m_store, m_store.siteRules().at(i)); },
+          [this](int i) -> QWidget* {
+              return new SiteRuleRow(m_store, m_store.siteRules().at(i), i);
+          },
           [this](QWidget* row, int i) {
-              static_cast<SiteRuleRow*>(row)->setRule(m_store.siteRules().at(i));
+              static_cast<SiteRuleRow*>(row)->setRule(m_store.siteRules().at(i), i);
           })),
       m_card(new Card(m_empty))
 {
