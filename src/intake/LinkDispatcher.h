@@ -30,9 +30,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcLinkSource)
 // which must stay free to answer the next caller at once.
 //
 // On a thread of its own, one request after the other, it names the application each request
-// came from (which may mean indexing the installed entries) and, until the Store exists or when
-// the installed applications change, asks the workspace about browsers; a request with neither
-// to do, and none before it on that thread, skips it. On the main thread it
+// came from (which may mean indexing the installed entries) and, until the Store exists (once:
+// the requests behind the first answer wait for it) or when the installed applications change,
+// asks the workspace about browsers; a request with neither to do, and none before it on that
+// thread, skips it. On the main thread it
 // then routes each link with the Store as it is at that moment and hands it to the workspace:
 // at most kInFlight launches at a time, and kTurn links of a request before the next request's
 // turn, so a huge request never keeps a later click waiting for long. Links of one request, and
