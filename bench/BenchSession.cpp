@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchSession.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -25,6 +26,10 @@ BenchSession::~BenchSession()
 
 QString BenchSession::application() const
 {
+    // Another build's corvane is measured with its own corvane-app beside it: the one it becomes
+    // and the one the bus starts.
+    if (m_forwarder != QStringLiteral(CORVANE_PROGRAM))
+        return QFileInfo(m_forwarder).absolutePath() + u"/corvane-app"_s;
     return QStringLiteral(CORVANE_APP_PROGRAM);
 }
 

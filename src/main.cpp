@@ -152,13 +152,20 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
     LightAppearance::install(app);
     Translations::install(app);
     FreedesktopWorkspace workspace;
-    // Made on the first link, window or command, not at start.
+    // Made on the first link, window or command, not at start (but by an instance the bus
+    // started for a request: see LinkService below).
     StoreOwner stores(workspace);
     // Command lines that cannot reach this instance (another bus, ssh, cron) write the file too.
     stores.setFollowsSettingsFile(true);
 
     TrayHost host(stores, Updater::shared());
-    LinkService links(workspace, stores);
+    // Watching before the browsers are first read, so no change goes unseen.
+    DesktopChangeMonitor changes;
+    // Started by the bus for a request: the Store its links need is made meanwhile, off this
+    // thread, rather than once they are here.
+    LinkService links(workspace, stores,
+                      checkForWindow ? LinkDispatcher::Start::WarmUp
+                                     : LinkDispatcher::Start::MakeStore);
     LinkSocket linkSocket(links);
     // The tray (X11 or Wayland objects, its menu, the update service) waits until the first
     // request is served: the caller is not kept waiting for it.
@@ -174,7 +181,6 @@ int runInstance(int& argc, char** argv, bool checkForWindow)
     };
     QObject::connect(&links, &LinkService::linksRouting, &shell, shellSoon);
     QObject::connect(&links, &LinkService::activationRequested, &shell, shellSoon);
-    DesktopChangeMonitor changes;
     QObject::connect(&changes, &DesktopChangeMonitor::changed, &links, &LinkService::refreshStore);
     // Links being routed make the shell take the choices that rules ask for; not as they arrive:
     // made then, the Store would read the browsers on this thread while the dispatcher reads them

@@ -113,7 +113,9 @@ template <typename Call> auto forwardFromThread(const Call& call)
 struct ServiceFixture {
     enum class Rules { AppRule, NoAppRule, NoStoreYet };
 
-    explicit ServiceFixture(Rules rules = Rules::AppRule)
+    explicit ServiceFixture(Rules rules = Rules::AppRule,
+                            LinkDispatcher::Start start = LinkDispatcher::Start::WarmUp)
+        : service(base.workspace, owner, start)
     {
         base.workspace.addBrowser(u"a"_s, u"Alpha"_s);
         base.workspace.addBrowser(u"b"_s, u"Beta"_s);
@@ -144,7 +146,7 @@ struct ServiceFixture {
 
     StoreFixture base;
     StoreOwner owner{base.workspace, base.dir.filePath(u"owned.conf"_s)};
-    LinkService service{base.workspace, owner};
+    LinkService service;
 };
 
 QUrl browser(const QString& id)
@@ -219,6 +221,7 @@ std::string linkRequest(const std::vector<std::string>& uris,
 } // namespace
 
 Q_DECLARE_METATYPE(ServiceFixture::Rules)
+Q_DECLARE_METATYPE(LinkDispatcher::Start)
 
 // Runs on a private session bus (dbus-run-session). Installed: "a" (Alpha, the default) and "b";
 // app rule com.example.chat -> b. The fake workspace knows this process as com.example.chat.
@@ -235,6 +238,8 @@ private Q_SLOTS:
     void sourceReadOnlyWhereItDecides_data();
     void sourceReadOnlyWhereItDecides();
     void routingAnnouncedWithTheStoreMade();
+    void firstRequestsShareOneBrowserScan_data();
+    void firstRequestsShareOneBrowserScan();
     void keysHeldAsTheRequestArrives_data();
     void keysHeldAsTheRequestArrives();
     void activateAsksForTheWindow();
@@ -343,19 +348,27 @@ void TestLinkService::senderIsTheSourceOfADirectCall()
 
 void TestLinkService::sourceReadOnlyWhereItDecides_data()
 {
+    using Start = LinkDispatcher::Start;
     QTest::addColumn<ServiceFixture::Rules>("rules");
+    QTest::addColumn<Start>("start");
     QTest::addColumn<bool>("read");
-    QTest::newRow("app rule") << ServiceFixture::Rules::AppRule << true;
+    QTest::newRow("app rule") << ServiceFixture::Rules::AppRule << Start::WarmUp << true;
     // The first link of an instance: the rules are not read yet.
-    QTest::newRow("no store yet") << ServiceFixture::Rules::NoStoreYet << true;
-    QTest::newRow("no app rule") << ServiceFixture::Rules::NoAppRule << false;
+    QTest::newRow("no store yet") << ServiceFixture::Rules::NoStoreYet << Start::WarmUp << true;
+    QTest::newRow("no app rule") << ServiceFixture::Rules::NoAppRule << Start::WarmUp << false;
+    // Started by the bus for a link: the rules are read before it comes, and hold none.
+    QTest::newRow("store made at start")
+        << ServiceFixture::Rules::NoStoreYet << Start::MakeStore << false;
 }
 
 void TestLinkService::sourceReadOnlyWhereItDecides()
 {
     QFETCH(ServiceFixture::Rules, rules);
+    QFETCH(LinkDispatcher::Start, start);
     QFETCH(bool, read);
-    ServiceFixture fixture(rules);
+    ServiceFixture fixture(rules, start);
+    if (start == LinkDispatcher::Start::MakeStore)
+        QTRY_VERIFY(fixture.owner.hasStore());
     QVERIFY(fixture.service.registerOnSessionBus());
     const Delivery result = forwardFromThread([] {
         return LinkForwarder::open({{"https://four.org/"}, {}, {}});
@@ -386,6 +399,31 @@ void TestLinkService::routingAnnouncedWithTheStoreMade()
         QTRY_COMPARE(fixture.opened().size(), before + 1);
     }
     QCOMPARE(seen, (QList<std::pair<bool, qsizetype>>{{true, 0}, {true, 1}}));
+}
+
+void TestLinkService::firstRequestsShareOneBrowserScan_data()
+{
+    QTest::addColumn<LinkDispatcher::Start>("start");
+    QTest::newRow("Store made for the first request") << LinkDispatcher::Start::WarmUp;
+    QTest::newRow("Store made at start") << LinkDispatcher::Start::MakeStore;
+}
+
+void TestLinkService::firstRequestsShareOneBrowserScan()
+{
+    // Requests that come before the Store is made (a burst that started the instance) wait for
+    // the one reading of the browsers it is made from, in order, rather than each reading them.
+    QFETCH(LinkDispatcher::Start, start);
+    ServiceFixture fixture(ServiceFixture::Rules::NoStoreYet, start);
+    const QStringList links{u"https://one.org/"_s, u"https://two.org/"_s, u"https://three.org/"_s};
+    for (const QString& link : links)
+        fixture.service.openLinks({link}, 0, QString());
+    QTRY_COMPARE(fixture.opened().size(), links.size());
+    QStringList opened;
+    for (const auto& [text, application] : fixture.opened())
+        opened.append(text);
+    QCOMPARE(opened, links);
+    // Two browsers, each asked for its profiles once.
+    QCOMPARE(fixture.base.workspace.profileReads.load(), 2);
 }
 
 void TestLinkService::keysHeldAsTheRequestArrives_data()

@@ -15,7 +15,8 @@
 
 Q_LOGGING_CATEGORY(lcLinkSource, "corvane.source", QtWarningMsg)
 
-LinkDispatcher::LinkDispatcher(Workspace& workspace, StoreOwner& stores, QObject* parent)
+LinkDispatcher::LinkDispatcher(Workspace& workspace, StoreOwner& stores, Start start,
+                               QObject* parent)
     : QObject(parent), m_workspace(workspace), m_stores(stores),
       m_self(std::make_shared<LinkDispatcher*>(this))
 {
@@ -24,6 +25,8 @@ LinkDispatcher::LinkDispatcher(Workspace& workspace, StoreOwner& stores, QObject
     } catch (const std::system_error&) {
         // post() then does the work on the main thread.
     }
+    if (start == Start::MakeStore)
+        makeStore();
     post([this] { m_workspace.prepare(); });
 }
 
@@ -111,9 +114,7 @@ void LinkDispatcher::submit(const QStringList& links,
         Request request{links, 0, std::nullopt, activationToken, claim, heldKeys, journal};
         if (evidence && evidence->pid > 0)
             request.source = m_workspace.resolveSource(*evidence);
-        std::optional<BrowserScan> scan;
-        if (!m_storeMade.load())
-            scan = BrowserScan::of(m_workspace);
+        std::optional<BrowserScan> scan = scanForStore();
         QMetaObject::invokeMethod(
             this,
             [this, request = std::move(request), scan = std::move(scan)]() mutable {
@@ -140,6 +141,31 @@ void LinkDispatcher::refreshStore()
                 --m_onThread;
                 if (m_stores.hasStore())
                     m_stores.store(scan);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::optional<BrowserScan> LinkDispatcher::scanForStore()
+{
+    if (m_storeMade.load() || m_storeScanned)
+        return std::nullopt;
+    m_storeScanned = true;
+    return BrowserScan::of(m_workspace);
+}
+
+void LinkDispatcher::makeStore()
+{
+    ++m_onThread;
+    post([this] {
+        std::optional<BrowserScan> scan = scanForStore();
+        QMetaObject::invokeMethod(
+            this,
+            [this, scan = std::move(scan)] {
+                --m_onThread;
+                if (scan && !m_stores.hasStore())
+                    m_stores.store(*scan);
+                m_storeMade.store(m_stores.hasStore());
             },
             Qt::QueuedConnection);
     });

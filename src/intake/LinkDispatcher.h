@@ -30,9 +30,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcLinkSource)
 // which must stay free to answer the next caller at once.
 //
 // On a thread of its own, one request after the other, it names the application each request
-// came from (which may mean indexing the installed entries) and, until the Store exists or when
-// the installed applications change, asks the workspace about browsers; a request with neither
-// to do, and none before it on that thread, skips it. On the main thread it
+// came from (which may mean indexing the installed entries) and, until the Store exists (once:
+// the requests behind the first answer wait for it) or when the installed applications change,
+// asks the workspace about browsers; a request with neither to do, and none before it on that
+// thread, skips it. On the main thread it
 // then routes each link with the Store as it is at that moment and hands it to the workspace:
 // at most kInFlight launches at a time, and kTurn links of a request before the next request's
 // turn, so a huge request never keeps a later click waiting for long. Links of one request, and
@@ -47,7 +48,12 @@ public:
     static constexpr int kInFlight = 16;
     static constexpr int kTurn = 8;
 
-    LinkDispatcher(Workspace& workspace, StoreOwner& stores, QObject* parent = nullptr);
+    // What the thread does first: readies the workspace for the first request (WarmUp), or
+    // makes the Store before that, for links already on their way (MakeStore).
+    enum class Start { WarmUp, MakeStore };
+
+    LinkDispatcher(Workspace& workspace, StoreOwner& stores, Start start = Start::WarmUp,
+                   QObject* parent = nullptr);
     ~LinkDispatcher() override;
 
     // Routes `links` (the texts a caller sent), clicked in the application `evidence` names.
@@ -90,6 +96,9 @@ private:
     // Runs `job` on the dispatcher's thread, in order, or here when there is none.
     void post(std::function<void()> job);
     void work();
+    // The thread's: the answer the Store is to be made from, unless one is made or on its way.
+    std::optional<BrowserScan> scanForStore();
+    void makeStore();
     // Main thread: the request, its source named, joins the ones being handed on.
     void accept(Request request, const std::optional<BrowserScan>& scan);
     void pump();
@@ -104,6 +113,9 @@ private:
     bool m_stopping = false;
     std::thread m_thread;
     std::atomic<bool> m_storeMade = false;
+    // The thread's: an answer that makes the Store is on its way to the main thread, so the
+    // requests after it need none of their own.
+    bool m_storeScanned = false;
 
     // Main thread only.
     std::deque<Request> m_requests;

@@ -64,8 +64,9 @@ QString checkedToken(const QString& token)
 
 } // namespace
 
-LinkService::LinkService(Workspace& workspace, StoreOwner& stores, QObject* parent)
-    : QObject(parent), m_workspace(workspace), m_dispatcher(workspace, stores)
+LinkService::LinkService(Workspace& workspace, StoreOwner& stores, LinkDispatcher::Start start,
+                         QObject* parent)
+    : QObject(parent), m_workspace(workspace), m_dispatcher(workspace, stores, start)
 {
     connect(&m_dispatcher, &LinkDispatcher::requestRouting, this, &LinkService::linksRouting);
 }

@@ -57,7 +57,10 @@ public:
     // they need not be the ones held as the link was clicked.
     static constexpr qint64 kHeldKeysMs = 1000;
 
-    LinkService(Workspace& workspace, StoreOwner& stores, QObject* parent = nullptr);
+    // `start`: see LinkDispatcher::Start.
+    LinkService(Workspace& workspace, StoreOwner& stores,
+                LinkDispatcher::Start start = LinkDispatcher::Start::WarmUp,
+                QObject* parent = nullptr);
 
     // Exports the interface and takes the bus name, from an instance that allows it to be taken
     // over. With `replaceable`, an instance that takes the name with `replaceable` false takes
