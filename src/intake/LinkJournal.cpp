@@ -166,8 +166,14 @@ QList<Left> adoptLeft(qsizetype* expired)
     if (!folder)
         return left;
     const QDir dir(QFile::decodeName(QByteArray::fromStdString(*folder)));
-    const QStringList files = dir.entryList({QLatin1StringView("*") + QLatin1StringView(kSuffix)},
-                                            QDir::Files, QDir::Name);
+    // Picked by their ending here: a name filter's wildcard would page in the regular
+    // expression engine, half a megabyte of code held for the rest of the instance's life.
+    QStringList files;
+    for (const QString& file : dir.entryList(QDir::Files, QDir::Unsorted)) {
+        if (file.endsWith(QLatin1StringView(kSuffix)))
+            files.append(file);
+    }
+    files.sort();
     const qint64 now = LinkForwarder::now();
     for (const QString& file : files.first(std::min<qsizetype>(files.size(), kMaxJournals))) {
         const std::string name =
