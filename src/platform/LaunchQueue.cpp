@@ -23,9 +23,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-struct Outcome {
+struct LaunchQueue::Outcome {
     std::optional<QString> error;
     // The process started, 0 when none was (a D-Bus activated browser).
     std::int64_t pid = 0;
@@ -34,6 +32,18 @@ struct Outcome {
     // Started here rather than by GIO: announced once the next launch may start.
     bool direct = false;
 };
+
+struct LaunchQueue::Prepared {
+    std::optional<DesktopEntry> entry;
+    // Its process is this process's to reap (the reaper runs).
+    bool reaped = false;
+    // The entry's plain program with the link, started here rather than by GIO.
+    std::optional<DirectLaunch::Command> command;
+};
+
+namespace {
+
+using Outcome = LaunchQueue::Outcome;
 
 void started(GDesktopAppInfo*, GPid pid, gpointer data)
 {
@@ -98,10 +108,12 @@ Outcome startDirectly(const DesktopEntry& entry, const DirectLaunch::Command& co
 }
 
 // Starts `entry` with `uri` as its one argument once `claim` is taken (then nothing is started
-// and nothing failed). With `ownChild`, the process is left for this process to reap; otherwise
-// GLib reaps it. `childClaim`, when there is one, is the word shared with the forked children.
-Outcome start(const DesktopEntry& entry, const QByteArray& uri, const QString& token, bool ownChild,
-              const LaunchClaim& claim, volatile sig_atomic_t* childClaim)
+// and nothing failed): `command` when there is one (its plain program), else through GIO. With
+// `ownChild`, the process is left for this process to reap; otherwise GLib reaps it.
+// `childClaim`, when there is one, is the word shared with the forked children.
+Outcome start(const DesktopEntry& entry, const std::optional<DirectLaunch::Command>& command,
+              const QByteArray& uri, const QString& token, bool ownChild, const LaunchClaim& claim,
+              volatile sig_atomic_t* childClaim)
 {
     // The token in a started program's environment and in a D-Bus activated one's platform data.
     const GObjectPtr<GAppLaunchContext> context(TokenLaunchContext::create(token));
@@ -112,12 +124,9 @@ Outcome start(const DesktopEntry& entry, const QByteArray& uri, const QString& t
         g_app_launch_context_setenv(context.get(), "GIO_LAUNCHED_DESKTOP_FILE", file.constData());
     }
     // A plain program is started here, without GIO's fork of this whole process; GIO starts
-    // the rest. Only a process this one reaps can be started here.
-    if (ownChild) {
-        if (const std::optional<DirectLaunch::Command> command =
-                DirectLaunch::commandFor(entry.info(), uri))
-            return startDirectly(entry, *command, context.get(), claim);
-    }
+    // the rest.
+    if (command)
+        return startDirectly(entry, *command, context.get(), claim);
     GList uris{};
     uris.data = const_cast<char*>(uri.constData());
     const auto flags =
@@ -250,8 +259,23 @@ void LaunchQueue::submit(Launch launch)
         run(std::move(job));
         return;
     }
-    m_queue.push_back(std::move(job));
+    // Nothing asked for earlier waits or is starting: its turn has come, and a plain program
+    // starts right here rather than after a worker has woken.
+    if (m_nextStart == job.ticket) {
+        lock.unlock();
+        runHere(std::move(job));
+        return;
+    }
     lock.unlock();
+    post([this, job = std::make_shared<Ticketed>(std::move(job))] { run(std::move(*job)); });
+}
+
+void LaunchQueue::post(std::function<void()> job)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(job));
+    }
     m_queued.notify_one();
 }
 
@@ -264,31 +288,60 @@ void LaunchQueue::work()
         --m_idle;
         if (m_queue.empty())
             return;
-        Ticketed job = std::move(m_queue.front());
+        std::function<void()> job = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        run(std::move(job));
+        job();
         lock.lock();
     }
 }
 
-void LaunchQueue::run(Ticketed job)
+LaunchQueue::Prepared LaunchQueue::prepare(const Launch& launch)
 {
-    Launch& launch = job.launch;
-    std::optional<DesktopEntry> entry = DesktopEntry::atPath(launch.entryPath);
+    Prepared prepared;
+    prepared.entry = DesktopEntry::atPath(launch.entryPath);
     // Extra arguments go into a copy of the entry; one whose Exec line cannot take them still
     // opens the link.
-    if (entry && !launch.arguments.isEmpty())
-        entry = entry->withArguments(launch.arguments).value_or(*entry);
-    const bool reaped = startReaper();
-    Outcome outcome;
+    if (prepared.entry && !launch.arguments.isEmpty())
+        prepared.entry = prepared.entry->withArguments(launch.arguments).value_or(*prepared.entry);
+    prepared.reaped = startReaper();
+    // Only a process this one reaps can be started without GIO.
+    if (prepared.entry && prepared.reaped)
+        prepared.command = DirectLaunch::commandFor(prepared.entry->info(), launch.uri);
+    return prepared;
+}
+
+void LaunchQueue::run(Ticketed job)
+{
+    const Prepared prepared = prepare(job.launch);
     {
         std::unique_lock lock(m_mutex);
         m_turn.wait(lock, [&] { return m_nextStart == job.ticket; });
     }
-    if (entry)
-        outcome =
-            start(*entry, launch.uri, launch.activationToken, reaped, launch.claim, m_childClaim);
+    const Outcome outcome = begin(job.launch, prepared);
+    finish(job.launch, prepared, outcome);
+}
+
+void LaunchQueue::runHere(Ticketed job)
+{
+    auto prepared = std::make_shared<const Prepared>(prepare(job.launch));
+    auto launch = std::make_shared<Launch>(std::move(job.launch));
+    // GIO's launches may wait on the session bus: a worker starts them (its turn has come).
+    if (!prepared->command) {
+        post([this, launch, prepared] { finish(*launch, *prepared, begin(*launch, *prepared)); });
+        return;
+    }
+    auto outcome = std::make_shared<const Outcome>(begin(*launch, *prepared));
+    // What follows the start (the session told of it, the systemd scope) can wait on the bus.
+    post([this, launch, prepared, outcome] { finish(*launch, *prepared, *outcome); });
+}
+
+LaunchQueue::Outcome LaunchQueue::begin(const Launch& launch, const Prepared& prepared)
+{
+    Outcome outcome;
+    if (prepared.entry)
+        outcome = start(*prepared.entry, prepared.command, launch.uri, launch.activationToken,
+                        prepared.reaped, launch.claim, m_childClaim);
     else if (launch.claim.take()) // one another took has not failed
         outcome.error = u"no application at "_s + launch.entryPath;
     {
@@ -296,19 +349,25 @@ void LaunchQueue::run(Ticketed job)
         ++m_nextStart;
     }
     m_turn.notify_all();
+    return outcome;
+}
+
+void LaunchQueue::finish(Launch& launch, const Prepared& prepared, const Outcome& outcome)
+{
+    const std::optional<DesktopEntry>& entry = prepared.entry;
     if (outcome.direct && outcome.pid > 0) {
         const bool notifies = g_desktop_app_info_get_boolean(entry->info(), "StartupNotify");
         DirectLaunch::announce(entry->info(), outcome.pid, launch.uri,
                                notifies ? launch.activationToken.toUtf8() : QByteArray());
     }
 
-    if (outcome.declined && outcome.pid > 0 && reaped)
+    if (outcome.declined && outcome.pid > 0 && prepared.reaped)
         reapDeclined(outcome.pid);
     if (outcome.error || outcome.pid <= 0 || outcome.declined) {
         launch.completion(outcome.error ? Result<>::failure(*outcome.error) : success());
         return;
     }
-    if (reaped)
+    if (prepared.reaped)
         watch(outcome.pid, std::move(launch.completion));
     else
         launch.completion(success());

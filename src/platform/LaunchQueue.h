@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,8 +33,12 @@ typedef struct _GMainContext GMainContext;
 // with a failure within kQuickExitMs counts as a failed launch. Started processes are this
 // process's children and are reaped on a thread of their own.
 //
-// When no worker thread can be made, a launch runs on the thread that asks for it: nothing is
-// refused and the process goes on. Destroying the queue finishes every queued launch first.
+// A launch asked for when nothing before it waits or is starting starts a plain program on the
+// thread that asks for it, without waking a worker (the start blocks that thread only until the
+// program is exec'd); what follows the start, which may wait on the session bus, goes to a
+// worker. When no worker thread can be made, a launch runs whole on the thread that asks for it:
+// nothing is refused and the process goes on. Destroying the queue finishes every queued launch
+// first.
 class LaunchQueue final {
 public:
     static constexpr int kWorkers = 4;
@@ -59,14 +64,29 @@ public:
 
     void submit(Launch launch);
 
+    // What a launch came to (defined with the queue).
+    struct Outcome;
+
 private:
     struct Ticketed {
         std::uint64_t ticket = 0;
         Launch launch;
     };
+    // The entry of a launch, read before its turn.
+    struct Prepared;
+    // Hands `job` to the next free worker.
+    void post(std::function<void()> job);
     void work();
+    Prepared prepare(const Launch& launch);
     // Starts the launch when its ticket's turn has come, then finishes it.
     void run(Ticketed job);
+    // For a launch whose turn has come: starts a plain program on this thread and leaves the
+    // rest to a worker; leaves a launch through GIO to one whole.
+    void runHere(Ticketed job);
+    // Starts the launch, its turn come, and gives the turn to the next.
+    Outcome begin(const Launch& launch, const Prepared& prepared);
+    // What follows the start: the session told, the process watched, the launch completed.
+    void finish(Launch& launch, const Prepared& prepared, const Outcome& outcome);
     // Hands the started process `pid` to the reaper, which completes the launch.
     void watch(std::int64_t pid, Workspace::Completion completion);
     bool startReaper();
@@ -74,7 +94,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_queued;
     std::condition_variable m_turn;
-    std::deque<Ticketed> m_queue;
+    // Launches and what follows their starts, for the workers.
+    std::deque<std::function<void()>> m_queue;
     std::uint64_t m_nextTicket = 0;
     std::uint64_t m_nextStart = 0;
     int m_idle = 0;
