@@ -12,6 +12,7 @@
 #include <gio/gdesktopappinfo.h>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -299,7 +300,7 @@ void LaunchQueue::work()
 LaunchQueue::Prepared LaunchQueue::prepare(const Launch& launch)
 {
     Prepared prepared;
-    prepared.entry = DesktopEntry::atPath(launch.entryPath);
+    prepared.entry = entryAt(launch.entryPath);
     // Extra arguments go into a copy of the entry; one whose Exec line cannot take them still
     // opens the link.
     if (prepared.entry && !launch.arguments.isEmpty())
@@ -309,6 +310,31 @@ LaunchQueue::Prepared LaunchQueue::prepare(const Launch& launch)
     if (prepared.entry && prepared.reaped)
         prepared.command = DirectLaunch::commandFor(prepared.entry->info(), launch.uri);
     return prepared;
+}
+
+std::optional<DesktopEntry> LaunchQueue::entryAt(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    const std::optional<FileStamp> stamp = !name.isEmpty() && ::stat(name.constData(), &status) == 0
+                                               ? FileStamp::ofRegular(status)
+                                               : std::nullopt;
+    if (stamp) {
+        const std::lock_guard lock(m_entriesMutex);
+        const auto known = m_entries.find(path);
+        if (known != m_entries.end() && known->second.stamp == *stamp)
+            return known->second.entry;
+    }
+    std::optional<DesktopEntry> entry = DesktopEntry::atPath(path);
+    const std::lock_guard lock(m_entriesMutex);
+    if (!entry || !stamp) {
+        m_entries.erase(path);
+    } else {
+        if (m_entries.size() >= kKnownEntries && !m_entries.contains(path))
+            m_entries.clear();
+        m_entries.insert_or_assign(path, KnownEntry{*stamp, *entry});
+    }
+    return entry;
 }
 
 void LaunchQueue::run(Ticketed job)

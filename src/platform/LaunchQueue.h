@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/DesktopEntry.h"
+#include "platform/FileStamp.h"
 #include "workspace/Workspace.h"
 
 #include <QByteArray>
@@ -13,7 +15,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -78,6 +82,8 @@ private:
     void post(std::function<void()> job);
     void work();
     Prepared prepare(const Launch& launch);
+    // The entry at `path`, as GIO reads it; read again only when its file has changed since.
+    std::optional<DesktopEntry> entryAt(const QString& path);
     // Starts the launch when its ticket's turn has come, then finishes it.
     void run(Ticketed job);
     // For a launch whose turn has come: starts a plain program on this thread and leaves the
@@ -104,6 +110,15 @@ private:
     // Shared with the children GIO forks (one start at a time): what a child did with its
     // launch's claim. Null when it could not be mapped: then claims are taken here.
     volatile sig_atomic_t* m_childClaim = nullptr;
+
+    // The entries launched lately, with the stamp of their files as they were read.
+    struct KnownEntry {
+        FileStamp stamp;
+        DesktopEntry entry;
+    };
+    static constexpr std::size_t kKnownEntries = 64;
+    std::mutex m_entriesMutex;
+    std::map<QString, KnownEntry> m_entries;
 
     GMainContext* m_reaperContext = nullptr;
     std::atomic<bool> m_reaperStopping = false;
