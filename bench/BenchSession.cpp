@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchSession.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -25,6 +27,9 @@ BenchSession::~BenchSession()
 
 QString BenchSession::application() const
 {
+    // Another build's corvane runs with that build's instance.
+    if (m_forwarder != QStringLiteral(CORVANE_PROGRAM))
+        return QFileInfo(m_forwarder).dir().filePath(u"corvane-app"_s);
     return QStringLiteral(CORVANE_APP_PROGRAM);
 }
 
