@@ -78,7 +78,7 @@ void takeClaimInChild(gpointer data)
 // and a file named like a bus name); its browser has no process of ours to take the claim in.
 bool maybeActivated(const DesktopEntry& entry)
 {
-    return g_desktop_app_info_get_boolean(entry.info(), G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE);
+    return DirectLaunch::isTrue(entry.info(), G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE);
 }
 
 // Starts `command`, the program of `entry`, in the environment GIO would give it under `context`.
@@ -87,8 +87,9 @@ Outcome startDirectly(const DesktopEntry& entry, const DirectLaunch::Command& co
 {
     QList<QByteArray> environment;
     const GStrvPtr variables(g_app_launch_context_get_environment(context));
+    // Not copied: they outlive the start, and each ends with its NUL.
     for (gchar** variable = variables.get(); variable && *variable; ++variable)
-        environment.append(QByteArray(*variable));
+        environment.append(QByteArray::fromRawData(*variable, qstrlen(*variable)));
     if (const char* file = g_desktop_app_info_get_filename(entry.info())) {
         environment.removeIf([](const QByteArray& variable) {
             return variable.startsWith("GIO_LAUNCHED_DESKTOP_FILE=");
@@ -382,7 +383,7 @@ void LaunchQueue::finish(Launch& launch, const Prepared& prepared, const Outcome
 {
     const std::optional<DesktopEntry>& entry = prepared.entry;
     if (outcome.direct && outcome.pid > 0) {
-        const bool notifies = g_desktop_app_info_get_boolean(entry->info(), "StartupNotify");
+        const bool notifies = DirectLaunch::isTrue(entry->info(), "StartupNotify");
         DirectLaunch::announce(entry->info(), outcome.pid, launch.uri,
                                notifies ? launch.activationToken.toUtf8() : QByteArray());
     }
