@@ -248,7 +248,6 @@ LaunchQueue::~LaunchQueue()
 void LaunchQueue::submit(Launch launch)
 {
     std::unique_lock lock(m_mutex);
-    Ticketed job{m_nextTicket++, std::move(launch)};
     if (m_idle == 0 && int(m_workers.size()) < kWorkers) {
         try {
             m_workers.emplace_back([this] { work(); });
@@ -257,19 +256,32 @@ void LaunchQueue::submit(Launch launch)
         }
     }
     if (m_workers.empty()) {
+        Ticketed job{m_nextTicket++, std::move(launch)};
         lock.unlock();
-        run(std::move(job));
+        run(std::move(job), std::nullopt);
         return;
     }
-    // Nothing asked for earlier waits or is starting: its turn has come, and a plain program
-    // starts right here rather than after a worker has woken.
-    if (m_nextStart == job.ticket) {
+    // Nothing asked for earlier waits or is starting: a plain program may start right here rather
+    // than once a worker has woken. Its entry is read first, outside the lock.
+    std::optional<Prepared> prepared;
+    if (m_nextStart == m_nextTicket) {
         lock.unlock();
-        runHere(std::move(job));
+        prepared = prepare(launch);
+        lock.lock();
+    }
+    Ticketed job{m_nextTicket++, std::move(launch)};
+    if (prepared && prepared->command && m_nextStart == job.ticket) {
+        lock.unlock();
+        startHere(std::move(job.launch), std::move(*prepared));
         return;
     }
+    // Queued under the lock that hands out the tickets, so in the order of their turns: a worker
+    // waiting for its turn always waits for a launch already taken.
+    m_queue.push_back([this, job = std::move(job), prepared = std::move(prepared)]() mutable {
+        run(std::move(job), std::move(prepared));
+    });
     lock.unlock();
-    post([this, job = std::make_shared<Ticketed>(std::move(job))] { run(std::move(*job)); });
+    m_queued.notify_one();
 }
 
 void LaunchQueue::post(std::function<void()> job)
@@ -338,29 +350,24 @@ std::optional<DesktopEntry> LaunchQueue::entryAt(const QString& path)
     return entry;
 }
 
-void LaunchQueue::run(Ticketed job)
+void LaunchQueue::run(Ticketed job, std::optional<Prepared> prepared)
 {
-    const Prepared prepared = prepare(job.launch);
+    if (!prepared)
+        prepared = prepare(job.launch);
     {
         std::unique_lock lock(m_mutex);
         m_turn.wait(lock, [&] { return m_nextStart == job.ticket; });
     }
-    const Outcome outcome = begin(job.launch, prepared);
-    finish(job.launch, prepared, outcome);
+    const Outcome outcome = begin(job.launch, *prepared);
+    finish(job.launch, *prepared, outcome);
 }
 
-void LaunchQueue::runHere(Ticketed job)
+void LaunchQueue::startHere(Launch launch, Prepared prepared)
 {
-    auto prepared = std::make_shared<const Prepared>(prepare(job.launch));
-    auto launch = std::make_shared<Launch>(std::move(job.launch));
-    // GIO's launches may wait on the session bus: a worker starts them (its turn has come).
-    if (!prepared->command) {
-        post([this, launch, prepared] { finish(*launch, *prepared, begin(*launch, *prepared)); });
-        return;
-    }
-    auto outcome = std::make_shared<const Outcome>(begin(*launch, *prepared));
+    Outcome outcome = begin(launch, prepared);
     // What follows the start (the session told of it, the systemd scope) can wait on the bus.
-    post([this, launch, prepared, outcome] { finish(*launch, *prepared, *outcome); });
+    post([this, launch = std::move(launch), prepared = std::move(prepared),
+          outcome = std::move(outcome)]() mutable { finish(launch, prepared, outcome); });
 }
 
 LaunchQueue::Outcome LaunchQueue::begin(const Launch& launch, const Prepared& prepared)

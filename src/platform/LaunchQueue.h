@@ -78,17 +78,17 @@ private:
     };
     // The entry of a launch, read before its turn.
     struct Prepared;
-    // Hands `job` to the next free worker.
+    // Hands `job`, which waits for no turn, to the next free worker.
     void post(std::function<void()> job);
     void work();
     Prepared prepare(const Launch& launch);
     // The entry at `path`, as GIO reads it; read again only when its file has changed since.
     std::optional<DesktopEntry> entryAt(const QString& path);
-    // Starts the launch when its ticket's turn has come, then finishes it.
-    void run(Ticketed job);
-    // For a launch whose turn has come: starts a plain program on this thread and leaves the
-    // rest to a worker; leaves a launch through GIO to one whole.
-    void runHere(Ticketed job);
+    // Starts the launch when its ticket's turn has come (its entry read first, unless it is
+    // `prepared` already), then finishes it.
+    void run(Ticketed job, std::optional<Prepared> prepared);
+    // Starts a plain program whose turn has come on this thread; a worker finishes the launch.
+    void startHere(Launch launch, Prepared prepared);
     // Starts the launch, its turn come, and gives the turn to the next.
     Outcome begin(const Launch& launch, const Prepared& prepared);
     // What follows the start: the session told, the process watched, the launch completed.
