@@ -41,6 +41,7 @@ private Q_SLOTS:
     void openFailure();
     void openTakenBack_data();
     void openTakenBack();
+    void openAfterTheEntryChanged();
     void identityByExecutable();
     void identityOfAnAppInstalledLater();
     void identityPastHelpers();
@@ -427,6 +428,35 @@ void TestFreedesktop::openTakenBack()
         QTRY_COMPARE_WITH_TIMEOUT(m_xdg.launches().size(), before + 1, 10000);
     QTest::qWait(200);
     QCOMPARE(m_xdg.launches().size(), before + (opens ? 1 : 0));
+}
+
+// A launch reads the entry as it is now: rewritten in place, the program it names now gets the
+// link; removed, the launch fails.
+void TestFreedesktop::openAfterTheEntryChanged()
+{
+    const auto rewrite = [this](const QString& program) {
+        return m_xdg.addEntry(u"org.example.Changing"_s,
+                              u"Name=Changing\nExec="_s + m_xdg.program(program) + u" %U"_s);
+    };
+    const QString path = rewrite(u"first1"_s);
+    std::optional<QString> error;
+    openAndWait(u"https://example.com/one"_s, u"org.example.Changing"_s, &error);
+    QCOMPARE(error, std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(m_xdg.argumentsOf(u"first1"_s).size(), 1, 10000);
+
+    // A name as long as the first, so that only the file's time tells the change.
+    QCOMPARE(rewrite(u"second"_s), path);
+    openAndWait(u"https://example.com/two"_s, u"org.example.Changing"_s, &error);
+    QCOMPARE(error, std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(m_xdg.argumentsOf(u"second"_s).size(), 1, 10000);
+    QCOMPARE(m_xdg.argumentsOf(u"second"_s).last(), QStringList{u"https://example.com/two"_s});
+    QCOMPARE(m_xdg.argumentsOf(u"first1"_s).size(), 1);
+
+    QVERIFY(QFile::remove(path));
+    openAndWait(u"https://example.com/three"_s, u"org.example.Changing"_s, &error);
+    QVERIFY(error);
+    QTest::qWait(200);
+    QCOMPARE(m_xdg.argumentsOf(u"first1"_s).size() + m_xdg.argumentsOf(u"second"_s).size(), 2);
 }
 
 QProcess* TestFreedesktop::startFake(const QString& name, const QStringList& arguments)

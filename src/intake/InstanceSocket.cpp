@@ -63,9 +63,10 @@ std::optional<std::string> path(const std::string& busAddress, bool make)
     std::uint64_t hash = 14695981039346656037ULL;
     for (const char c : busAddress)
         hash = (hash ^ std::uint8_t(c)) * 1099511628211ULL;
-    char name[17];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
-    std::string socket = *folder + "/bus-" + name;
+    std::string socket = *folder + "/bus-";
+    constexpr char kHex[] = "0123456789abcdef";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        socket += kHex[(hash >> shift) & 0xf];
     if (socket.size() >= sizeof(sockaddr_un::sun_path))
         return std::nullopt;
     return socket;

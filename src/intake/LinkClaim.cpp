@@ -3,7 +3,6 @@
 
 #include "intake/RuntimeFolder.h"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -44,11 +43,12 @@ std::optional<std::string> offer(std::size_t count)
     unsigned char bytes[kNameLength / 2];
     if (::getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes))
         return std::nullopt;
+    // Spelt out here: printf's machinery is more than a forwarder's start would otherwise load.
+    constexpr char kHex[] = "0123456789abcdef";
     std::string name;
     for (const unsigned char byte : bytes) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        name += digits;
+        name += kHex[byte >> 4];
+        name += kHex[byte & 0xf];
     }
     for (std::size_t index = 0; index < count; ++index) {
         const std::string path = pathOf(*where, name, index);

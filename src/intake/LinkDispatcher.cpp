@@ -97,16 +97,11 @@ void LinkDispatcher::submit(const QStringList& links,
         journal = std::shared_ptr<const void>(nullptr, finish);
     }
     // Nothing to name and nothing to ask the workspace, and no earlier request still on the
-    // thread: the links are handed on from this thread, without the two trips between threads,
-    // once the caller is answered.
+    // thread: the links are handed on here and now, without a trip to the thread and back, so
+    // that the first browser is on its way before the caller is even answered.
     if (!(evidence && evidence->pid > 0) && m_storeMade.load() && m_onThread == 0) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, request = Request{links, 0, std::nullopt, activationToken, claim, heldKeys,
-                                     journal}]() mutable {
-                accept(std::move(request), std::nullopt);
-            },
-            Qt::QueuedConnection);
+        accept(Request{links, 0, std::nullopt, activationToken, claim, heldKeys, journal},
+               std::nullopt);
         return;
     }
     ++m_onThread;

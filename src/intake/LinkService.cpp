@@ -469,8 +469,8 @@ LinkService::Answer LinkService::admit(const QStringList& uris, const QVariantMa
             journaled = true;
         }
     }
-    // The links go to the dispatcher first, so that their browsers start while the caller is
-    // answered.
+    // The links go to the dispatcher first, so that the first browser can start before the
+    // caller is answered.
     Q_EMIT linksReceived();
     m_dispatcher.submit(uris, std::move(evidence),
                         activationToken.isEmpty() ? startupId : activationToken, name,

@@ -150,11 +150,16 @@ int runChild(void* data)
 
 namespace DirectLaunch {
 
+bool isTrue(GDesktopAppInfo* entry, const char* key)
+{
+    return g_desktop_app_info_has_key(entry, key) && g_desktop_app_info_get_boolean(entry, key);
+}
+
 std::optional<Command> commandFor(GDesktopAppInfo* entry, const QByteArray& uri)
 {
     if (!entry || uri.isEmpty() || uri.contains('\0') ||
-        g_desktop_app_info_get_boolean(entry, G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE) ||
-        g_desktop_app_info_get_boolean(entry, G_KEY_FILE_DESKTOP_KEY_TERMINAL) ||
+        isTrue(entry, G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE) ||
+        isTrue(entry, G_KEY_FILE_DESKTOP_KEY_TERMINAL) ||
         g_desktop_app_info_has_key(entry, G_KEY_FILE_DESKTOP_KEY_PATH) ||
         g_ascii_strncasecmp(uri.constData(), "file:", 5) == 0)
         return std::nullopt;

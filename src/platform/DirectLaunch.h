@@ -23,6 +23,10 @@ struct Command {
     QList<QByteArray> arguments;
 };
 
+// Whether `entry` says true for the boolean `key`. Without the error (and its translated text)
+// GIO makes of a key the entry does not have, as most entries lack most of them.
+bool isTrue(GDesktopAppInfo* entry, const char* key);
+
 // What GIO would run for `entry` with the link `uri`; nothing where GIO has to launch it itself:
 // a D-Bus activatable entry, one run in a terminal or in a folder of its own, an Exec line without
 // %u or %U (or with a code for a local file: %f, %d, %n and theirs for lists), a file: link (GIO

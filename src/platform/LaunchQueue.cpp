@@ -12,6 +12,7 @@
 #include <gio/gdesktopappinfo.h>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,9 +24,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-struct Outcome {
+struct LaunchQueue::Outcome {
     std::optional<QString> error;
     // The process started, 0 when none was (a D-Bus activated browser).
     std::int64_t pid = 0;
@@ -34,6 +33,18 @@ struct Outcome {
     // Started here rather than by GIO: announced once the next launch may start.
     bool direct = false;
 };
+
+struct LaunchQueue::Prepared {
+    std::optional<DesktopEntry> entry;
+    // Its process is this process's to reap (the reaper runs).
+    bool reaped = false;
+    // The entry's plain program with the link, started here rather than by GIO.
+    std::optional<DirectLaunch::Command> command;
+};
+
+namespace {
+
+using Outcome = LaunchQueue::Outcome;
 
 void started(GDesktopAppInfo*, GPid pid, gpointer data)
 {
@@ -67,7 +78,7 @@ void takeClaimInChild(gpointer data)
 // and a file named like a bus name); its browser has no process of ours to take the claim in.
 bool maybeActivated(const DesktopEntry& entry)
 {
-    return g_desktop_app_info_get_boolean(entry.info(), G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE);
+    return DirectLaunch::isTrue(entry.info(), G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE);
 }
 
 // Starts `command`, the program of `entry`, in the environment GIO would give it under `context`.
@@ -76,8 +87,9 @@ Outcome startDirectly(const DesktopEntry& entry, const DirectLaunch::Command& co
 {
     QList<QByteArray> environment;
     const GStrvPtr variables(g_app_launch_context_get_environment(context));
+    // Not copied: they outlive the start, and each ends with its NUL.
     for (gchar** variable = variables.get(); variable && *variable; ++variable)
-        environment.append(QByteArray(*variable));
+        environment.append(QByteArray::fromRawData(*variable, qstrlen(*variable)));
     if (const char* file = g_desktop_app_info_get_filename(entry.info())) {
         environment.removeIf([](const QByteArray& variable) {
             return variable.startsWith("GIO_LAUNCHED_DESKTOP_FILE=");
@@ -98,10 +110,12 @@ Outcome startDirectly(const DesktopEntry& entry, const DirectLaunch::Command& co
 }
 
 // Starts `entry` with `uri` as its one argument once `claim` is taken (then nothing is started
-// and nothing failed). With `ownChild`, the process is left for this process to reap; otherwise
-// GLib reaps it. `childClaim`, when there is one, is the word shared with the forked children.
-Outcome start(const DesktopEntry& entry, const QByteArray& uri, const QString& token, bool ownChild,
-              const LaunchClaim& claim, volatile sig_atomic_t* childClaim)
+// and nothing failed): `command` when there is one (its plain program), else through GIO. With
+// `ownChild`, the process is left for this process to reap; otherwise GLib reaps it.
+// `childClaim`, when there is one, is the word shared with the forked children.
+Outcome start(const DesktopEntry& entry, const std::optional<DirectLaunch::Command>& command,
+              const QByteArray& uri, const QString& token, bool ownChild, const LaunchClaim& claim,
+              volatile sig_atomic_t* childClaim)
 {
     // The token in a started program's environment and in a D-Bus activated one's platform data.
     const GObjectPtr<GAppLaunchContext> context(TokenLaunchContext::create(token));
@@ -112,12 +126,9 @@ Outcome start(const DesktopEntry& entry, const QByteArray& uri, const QString& t
         g_app_launch_context_setenv(context.get(), "GIO_LAUNCHED_DESKTOP_FILE", file.constData());
     }
     // A plain program is started here, without GIO's fork of this whole process; GIO starts
-    // the rest. Only a process this one reaps can be started here.
-    if (ownChild) {
-        if (const std::optional<DirectLaunch::Command> command =
-                DirectLaunch::commandFor(entry.info(), uri))
-            return startDirectly(entry, *command, context.get(), claim);
-    }
+    // the rest.
+    if (command)
+        return startDirectly(entry, *command, context.get(), claim);
     GList uris{};
     uris.data = const_cast<char*>(uri.constData());
     const auto flags =
@@ -237,7 +248,6 @@ LaunchQueue::~LaunchQueue()
 void LaunchQueue::submit(Launch launch)
 {
     std::unique_lock lock(m_mutex);
-    Ticketed job{m_nextTicket++, std::move(launch)};
     if (m_idle == 0 && int(m_workers.size()) < kWorkers) {
         try {
             m_workers.emplace_back([this] { work(); });
@@ -246,12 +256,40 @@ void LaunchQueue::submit(Launch launch)
         }
     }
     if (m_workers.empty()) {
+        Ticketed job{m_nextTicket++, std::move(launch)};
         lock.unlock();
-        run(std::move(job));
+        run(std::move(job), std::nullopt);
         return;
     }
-    m_queue.push_back(std::move(job));
+    // Nothing asked for earlier waits or is starting: a plain program may start right here rather
+    // than once a worker has woken. Its entry is read first, outside the lock.
+    std::optional<Prepared> prepared;
+    if (m_nextStart == m_nextTicket) {
+        lock.unlock();
+        prepared = prepare(launch);
+        lock.lock();
+    }
+    Ticketed job{m_nextTicket++, std::move(launch)};
+    if (prepared && prepared->command && m_nextStart == job.ticket) {
+        lock.unlock();
+        startHere(std::move(job.launch), std::move(*prepared));
+        return;
+    }
+    // Queued under the lock that hands out the tickets, so in the order of their turns: a worker
+    // waiting for its turn always waits for a launch already taken.
+    m_queue.push_back([this, job = std::move(job), prepared = std::move(prepared)]() mutable {
+        run(std::move(job), std::move(prepared));
+    });
     lock.unlock();
+    m_queued.notify_one();
+}
+
+void LaunchQueue::post(std::function<void()> job)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(job));
+    }
     m_queued.notify_one();
 }
 
@@ -264,31 +302,80 @@ void LaunchQueue::work()
         --m_idle;
         if (m_queue.empty())
             return;
-        Ticketed job = std::move(m_queue.front());
+        std::function<void()> job = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        run(std::move(job));
+        job();
         lock.lock();
     }
 }
 
-void LaunchQueue::run(Ticketed job)
+LaunchQueue::Prepared LaunchQueue::prepare(const Launch& launch)
 {
-    Launch& launch = job.launch;
-    std::optional<DesktopEntry> entry = DesktopEntry::atPath(launch.entryPath);
+    Prepared prepared;
+    prepared.entry = entryAt(launch.entryPath);
     // Extra arguments go into a copy of the entry; one whose Exec line cannot take them still
     // opens the link.
-    if (entry && !launch.arguments.isEmpty())
-        entry = entry->withArguments(launch.arguments).value_or(*entry);
-    const bool reaped = startReaper();
-    Outcome outcome;
+    if (prepared.entry && !launch.arguments.isEmpty())
+        prepared.entry = prepared.entry->withArguments(launch.arguments).value_or(*prepared.entry);
+    prepared.reaped = startReaper();
+    // Only a process this one reaps can be started without GIO.
+    if (prepared.entry && prepared.reaped)
+        prepared.command = DirectLaunch::commandFor(prepared.entry->info(), launch.uri);
+    return prepared;
+}
+
+std::optional<DesktopEntry> LaunchQueue::entryAt(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    const std::optional<FileStamp> stamp = !name.isEmpty() && ::stat(name.constData(), &status) == 0
+                                               ? FileStamp::ofRegular(status)
+                                               : std::nullopt;
+    if (stamp) {
+        const std::lock_guard lock(m_entriesMutex);
+        const auto known = m_entries.find(path);
+        if (known != m_entries.end() && known->second.stamp == *stamp)
+            return known->second.entry;
+    }
+    std::optional<DesktopEntry> entry = DesktopEntry::atPath(path);
+    const std::lock_guard lock(m_entriesMutex);
+    if (!entry || !stamp) {
+        m_entries.erase(path);
+    } else {
+        if (m_entries.size() >= kKnownEntries && !m_entries.contains(path))
+            m_entries.clear();
+        m_entries.insert_or_assign(path, KnownEntry{*stamp, *entry});
+    }
+    return entry;
+}
+
+void LaunchQueue::run(Ticketed job, std::optional<Prepared> prepared)
+{
+    if (!prepared)
+        prepared = prepare(job.launch);
     {
         std::unique_lock lock(m_mutex);
         m_turn.wait(lock, [&] { return m_nextStart == job.ticket; });
     }
-    if (entry)
-        outcome =
-            start(*entry, launch.uri, launch.activationToken, reaped, launch.claim, m_childClaim);
+    const Outcome outcome = begin(job.launch, *prepared);
+    finish(job.launch, *prepared, outcome);
+}
+
+void LaunchQueue::startHere(Launch launch, Prepared prepared)
+{
+    Outcome outcome = begin(launch, prepared);
+    // What follows the start (the session told of it, the systemd scope) can wait on the bus.
+    post([this, launch = std::move(launch), prepared = std::move(prepared),
+          outcome = std::move(outcome)]() mutable { finish(launch, prepared, outcome); });
+}
+
+LaunchQueue::Outcome LaunchQueue::begin(const Launch& launch, const Prepared& prepared)
+{
+    Outcome outcome;
+    if (prepared.entry)
+        outcome = start(*prepared.entry, prepared.command, launch.uri, launch.activationToken,
+                        prepared.reaped, launch.claim, m_childClaim);
     else if (launch.claim.take()) // one another took has not failed
         outcome.error = u"no application at "_s + launch.entryPath;
     {
@@ -296,19 +383,25 @@ void LaunchQueue::run(Ticketed job)
         ++m_nextStart;
     }
     m_turn.notify_all();
+    return outcome;
+}
+
+void LaunchQueue::finish(Launch& launch, const Prepared& prepared, const Outcome& outcome)
+{
+    const std::optional<DesktopEntry>& entry = prepared.entry;
     if (outcome.direct && outcome.pid > 0) {
-        const bool notifies = g_desktop_app_info_get_boolean(entry->info(), "StartupNotify");
+        const bool notifies = DirectLaunch::isTrue(entry->info(), "StartupNotify");
         DirectLaunch::announce(entry->info(), outcome.pid, launch.uri,
                                notifies ? launch.activationToken.toUtf8() : QByteArray());
     }
 
-    if (outcome.declined && outcome.pid > 0 && reaped)
+    if (outcome.declined && outcome.pid > 0 && prepared.reaped)
         reapDeclined(outcome.pid);
     if (outcome.error || outcome.pid <= 0 || outcome.declined) {
         launch.completion(outcome.error ? Result<>::failure(*outcome.error) : success());
         return;
     }
-    if (reaped)
+    if (prepared.reaped)
         watch(outcome.pid, std::move(launch.completion));
     else
         launch.completion(success());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/DesktopEntry.h"
+#include "platform/FileStamp.h"
 #include "workspace/Workspace.h"
 
 #include <QByteArray>
@@ -12,7 +14,10 @@
 #include <csignal>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -32,8 +37,12 @@ typedef struct _GMainContext GMainContext;
 // with a failure within kQuickExitMs counts as a failed launch. Started processes are this
 // process's children and are reaped on a thread of their own.
 //
-// When no worker thread can be made, a launch runs on the thread that asks for it: nothing is
-// refused and the process goes on. Destroying the queue finishes every queued launch first.
+// A launch asked for when nothing before it waits or is starting starts a plain program on the
+// thread that asks for it, without waking a worker (the start blocks that thread only until the
+// program is exec'd); what follows the start, which may wait on the session bus, goes to a
+// worker. When no worker thread can be made, a launch runs whole on the thread that asks for it:
+// nothing is refused and the process goes on. Destroying the queue finishes every queued launch
+// first.
 class LaunchQueue final {
 public:
     static constexpr int kWorkers = 4;
@@ -59,14 +68,31 @@ public:
 
     void submit(Launch launch);
 
+    // What a launch came to (defined with the queue).
+    struct Outcome;
+
 private:
     struct Ticketed {
         std::uint64_t ticket = 0;
         Launch launch;
     };
+    // The entry of a launch, read before its turn.
+    struct Prepared;
+    // Hands `job`, which waits for no turn, to the next free worker.
+    void post(std::function<void()> job);
     void work();
-    // Starts the launch when its ticket's turn has come, then finishes it.
-    void run(Ticketed job);
+    Prepared prepare(const Launch& launch);
+    // The entry at `path`, as GIO reads it; read again only when its file has changed since.
+    std::optional<DesktopEntry> entryAt(const QString& path);
+    // Starts the launch when its ticket's turn has come (its entry read first, unless it is
+    // `prepared` already), then finishes it.
+    void run(Ticketed job, std::optional<Prepared> prepared);
+    // Starts a plain program whose turn has come on this thread; a worker finishes the launch.
+    void startHere(Launch launch, Prepared prepared);
+    // Starts the launch, its turn come, and gives the turn to the next.
+    Outcome begin(const Launch& launch, const Prepared& prepared);
+    // What follows the start: the session told, the process watched, the launch completed.
+    void finish(Launch& launch, const Prepared& prepared, const Outcome& outcome);
     // Hands the started process `pid` to the reaper, which completes the launch.
     void watch(std::int64_t pid, Workspace::Completion completion);
     bool startReaper();
@@ -74,7 +100,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_queued;
     std::condition_variable m_turn;
-    std::deque<Ticketed> m_queue;
+    // Launches and what follows their starts, for the workers.
+    std::deque<std::function<void()>> m_queue;
     std::uint64_t m_nextTicket = 0;
     std::uint64_t m_nextStart = 0;
     int m_idle = 0;
@@ -83,6 +110,15 @@ private:
     // Shared with the children GIO forks (one start at a time): what a child did with its
     // launch's claim. Null when it could not be mapped: then claims are taken here.
     volatile sig_atomic_t* m_childClaim = nullptr;
+
+    // The entries launched lately, with the stamp of their files as they were read.
+    struct KnownEntry {
+        FileStamp stamp;
+        DesktopEntry entry;
+    };
+    static constexpr std::size_t kKnownEntries = 64;
+    std::mutex m_entriesMutex;
+    std::map<QString, KnownEntry> m_entries;
 
     GMainContext* m_reaperContext = nullptr;
     std::atomic<bool> m_reaperStopping = false;
