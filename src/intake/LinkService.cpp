@@ -29,6 +29,8 @@ namespace {
 // taken as that application's, and how many such requests are kept.
 constexpr qint64 kPortalRequestMs = 10000;
 constexpr qsizetype kMaximumPortalRequests = 64;
+// How long a link the portal passes on waits for the watch's report of the call that asked for it.
+constexpr int kPortalReportWaitMs = 500;
 // The same for the GIO launches of Corvane's entry noted.
 constexpr qint64 kGioLaunchMs = 10000;
 constexpr qsizetype kMaximumGioLaunches = 64;
@@ -123,24 +125,21 @@ void LinkService::openLeftLinks()
     }
 }
 
-void LinkService::notePortalRequest(const QString& sender, const QString& uri)
+void LinkService::notePortalRequest(const QString& sender, const QString& uri, qint64 pid)
 {
     const qint64 now = LinkForwarder::now();
     m_portalRequests.removeIf(
         [now](const PortalRequest& request) { return now - request.at > kPortalRequestMs; });
     if (m_portalRequests.size() >= kMaximumPortalRequests)
         m_portalRequests.removeFirst();
-    // Read now: the caller may be gone by the time the portal passes the link on.
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    const QDBusReply<uint> pid = bus.interface()->servicePid(sender);
-    const QDBusReply<uint> uid = bus.interface()->serviceUid(sender);
+    // Read now: the caller may be gone by the time the portal passes the link on. (Its process
+    // is the watch's to ask for: by the time this runs, a short-lived caller has left the bus.)
     std::shared_ptr<const SourceEvidence> evidence;
-    if (pid.isValid() && uid.isValid() && uid.value() == ::getuid())
-        evidence = m_workspace.captureSource(pid.value(), QString());
+    if (pid > 0)
+        evidence = m_workspace.captureSource(pid, QString());
     // Another application's link: only its host is anyone's business.
-    qCDebug(lcLinkSource, "portal request from %s (%u) to open a link to %s",
-            qUtf8Printable(sender), pid.isValid() ? pid.value() : 0,
-            qUtf8Printable(LinkText::read(uri).host()));
+    qCDebug(lcLinkSource, "portal request from %s (%lld) to open a link to %s",
+            qUtf8Printable(sender), pid, qUtf8Printable(LinkText::read(uri).host()));
     m_portalRequests.append({uri, evidence, now});
 }
 
@@ -245,9 +244,17 @@ LinkService::portalSource(const QStringList& texts, qint64 senderPid, const QStr
     const auto asked = [&](const PortalRequest& request) {
         return now - request.at <= kPortalRequestMs && texts.contains(request.uri);
     };
-    if (std::none_of(m_portalRequests.cbegin(), m_portalRequests.cend(), asked) ||
-        !fromPortal(senderPid, launcher))
+    if (std::none_of(m_portalRequests.cbegin(), m_portalRequests.cend(), asked)) {
+        // The portal calling: the call that asked it may be seen but not yet reported.
+        const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        if (!calledFromDBus() || !m_portal || !bus ||
+            bus->serviceOwner(u"org.freedesktop.portal.Desktop"_s).value() != message().service() ||
+            !m_portal->awaitRequest(texts, kPortalReportWaitMs) ||
+            std::none_of(m_portalRequests.cbegin(), m_portalRequests.cend(), asked))
+            return nullptr;
+    } else if (!fromPortal(senderPid, launcher)) {
         return nullptr;
+    }
     std::shared_ptr<const SourceEvidence> found;
     int matches = 0;
     for (const PortalRequest& request : std::as_const(m_portalRequests)) {
