@@ -34,9 +34,10 @@ constexpr int kPortalReportWaitMs = 500;
 // The same for the GIO launches of Corvane's entry noted.
 constexpr qint64 kGioLaunchMs = 10000;
 constexpr qsizetype kMaximumGioLaunches = 64;
-// How long a forwarder's request waits for GIO's word of the launch that started the forwarder,
-// and how many such requests wait at once (more are taken without it).
-constexpr int kGioLaunchWaitMs = 500;
+// How long a forwarder's request waits for GIO's word of the launch that started the forwarder
+// (half the time the forwarder waits for its answer), and how many such requests wait at once
+// (more are taken without it).
+constexpr int kGioLaunchWaitMs = LinkForwarder::kTimeoutMs / 2;
 constexpr qsizetype kMaximumAwaitedLaunches = 64;
 
 // Whether `entry`, a desktop entry's file name or path, is Corvane's own.
@@ -376,7 +377,12 @@ void LinkService::accept(const QStringList& uris, const QVariantMap& platformDat
         (m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled()) &&
         awaitsGioLaunch(senderPid)) {
         m_awaitedLaunches.append({uris, platformData, senderPid, *claim, answered});
-        QTimer::singleShot(kGioLaunchWaitMs, this, [this, senderPid] { admitAwaited(senderPid); });
+        // Taken after what came meanwhile: where this thread was held up past the wait, the word
+        // may be among the events waiting with the timer's.
+        QTimer::singleShot(kGioLaunchWaitMs, this, [this, senderPid] {
+            QMetaObject::invokeMethod(
+                this, [this, senderPid] { admitAwaited(senderPid); }, Qt::QueuedConnection);
+        });
         return;
     }
     const Answer answer = admit(uris, platformData, senderPid, *claim, std::move(launch), answered);
