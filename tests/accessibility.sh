@@ -18,8 +18,11 @@ if [[ ${ACCESSIBILITY_INSIDE:-} != 1 ]]; then
     exit 77
   fi
   # Xvfb picks a free display itself and says which once it takes clients (xvfb-run -a can give
-  # two runs at the same time the same display).
-  exec 3< <(Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 2> /dev/null & echo "pid $!"
+  # two runs at the same time the same display); -noreset: by default it resets when its last
+  # client leaves, as the accessibility bus launcher does after writing its address, and a
+  # client connecting meanwhile is refused.
+  exec 3< <(Xvfb -displayfd 1 -nolisten tcp -noreset -screen 0 1280x1024x24 2> /dev/null &
+            echo "pid $!"
             wait)
   read -r _ xvfb_pid <&3
   if ! read -r -t 60 number <&3; then
