@@ -12,13 +12,28 @@ here=$(cd "$(dirname "$0")" && pwd)
 launcher=/usr/libexec/at-spi-bus-launcher
 
 if [[ ${ACCESSIBILITY_INSIDE:-} != 1 ]]; then
-  if ! command -v xvfb-run > /dev/null || ! command -v dbus-run-session > /dev/null ||
+  if ! command -v Xvfb > /dev/null || ! command -v dbus-run-session > /dev/null ||
      [[ ! -x $launcher ]] || ! /usr/bin/python3 -c "import pyatspi" 2> /dev/null; then
     echo "SKIP: needs xvfb, dbus, at-spi2-core and python3-pyatspi"
     exit 77
   fi
-  ACCESSIBILITY_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-    dbus-run-session -- bash "$0" "$@"
+  # Xvfb picks a free display itself and says which once it takes clients (xvfb-run -a can give
+  # two runs at the same time the same display); -noreset: by default it resets when its last
+  # client leaves, as the accessibility bus launcher does after writing its address, and a
+  # client connecting meanwhile is refused.
+  exec 3< <(Xvfb -displayfd 1 -nolisten tcp -noreset -screen 0 1280x1024x24 2> /dev/null &
+            echo "pid $!"
+            wait)
+  read -r _ xvfb_pid <&3
+  if ! read -r -t 60 number <&3; then
+    echo "FAIL: Xvfb did not start"
+    kill "$xvfb_pid" 2> /dev/null || true
+    exit 1
+  fi
+  status=0
+  DISPLAY=:$number ACCESSIBILITY_INSIDE=1 dbus-run-session -- bash "$0" "$@" || status=$?
+  kill "$xvfb_pid" 2> /dev/null || true
+  exit "$status"
 fi
 
 dir=$(mktemp -d)

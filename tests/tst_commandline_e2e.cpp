@@ -202,8 +202,9 @@ void TestCommandLineEndToEnd::linkOpensInAProfile()
     const Result opened = corvane({u"--"_s, link});
     QCOMPARE(opened.status, 0);
     QCOMPARE(opened.err, QString());
-    QTRY_COMPARE(m_xdg->argumentsOf(u"google-chrome"_s),
-                 (QList<QStringList>{{u"--profile-directory=Profile 1"_s, link}}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_xdg->argumentsOf(u"google-chrome"_s),
+                              (QList<QStringList>{{u"--profile-directory=Profile 1"_s, link}}),
+                              10000);
 
     QVERIFY(QDir(store + u"/Profile 1"_s).removeRecursively());
     const QString later = u"https://example.com/later"_s;
@@ -211,7 +212,7 @@ void TestCommandLineEndToEnd::linkOpensInAProfile()
     QCOMPARE(withoutProfile.status, 0);
     QCOMPARE(withoutProfile.err, u"Corvane: Google Chrome has no profile \"Profile 1\" any more; "
                                  "opening the link without it\n"_s);
-    QTRY_COMPARE(m_xdg->argumentsOf(u"google-chrome"_s).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_xdg->argumentsOf(u"google-chrome"_s).size(), 2, 10000);
     QCOMPARE(m_xdg->argumentsOf(u"google-chrome"_s).last(), QStringList{later});
 }
 

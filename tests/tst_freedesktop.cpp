@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/Store.h"
 #include "platform/FreedesktopWorkspace.h"
+#include "platform/ProcessInfo.h"
 #include "platform/SourceCapture.h"
 #include "XdgFixture.h"
 
@@ -531,8 +532,12 @@ void TestFreedesktop::identityPastHelpers()
     QVERIFY(chat);
     const qint64 helperPid = m_xdg.launches().last().value(u"child"_s).toInteger();
     QVERIFY(helperPid > 0);
-    // Wait until the child runs the shell, not the fork of the fake program.
-    QTRY_VERIFY(QFile::symLinkTarget(u"/proc/%1/exe"_s.arg(helperPid)).endsWith(u"sh"_s));
+    // Wait until the child runs the shell, not the fork of the fake program: /proc names the new
+    // program a moment before it shows the program's arguments, so both.
+    std::optional<ProcessInfo> helper;
+    QTRY_VERIFY((helper = ProcessInfo::read(helperPid, ProcessInfo::Detail::Identity)) &&
+                helper->executable.endsWith(u"sh"_s) &&
+                helper->arguments == QStringList({u"/bin/sh"_s, script}));
 
     const QList<ProcessInfo> chain = SourceCapture::fromProcess(helperPid).walks.first().chain;
     QVERIFY(!chain.isEmpty());

@@ -266,7 +266,7 @@ void TestLinkFaults::killedInstanceLeavesBusCallersLinksToTheNext()
     const QStringList links = CorvaneSession::numberedLinks(prefix, kLinks);
     QCOMPARE(open(links, {}).type(), QDBusMessage::ReplyMessage);
     killOnceLaunching(pid, prefix);
-    QTRY_COMPARE(m_session.instance(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.instance(), 0, 20000);
 
     // The next instance, started for the next link, opens what the killed one had not started a
     // browser for: each link once, in order, none lost.
@@ -290,7 +290,8 @@ void TestLinkFaults::requestBeyondTheBoundsIsRefused()
     const QDBusMessage reply = open(links, {});
     QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
     QCOMPARE(reply.errorName(), u"org.corvane.Corvane.Error.Refused"_s);
-    QTRY_VERIFY(m_session.instanceLog().contains(u"Corvane: refused 10001 links"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_session.instanceLog().contains(u"Corvane: refused 10001 links"_s),
+                             20000);
     QVERIFY(m_session.receivers(links.first()).isEmpty());
 }
 

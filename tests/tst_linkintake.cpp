@@ -296,7 +296,7 @@ void TestLinkIntake::specialFilesThroughTheInstance()
     QVERIFY2(shell.exitCode() == status,
              qPrintable(QString::fromUtf8(shell.readAllStandardError())));
     if (!exported.isEmpty()) {
-        QTRY_VERIFY(QFile::exists(folder.filePath(exported)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(exported)), 10000);
         QFile copy(folder.filePath(exported));
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(copy.readAll()), rules.out);

@@ -510,9 +510,12 @@ void TestLinkService::portalWatchReportsOpenUriCalls()
     QVERIFY(ask(tooLong) && ask(u"https://last.example/"_s));
     QTRY_COMPARE_WITH_TIMEOUT(reported.last().at(1).toString(), u"https://last.example/"_s,
                               kWaitMs);
+    // Each with the caller's process, which a caller that leaves the bus at once no longer has
+    // by the time the report is read.
     for (const QList<QVariant>& report : std::as_const(reported)) {
         QCOMPARE(report.at(0).toString(), app.baseService());
         QVERIFY(report.at(1).toString() != tooLong);
+        QCOMPARE(report.at(2).toLongLong(), QCoreApplication::applicationPid());
     }
     QDBusConnection::disconnectFromBus(u"app"_s);
 }

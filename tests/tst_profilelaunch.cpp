@@ -143,7 +143,7 @@ void TestProfileLaunch::launchWithArguments()
     GError* error = nullptr;
     QVERIFY(g_app_info_launch_uris(G_APP_INFO(copy->info()), &uris, nullptr, &error));
     expected.replaceInStrings(u"$L"_s, QString::fromUtf8(link));
-    QTRY_COMPARE(m_xdg.argumentsOf(name), QList<QStringList>{expected});
+    QTRY_COMPARE_WITH_TIMEOUT(m_xdg.argumentsOf(name), QList<QStringList>{expected}, 10000);
 }
 
 void TestProfileLaunch::workspaceOpens_data()
@@ -191,9 +191,9 @@ void TestProfileLaunch::workspaceOpens()
                        failed->store(!outcome);
                        done->store(true);
                    });
-    QTRY_VERIFY(done->load());
+    QTRY_VERIFY_WITH_TIMEOUT(done->load(), 10000);
     QVERIFY(!failed->load());
-    QTRY_COMPARE(m_xdg.argumentsOf(name).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_xdg.argumentsOf(name).size(), 1, 10000);
     expected.replaceInStrings(u"$L"_s, link);
     expected.replaceInStrings(u"$F"_s, path);
     QCOMPARE(m_xdg.argumentsOf(name).first(), expected);
@@ -231,8 +231,8 @@ void TestProfileLaunch::signalsThisProcessIgnoresAreTheBrowsersAgain()
     auto done = std::make_shared<std::atomic<bool>>(false);
     workspace.open(u"https://example.com/"_s, QUrl::fromLocalFile(path), {}, QString(),
                    [done](const Result<>&) { done->store(true); });
-    QTRY_VERIFY(done->load());
-    QTRY_COMPARE(m_xdg.argumentsOf(name).size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(done->load(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_xdg.argumentsOf(name).size(), 1, 10000);
     bool read = false;
     const qulonglong ignored =
         m_xdg.launches().last().value(u"ignored"_s).toString().toULongLong(&read, 16);

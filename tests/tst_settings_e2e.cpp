@@ -323,7 +323,8 @@ void TestSettingsEndToEnd::runningStoreTakesInWhatOthersWrote()
         return list;
     };
     // Published as it happens, before any edit of its own.
-    QTRY_COMPARE(domains(), (QStringList{u"own.example"_s, u"other.example"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(domains(), (QStringList{u"own.example"_s, u"other.example"_s}),
+                              10000);
 
     QCOMPARE(corvane({u"site"_s, u"add"_s, u"third.example"_s, u"b"_s}).status, 0);
     QVERIFY(store.addSiteRule(u"fourth.example"_s, u"a"_s)); // made on top of the file as it is

@@ -150,7 +150,9 @@ void TestSourceMatrix::initTestCase()
         "os.environ['DESKTOP_STARTUP_ID'] = (f'{host};{int(time.time()) - 60};1;{pid}_TIME1'"
         " if form == 'kde' else f'launcher-{pid}-{host}-{program}-0_TIME1')\n"
         "subprocess.Popen(sys.argv[2:])\ntime.sleep(4)\n");
-    // An application that opens a link through the desktop portal, as sandboxed ones do.
+    // An application that opens a link through the desktop portal, as sandboxed ones do. It
+    // stays on the bus while it runs, as an application does (a connection nothing holds would
+    // leave as soon as the portal has answered).
     writeScript(u"portal.py"_s,
                 "import sys, time\nimport gi\ngi.require_version('Gio', '2.0')\n"
                 "from gi.repository import Gio, GLib\n"

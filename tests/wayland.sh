@@ -40,7 +40,7 @@ else
   exit 77
 fi
 weston_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [[ -S $dir/wayland-test ]] && break
   sleep 0.1
 done

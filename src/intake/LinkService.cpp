@@ -32,9 +32,10 @@ constexpr qsizetype kMaximumPortalRequests = 64;
 // The same for the GIO launches of Corvane's entry noted.
 constexpr qint64 kGioLaunchMs = 10000;
 constexpr qsizetype kMaximumGioLaunches = 64;
-// How long a request waits for what names its source when that comes after it, and how many
-// requests wait at once (more are taken without it).
-constexpr int kAwaitMs = 500;
+// How long a request waits for what names its source when that comes after it (half the time
+// the forwarder waits for its answer), and how many requests wait at once (more are taken
+// without it).
+constexpr int kAwaitMs = LinkForwarder::kTimeoutMs / 2;
 constexpr qsizetype kMaximumAwaited = 64;
 
 // Whether `entry`, a desktop entry's file name or path, is Corvane's own.
@@ -124,24 +125,21 @@ void LinkService::openLeftLinks()
     }
 }
 
-void LinkService::notePortalRequest(const QString& sender, const QString& uri)
+void LinkService::notePortalRequest(const QString& sender, const QString& uri, qint64 pid)
 {
     const qint64 now = LinkForwarder::now();
     m_portalRequests.removeIf(
         [now](const PortalRequest& request) { return now - request.at > kPortalRequestMs; });
     if (m_portalRequests.size() >= kMaximumPortalRequests)
         m_portalRequests.removeFirst();
-    // Read now: the caller may be gone by the time the portal passes the link on.
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    const QDBusReply<uint> pid = bus.interface()->servicePid(sender);
-    const QDBusReply<uint> uid = bus.interface()->serviceUid(sender);
+    // Read now: the caller may be gone by the time the portal passes the link on. (Its process
+    // is the watch's to ask for: by the time this runs, a short-lived caller has left the bus.)
     std::shared_ptr<const SourceEvidence> evidence;
-    if (pid.isValid() && uid.isValid() && uid.value() == ::getuid())
-        evidence = m_workspace.captureSource(pid.value(), QString());
+    if (pid > 0)
+        evidence = m_workspace.captureSource(pid, QString());
     // Another application's link: only its host is anyone's business.
-    qCDebug(lcLinkSource, "portal request from %s (%u) to open a link to %s",
-            qUtf8Printable(sender), pid.isValid() ? pid.value() : 0,
-            qUtf8Printable(LinkText::read(uri).host()));
+    qCDebug(lcLinkSource, "portal request from %s (%lld) to open a link to %s",
+            qUtf8Printable(sender), pid, qUtf8Printable(LinkText::read(uri).host()));
     m_portalRequests.append({uri, evidence, now});
     admitAwaited([&uri](const AwaitedRequest& request) {
         return request.awaits == AwaitedRequest::Awaits::PortalRequest &&

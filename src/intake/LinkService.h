@@ -140,7 +140,7 @@ private:
     void openLeftLinks();
     // Whether the claims of a request of `count` links can be found here, none taken yet.
     static bool claimsHere(const std::string& claim, qsizetype count);
-    void notePortalRequest(const QString& sender, const QString& uri);
+    void notePortalRequest(const QString& sender, const QString& uri, qint64 pid);
     // The GIO launch that started the process `pid`, taken from those noted; nothing for none.
     std::optional<GioLaunch> takeGioLaunch(qint64 pid);
     // A request that waits for what names its source.

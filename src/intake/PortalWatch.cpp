@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -20,6 +21,8 @@
 #include <string>
 #include <system_error>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +76,7 @@ bool succeeds(DBusConnection* connection, const Message& call, const std::atomic
 struct OpenRequest {
     QString sender;
     QString uri;
+    qint64 pid = 0;
 };
 
 // The caller and the link of `message`, when it is an OpenURI call worth reporting.
@@ -87,6 +91,51 @@ std::optional<OpenRequest> openRequest(DBusMessage* message)
         std::strlen(uri) > kMaximumLength)
         return std::nullopt;
     return OpenRequest{QString::fromUtf8(sender), QString::fromUtf8(uri)};
+}
+
+// The process of the bus client `sender` when it is this user's, else 0 (or when the bus does
+// not say). Asked as soon as the call is seen: a short-lived caller such as xdg-open in a
+// sandbox leaves the bus once the portal has answered it, before the owner's thread could ask.
+qint64 callerPid(DBusConnection* connection, const char* sender, const std::atomic<bool>& stop)
+{
+    const Message call(dbus_message_new_method_call(
+        DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "GetConnectionCredentials"));
+    if (!call ||
+        !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &sender, DBUS_TYPE_INVALID))
+        return 0;
+    const Message reply = BoundedBus::call(connection, call.get(), kAnswerMs, &stop, kPollMs);
+    DBusMessageIter args;
+    if (!reply || dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
+        !dbus_message_iter_init(reply.get(), &args) ||
+        dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_ARRAY)
+        return 0;
+    std::optional<dbus_uint32_t> pid;
+    std::optional<dbus_uint32_t> uid;
+    DBusMessageIter entries;
+    dbus_message_iter_recurse(&args, &entries);
+    for (; dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY;
+         dbus_message_iter_next(&entries)) {
+        DBusMessageIter entry;
+        DBusMessageIter value;
+        const char* key = nullptr;
+        dbus_message_iter_recurse(&entries, &entry);
+        if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING)
+            continue;
+        dbus_message_iter_get_basic(&entry, &key);
+        if (!dbus_message_iter_next(&entry) ||
+            dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_VARIANT)
+            continue;
+        dbus_message_iter_recurse(&entry, &value);
+        if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_UINT32)
+            continue;
+        dbus_uint32_t number = 0;
+        dbus_message_iter_get_basic(&value, &number);
+        if (std::strcmp(key, "ProcessID") == 0)
+            pid = number;
+        else if (std::strcmp(key, "UnixUserID") == 0)
+            uid = number;
+    }
+    return pid && uid && *uid == ::getuid() ? qint64(*pid) : 0;
 }
 
 // Calls over the bounds, counted on the watching thread and logged in one line.
@@ -140,14 +189,14 @@ private:
 
 struct PortalWatch::Shared {
     std::atomic<bool> stop{false};
-    // Whether the bus has made the watch a monitor, and it still reads.
-    std::atomic<bool> watching{false};
     // Guards the rest: reports are posted to owner while it lives, none after.
     std::mutex mutex;
     PortalWatch* owner = nullptr;
     // What waits for the owner's thread, at most kPending; and whether it has been asked to look.
     std::deque<OpenRequest> pending;
     bool posted = false;
+    // Whether the bus has made the thread a monitor and it still reads.
+    std::atomic<bool> watching{false};
 
     // Hands `request` to the owner's thread; false when it pushed out an older one.
     bool post(OpenRequest request)
@@ -209,6 +258,13 @@ void PortalWatch::watch(Shared& shared, const std::string& address)
     if (!BoundedBus::hello(connection.get(), kAnswerMs, &shared.stop, kPollMs) ||
         !succeeds(connection.get(), becomeMonitorCall(), shared.stop))
         return;
+    // A monitor sends nothing: the callers' credentials are asked on a second connection.
+    Connection asker(dbus_connection_open_private(address.c_str(), nullptr));
+    if (asker) {
+        dbus_connection_set_exit_on_disconnect(asker.get(), false);
+        if (!BoundedBus::hello(asker.get(), kAnswerMs, &shared.stop, kPollMs))
+            asker = Connection();
+    }
     shared.watching = true;
     const auto ended = qScopeGuard([&shared] { shared.watching = false; });
     RateBound bound;
@@ -220,7 +276,14 @@ void PortalWatch::watch(Shared& shared, const std::string& address)
             std::optional<OpenRequest> request = openRequest(message.get());
             if (!request)
                 continue;
-            if (!bound.admits() || !shared.post(std::move(*request)))
+            if (!bound.admits()) {
+                dropped.add();
+                continue;
+            }
+            if (asker)
+                request->pid =
+                    callerPid(asker.get(), dbus_message_get_sender(message.get()), shared.stop);
+            if (!shared.post(std::move(*request)))
                 dropped.add();
         }
         dropped.logIfDue(lastCall);
@@ -241,5 +304,5 @@ void PortalWatch::reportPending()
         m_shared->posted = false;
     }
     for (const OpenRequest& request : requests)
-        Q_EMIT openRequested(request.sender, request.uri);
+        Q_EMIT openRequested(request.sender, request.uri, request.pid);
 }

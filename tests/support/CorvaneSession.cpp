@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -102,8 +103,10 @@ QStringList CorvaneSession::receivers(const QString& text) const
 QStringList CorvaneSession::launchedWithPrefix(const QString& prefix) const
 {
     // Process IDs grow in the order processes are made, the order Corvane started them in, until
-    // they wrap around at pid_max: read in the order of their start times (close enough to
-    // tell a wrap from a neighbour), they are unwrapped first.
+    // they wrap around at pid_max: read in the order of their start times, they are unwrapped
+    // first. Start times are only near that order (on a busy machine a browser can reach its first
+    // line after one made later), so an ID is not put past a wrap because the one before it was:
+    // each goes in the round of pid_max that puts it nearest its neighbour in time.
     struct Started {
         qint64 timeUs = 0;
         qint64 pid = 0;
@@ -122,11 +125,9 @@ QStringList CorvaneSession::launchedWithPrefix(const QString& prefix) const
     QFile limit(u"/proc/sys/kernel/pid_max"_s);
     const qint64 pidMax =
         limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed().toLongLong() : qint64(1) << 22;
-    qint64 offset = 0;
     for (qsizetype i = 1; i < started.size(); ++i) {
-        if (started[i].pid + offset < started[i - 1].pid - pidMax / 2)
-            offset += pidMax;
-        started[i].pid += offset;
+        const qint64 behind = started[i - 1].pid - started[i].pid;
+        started[i].pid += std::llround(double(behind) / double(pidMax)) * pidMax;
     }
     std::stable_sort(started.begin(), started.end(),
                      [](const Started& a, const Started& b) { return a.pid < b.pid; });
