@@ -246,6 +246,7 @@ private Q_SLOTS:
     void hungInstanceIsNoAnswer();
     void portalWatchReportsOpenUriCalls();
     void portalFloodIsBounded();
+    void waitingPortalLinkOpensAsTheInstanceEnds();
     void silentBusHoldsNothingUp_data();
     void silentBusHoldsNothingUp();
     void silentBusIsUnreachable_data() { silentBusHoldsNothingUp_data(); }
@@ -618,6 +619,50 @@ void TestLinkService::portalFloodIsBounded()
     QCOMPARE(passedOver() + floodNoted, qint64(calls));
     QDBusConnection::disconnectFromBus(u"flood"_s);
     QDBusConnection::disconnectFromBus(u"portal"_s);
+}
+
+void TestLinkService::waitingPortalLinkOpensAsTheInstanceEnds()
+{
+    // The portal passes on a link before the watch has reported who asked for it, and the
+    // instance ends (a quit, a takeover) while the link waits for that report: the portal asks
+    // no forwarder, so nobody else would ever open it.
+    ServiceFixture fixture;
+    auto service = std::make_unique<LinkService>(fixture.base.workspace, fixture.owner);
+    QVERIFY(service->registerOnSessionBus());
+    QDBusConnection portal =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"portal"_s);
+    const auto leave = qScopeGuard([] { QDBusConnection::disconnectFromBus(u"portal"_s); });
+    const auto noted = [&fixture] {
+        const QMutexLocker lock(&fixture.base.workspace.mutex);
+        return fixture.base.workspace.captured;
+    };
+    // The watch gets ready on a thread of its own: asked until it has noted a call.
+    QTRY_VERIFY_WITH_TIMEOUT((askPortal(portal, u"https://probe.example/"_s), !noted().isEmpty()),
+                             kWaitMs);
+    SilentPortal silent;
+    QVERIFY(portal.registerObject(u"/org/freedesktop/portal/desktop"_s, &silent,
+                                  QDBusConnection::ExportScriptableSlots));
+    QVERIFY(portal.registerService(u"org.freedesktop.portal.Desktop"_s));
+    QDBusMessage open = QDBusMessage::createMethodCall(
+        QString::fromLatin1(BusNames::kService), QString::fromLatin1(BusNames::kObjectPath),
+        QString::fromLatin1(BusNames::kApplicationInterface), u"Open"_s);
+    open << QStringList{u"https://waiting.example/"_s} << QVariantMap{};
+    QDBusPendingCall opened = portal.asyncCall(open);
+    // A call after it from the same connection is taken after it: the link then waits.
+    QSignalSpy asked(service.get(), &LinkService::activationRequested);
+    QDBusMessage activate = QDBusMessage::createMethodCall(
+        QString::fromLatin1(BusNames::kService), QString::fromLatin1(BusNames::kObjectPath),
+        QString::fromLatin1(BusNames::kApplicationInterface), u"Activate"_s);
+    activate << QVariantMap{};
+    portal.asyncCall(activate);
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, kWaitMs);
+    QVERIFY(fixture.opened().isEmpty());
+    service.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.opened().size(), 1, kWaitMs);
+    QCOMPARE(fixture.opened().first().first, u"https://waiting.example/"_s);
+    // And the portal is told so.
+    opened.waitForFinished();
+    QVERIFY2(!opened.isError(), qPrintable(opened.error().message()));
 }
 
 void TestLinkService::silentBusHoldsNothingUp_data()

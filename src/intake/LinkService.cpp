@@ -72,6 +72,14 @@ LinkService::LinkService(Workspace& workspace, StoreOwner& stores, LinkDispatche
     connect(&m_dispatcher, &LinkDispatcher::requestRouting, this, &LinkService::linksRouting);
 }
 
+LinkService::~LinkService()
+{
+    // An instance that ends (a quit, a takeover) before what they wait for came: the links of
+    // a request the portal passed on, which has no forwarder to open them, would be lost.
+    while (!m_awaited.isEmpty())
+        admitAwaited(m_awaited.constFirst().id);
+}
+
 bool LinkService::registerOnSessionBus(bool replaceable)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -61,6 +61,8 @@ public:
     LinkService(Workspace& workspace, StoreOwner& stores,
                 LinkDispatcher::Start start = LinkDispatcher::Start::WarmUp,
                 QObject* parent = nullptr);
+    // Takes the requests still waiting for what names their source: none is left behind.
+    ~LinkService() override;
 
     // Exports the interface and takes the bus name, from an instance that allows it to be taken
     // over. With `replaceable`, an instance that takes the name with `replaceable` false takes
