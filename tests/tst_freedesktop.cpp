@@ -12,7 +12,13 @@
 #include <QTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -458,6 +464,36 @@ void TestFreedesktop::openAfterTheEntryChanged()
     QVERIFY(error);
     QTest::qWait(200);
     QCOMPARE(m_xdg.argumentsOf(u"first1"_s).size() + m_xdg.argumentsOf(u"second"_s).size(), 2);
+
+    // A folder or a FIFO in its place: the launch fails at once, and never waits for a writer
+    // (the thread that read the request would wait with it). Should it wait, a writer comes
+    // after a while, so that the test ends.
+    const QByteArray name = QFile::encodeName(path);
+    for (const bool fifo : {false, true}) {
+        QCOMPARE(fifo ? ::mkfifo(name.constData(), 0600) : ::mkdir(name.constData(), 0700), 0);
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+        bool released = false;
+        std::thread writer([&] {
+            std::unique_lock lock(mutex);
+            if (changed.wait_for(lock, std::chrono::seconds(10), [&] { return done; }) || !fifo)
+                return;
+            released = true;
+            if (const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                ::close(fd);
+        });
+        openAndWait(u"https://example.com/four"_s, u"org.example.Changing"_s, &error);
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        changed.notify_all();
+        writer.join();
+        QVERIFY(!released);
+        QVERIFY(error);
+        QCOMPARE(fifo ? ::unlink(name.constData()) : ::rmdir(name.constData()), 0);
+    }
 }
 
 QProcess* TestFreedesktop::startFake(const QString& name, const QStringList& arguments)

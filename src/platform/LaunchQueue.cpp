@@ -329,9 +329,15 @@ std::optional<DesktopEntry> LaunchQueue::entryAt(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
-    const std::optional<FileStamp> stamp = !name.isEmpty() && ::stat(name.constData(), &status) == 0
-                                               ? FileStamp::ofRegular(status)
-                                               : std::nullopt;
+    const bool found = !name.isEmpty() && ::stat(name.constData(), &status) == 0;
+    const std::optional<FileStamp> stamp = found ? FileStamp::ofRegular(status) : std::nullopt;
+    // Anything but a file (a FIFO would hold the reading thread until someone writes to it) is no
+    // entry.
+    if (found && !stamp) {
+        const std::lock_guard lock(m_entriesMutex);
+        m_entries.erase(path);
+        return std::nullopt;
+    }
     if (stamp) {
         const std::lock_guard lock(m_entriesMutex);
         const auto known = m_entries.find(path);
