@@ -218,6 +218,37 @@ std::string linkRequest(const std::vector<std::string>& uris,
     return InstanceSocket::request({{LinkForwarder::kSentAtKey, std::to_string(sentAt)}}, uris);
 }
 
+// Makes `portal` the desktop portal, once the instance's watch (which notes the calls it sees in
+// `fixture`'s workspace) sees calls.
+bool becomeWatchedPortal(ServiceFixture& fixture, QDBusConnection& portal, SilentPortal& silent)
+{
+    const auto noted = [&fixture] {
+        const QMutexLocker lock(&fixture.base.workspace.mutex);
+        return !fixture.base.workspace.captured.isEmpty();
+    };
+    // The watch gets ready on a thread of its own: asked until it has noted a call.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!(askPortal(portal, u"https://probe.example/"_s), noted())) {
+        if (elapsed.elapsed() > kWaitMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return portal.registerObject(u"/org/freedesktop/portal/desktop"_s, &silent,
+                                 QDBusConnection::ExportScriptableSlots) &&
+           portal.registerService(u"org.freedesktop.portal.Desktop"_s);
+}
+
+// A call of Open with `uris` and no platform data.
+QDBusMessage openCall(const QStringList& uris)
+{
+    QDBusMessage open = QDBusMessage::createMethodCall(
+        QString::fromLatin1(BusNames::kService), QString::fromLatin1(BusNames::kObjectPath),
+        QString::fromLatin1(BusNames::kApplicationInterface), u"Open"_s);
+    open << uris << QVariantMap{};
+    return open;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ServiceFixture::Rules)
@@ -247,6 +278,7 @@ private Q_SLOTS:
     void portalWatchReportsOpenUriCalls();
     void portalFloodIsBounded();
     void waitingPortalLinkOpensAsTheInstanceEnds();
+    void waitingLinksCountAsPending();
     void silentBusHoldsNothingUp_data();
     void silentBusHoldsNothingUp();
     void silentBusIsUnreachable_data() { silentBusHoldsNothingUp_data(); }
@@ -632,22 +664,9 @@ void TestLinkService::waitingPortalLinkOpensAsTheInstanceEnds()
     QDBusConnection portal =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"portal"_s);
     const auto leave = qScopeGuard([] { QDBusConnection::disconnectFromBus(u"portal"_s); });
-    const auto noted = [&fixture] {
-        const QMutexLocker lock(&fixture.base.workspace.mutex);
-        return fixture.base.workspace.captured;
-    };
-    // The watch gets ready on a thread of its own: asked until it has noted a call.
-    QTRY_VERIFY_WITH_TIMEOUT((askPortal(portal, u"https://probe.example/"_s), !noted().isEmpty()),
-                             kWaitMs);
     SilentPortal silent;
-    QVERIFY(portal.registerObject(u"/org/freedesktop/portal/desktop"_s, &silent,
-                                  QDBusConnection::ExportScriptableSlots));
-    QVERIFY(portal.registerService(u"org.freedesktop.portal.Desktop"_s));
-    QDBusMessage open = QDBusMessage::createMethodCall(
-        QString::fromLatin1(BusNames::kService), QString::fromLatin1(BusNames::kObjectPath),
-        QString::fromLatin1(BusNames::kApplicationInterface), u"Open"_s);
-    open << QStringList{u"https://waiting.example/"_s} << QVariantMap{};
-    QDBusPendingCall opened = portal.asyncCall(open);
+    QVERIFY(becomeWatchedPortal(fixture, portal, silent));
+    QDBusPendingCall opened = portal.asyncCall(openCall({u"https://waiting.example/"_s}));
     // A call after it from the same connection is taken after it: the link then waits.
     QSignalSpy asked(service.get(), &LinkService::activationRequested);
     QDBusMessage activate = QDBusMessage::createMethodCall(
@@ -661,8 +680,35 @@ void TestLinkService::waitingPortalLinkOpensAsTheInstanceEnds()
     QTRY_COMPARE_WITH_TIMEOUT(fixture.opened().size(), 1, kWaitMs);
     QCOMPARE(fixture.opened().first().first, u"https://waiting.example/"_s);
     // And the portal is told so.
-    opened.waitForFinished();
+    QTRY_VERIFY_WITH_TIMEOUT(opened.isFinished(), kWaitMs);
     QVERIFY2(!opened.isError(), qPrintable(opened.error().message()));
+}
+
+void TestLinkService::waitingLinksCountAsPending()
+{
+    // Requests of many links each that wait for the watch's report: past the bound of links
+    // accepted and not yet handed on, the next is refused rather than held with them.
+    ServiceFixture fixture;
+    QVERIFY(fixture.service.registerOnSessionBus());
+    QDBusConnection portal =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"portal"_s);
+    const auto leave = qScopeGuard([] { QDBusConnection::disconnectFromBus(u"portal"_s); });
+    SilentPortal silent;
+    QVERIFY(becomeWatchedPortal(fixture, portal, silent));
+    QList<QDBusPendingCall> calls;
+    constexpr qsizetype requests = LinkService::kMaxPendingLinks / LinkService::kMaxLinks + 1;
+    for (qsizetype i = 0; i < requests; ++i) {
+        // Texts that are no links: only their number counts.
+        const QStringList texts(LinkService::kMaxLinks, u"waiting-"_s + QString::number(i));
+        calls.append(portal.asyncCall(openCall(texts)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(calls.cbegin(), calls.cend(),
+                    [](const QDBusPendingCall& call) { return call.isFinished(); }),
+        kWaitMs);
+    for (qsizetype i = 0; i + 1 < requests; ++i)
+        QVERIFY2(!calls.at(i).isError(), qPrintable(calls.at(i).error().message()));
+    QCOMPARE(calls.last().error().name(), QString::fromLatin1(LinkForwarder::kRefusedError));
 }
 
 void TestLinkService::silentBusHoldsNothingUp_data()

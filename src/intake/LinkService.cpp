@@ -338,7 +338,11 @@ std::optional<QString> LinkService::beyondBounds(const QStringList& uris) const
         characters += uri.size();
     if (characters > kMaxRequestCharacters)
         return u"more than %1 characters of links in one request"_s.arg(kMaxRequestCharacters);
-    if (m_dispatcher.pendingLinks() + uris.size() > kMaxPendingLinks)
+    // Those of the requests that wait count too: they are handed on once their wait ends.
+    qsizetype waiting = 0;
+    for (const AwaitedRequest& request : m_awaited)
+        waiting += request.uris.size();
+    if (m_dispatcher.pendingLinks() + waiting + uris.size() > kMaxPendingLinks)
         return u"more than %1 links waiting to open"_s.arg(kMaxPendingLinks);
     return std::nullopt;
 }
