@@ -17,7 +17,7 @@ run_packages=(
   libglib2.0-dev libglib2.0-bin libdbus-1-dev libsystemd-dev libxcb1-dev desktop-file-utils shared-mime-info dbus
   hicolor-icon-theme adwaita-icon-theme
 )
-package_packages=(dpkg-dev debhelper file lintian appstream)
+package_packages=(dpkg-dev debhelper file lintian appstream git)
 test_packages=(
   clang clang-format libclang-rt-14-dev llvm libbenchmark-dev openssl xvfb trayer x11-utils
   libxcb-xtest0-dev

@@ -74,7 +74,6 @@ if [[ $tool != - ]]; then
   done
   status=0
   if kill -0 "$tool_pid" 2> /dev/null; then
-    sleep 0.5 # the picture being written is written out
     kill "$tool_pid" 2> /dev/null || true
     wait "$tool_pid" 2> /dev/null || true
   else

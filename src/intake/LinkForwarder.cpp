@@ -248,7 +248,7 @@ LinkForwarder::Delivery LinkForwarder::open(const Request& request, int timeoutM
     // A D-Bus string must be UTF-8: a link with other bytes goes with them escaped.
     std::vector<std::string> sent;
     for (const std::string& uri : request.uris)
-        sent.push_back(dbus_validate_utf8(uri.c_str(), nullptr) ? uri : LinkBytes::escaped(uri));
+        sent.push_back(LinkBytes::asUtf8(uri));
     // Without a runtime directory there is no claim: the deadline alone decides.
     const std::optional<std::string> claim = LinkClaim::offer(sent.size());
     const Exchange exchange = [&] {

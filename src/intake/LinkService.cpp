@@ -15,6 +15,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -29,6 +31,7 @@ namespace {
 // taken as that application's, and how many such requests are kept.
 constexpr qint64 kPortalRequestMs = 10000;
 constexpr qsizetype kMaximumPortalRequests = 64;
+constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
 // The same for the GIO launches of Corvane's entry noted.
 constexpr qint64 kGioLaunchMs = 10000;
 constexpr qsizetype kMaximumGioLaunches = 64;
@@ -37,13 +40,6 @@ constexpr qsizetype kMaximumGioLaunches = 64;
 // without it).
 constexpr int kAwaitMs = LinkForwarder::kTimeoutMs / 2;
 constexpr qsizetype kMaximumAwaited = 64;
-
-// Whether `entry`, a desktop entry's file name or path, is Corvane's own.
-bool isOwnEntry(const QByteArray& entry)
-{
-    const QByteArray own = QByteArray("/") + BusNames::kService + ".desktop";
-    return entry == own.mid(1) || entry.endsWith(own);
-}
 
 QString platformString(const QVariantMap& platformData, const QString& key)
 {
@@ -101,6 +97,13 @@ bool LinkService::registerOnSessionBus(bool replaceable)
     openLeftLinks();
     bus.connect(QString(), u"/org/gtk/gio/DesktopAppInfo"_s, u"org.gtk.gio.DesktopAppInfo"_s,
                 u"Launched"_s, this, SLOT(noteGioLaunch(QDBusMessage)));
+    if (!m_portalOwnerWatch) {
+        m_portalOwnerWatch =
+            new QDBusServiceWatcher(QString::fromLatin1(kPortalService), bus,
+                                    QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(m_portalOwnerWatch, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this] { m_portalOwner.reset(); });
+    }
     if (!m_portal) {
         m_portal = new PortalWatch(this);
         connect(m_portal, &PortalWatch::openRequested, this, &LinkService::notePortalRequest);
@@ -167,7 +170,7 @@ void LinkService::noteGioLaunch(const QDBusMessage& signal)
     if (entry.endsWith('\0'))
         entry.chop(1);
     const qint64 pid = arguments.at(2).toLongLong();
-    if (pid <= 1 || !isOwnEntry(entry))
+    if (pid <= 1 || !isOwnEntry(QString::fromLocal8Bit(entry)))
         return;
     const qint64 now = LinkForwarder::now();
     m_gioLaunches.removeIf(
@@ -176,7 +179,7 @@ void LinkService::noteGioLaunch(const QDBusMessage& signal)
         m_gioLaunches.removeFirst();
     // Read now: a program may exit as soon as it has asked.
     std::shared_ptr<const SourceEvidence> evidence;
-    if (m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled()) {
+    if (wantsSource()) {
         const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
         const QDBusReply<uint> launcher = bus->servicePid(signal.service());
         const QDBusReply<uint> uid = bus->serviceUid(signal.service());
@@ -191,10 +194,21 @@ void LinkService::noteGioLaunch(const QDBusMessage& signal)
     });
 }
 
+bool LinkService::wantsSource() const
+{
+    return m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled();
+}
+
+bool LinkService::isOwnEntry(const QString& entry) const
+{
+    const std::optional<QString> own = m_workspace.ownApplicationId();
+    return own && QFileInfo(entry).fileName() == *own + u".desktop"_s;
+}
+
 bool LinkService::awaitsGioLaunch(qint64 senderPid) const
 {
     const std::optional<QString> entry = m_workspace.gioLaunchedEntry(senderPid);
-    return entry && isOwnEntry(entry->toUtf8());
+    return entry && isOwnEntry(*entry);
 }
 
 bool LinkService::awaitsPortalRequest(const QStringList& uris, qint64 senderPid,
@@ -210,14 +224,25 @@ bool LinkService::awaitsPortalRequest(const QStringList& uris, qint64 senderPid,
     if (seen)
         return false;
     // The portal may call from a connection of its own other than its name's.
-    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    const QDBusReply<QString> portal = bus->serviceOwner(u"org.freedesktop.portal.Desktop"_s);
-    if (!portal.isValid())
-        return false;
-    if (portal.value() == busSender)
-        return true;
-    const QDBusReply<uint> portalPid = bus->servicePid(portal.value());
-    return portalPid.isValid() && qint64(portalPid.value()) == senderPid;
+    const PortalOwner portal = portalOwner();
+    return !portal.name.isEmpty() && (portal.name == busSender || portal.pid == senderPid);
+}
+
+LinkService::PortalOwner LinkService::portalOwner() const
+{
+    if (m_portalOwner)
+        return *m_portalOwner;
+    PortalOwner owner;
+    if (const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface()) {
+        const QDBusReply<QString> name = bus->serviceOwner(QString::fromLatin1(kPortalService));
+        const QDBusReply<uint> pid =
+            name.isValid() ? bus->servicePid(name.value()) : QDBusReply<uint>();
+        owner = {name.isValid() ? name.value() : QString(), pid.isValid() ? pid.value() : 0};
+    }
+    // Kept while a watcher tells when the name changes hands.
+    if (m_portalOwnerWatch)
+        m_portalOwner = owner;
+    return owner;
 }
 
 void LinkService::await(AwaitedRequest::Awaits awaits, const QStringList& uris,
@@ -251,11 +276,8 @@ void LinkService::admitAwaited(quint64 id)
         return;
     const AwaitedRequest request = std::move(*found);
     m_awaited.erase(found);
-    const Answer answer =
-        admit(request.uris, request.platformData, request.senderPid, request.busSender,
-              request.claim, takeGioLaunch(request.senderPid), request.answered);
-    if (answer != Answer::Accepted)
-        request.answered(answer);
+    admit(request.uris, request.platformData, request.senderPid, request.busSender, request.claim,
+          takeGioLaunch(request.senderPid), request.answered);
 }
 
 std::optional<LinkService::GioLaunch> LinkService::takeGioLaunch(qint64 pid)
@@ -277,22 +299,18 @@ std::optional<LinkService::GioLaunch> LinkService::takeGioLaunch(qint64 pid)
 
 bool LinkService::fromPortal(qint64 senderPid, const QString& busSender, const QString& launcher)
 {
-    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    if (!bus)
+    const PortalOwner portal = portalOwner();
+    if (portal.name.isEmpty())
         return false;
-    const QDBusReply<QString> portal = bus->serviceOwner(u"org.freedesktop.portal.Desktop"_s);
-    if (!portal.isValid())
-        return false;
-    if ((!busSender.isEmpty() && portal.value() == busSender) || portal.value() == launcher)
+    if ((!busSender.isEmpty() && portal.name == busSender) || portal.name == launcher)
         return true;
     // The portal's own process, through a connection other than its name's. Where Corvane's
     // entry is not D-Bus activatable (a tree build's), the portal starts a
     // forwarder, which calls from the portal's own unit. Where GIO's word of that launch did not
     // come, nowhere else does it show that the portal started the sender. (Another user's
     // processes are never read, so theirs share nothing.)
-    const QDBusReply<uint> portalPid = bus->servicePid(portal.value());
-    return portalPid.isValid() && (qint64(portalPid.value()) == senderPid ||
-                                   m_workspace.shareOwnUnit(senderPid, portalPid.value()));
+    return portal.pid > 0 &&
+           (portal.pid == senderPid || m_workspace.shareOwnUnit(senderPid, portal.pid));
 }
 
 std::shared_ptr<const SourceEvidence> LinkService::portalSource(const QStringList& texts,
@@ -431,8 +449,7 @@ void LinkService::accept(const QStringList& uris, const QVariantMap& platformDat
     // can be quicker than the bus), or the watch's report of the application that asked the
     // desktop portal for the link the portal now passes on. Such a request waits for it, a
     // moment at most.
-    if (!launch && m_awaited.size() < kMaximumAwaited &&
-        (m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled())) {
+    if (!launch && m_awaited.size() < kMaximumAwaited && wantsSource()) {
         if (busSender.isEmpty() && awaitsGioLaunch(senderPid))
             return await(AwaitedRequest::Awaits::GioLaunch, uris, platformData, senderPid,
                          busSender, *claim, answered);
@@ -440,16 +457,13 @@ void LinkService::accept(const QStringList& uris, const QVariantMap& platformDat
             return await(AwaitedRequest::Awaits::PortalRequest, uris, platformData, senderPid,
                          busSender, *claim, answered);
     }
-    const Answer answer =
-        admit(uris, platformData, senderPid, busSender, *claim, std::move(launch), answered);
-    if (answer != Answer::Accepted)
-        answered(answer);
+    admit(uris, platformData, senderPid, busSender, *claim, std::move(launch), answered);
 }
 
-LinkService::Answer LinkService::admit(const QStringList& uris, const QVariantMap& platformData,
-                                       qint64 senderPid, const QString& busSender,
-                                       const std::string& claim, std::optional<GioLaunch> launch,
-                                       const std::function<void(Answer)>& answered)
+void LinkService::admit(const QStringList& uris, const QVariantMap& platformData, qint64 senderPid,
+                        const QString& busSender, const std::string& claim,
+                        std::optional<GioLaunch> launch,
+                        const std::function<void(Answer)>& answered)
 {
     const QString activationToken =
         checkedToken(platformString(platformData, u"activation-token"_s));
@@ -459,11 +473,11 @@ LinkService::Answer LinkService::admit(const QStringList& uris, const QVariantMa
     // forwarder that GIO started detached from a program has that program as its source. Where
     // no rule asks for it and nobody logs it, it is not read at all.
     std::shared_ptr<const SourceEvidence> evidence;
-    const bool wanted = m_dispatcher.decidesBySource() || lcLinkSource().isDebugEnabled();
+    const bool wanted = wantsSource();
     if (wanted)
         evidence = portalSource(uris, senderPid, busSender, launch ? launch->launcher : QString());
     if (wanted && !evidence && busSender.isEmpty() && fromPortal(senderPid, busSender, QString()))
-        return Answer::OverBus;
+        return answered(Answer::OverBus);
     if (wanted && !evidence && launch)
         evidence = launch->evidence;
     if (wanted && !evidence)
@@ -486,7 +500,6 @@ LinkService::Answer LinkService::admit(const QStringList& uris, const QVariantMa
                         activationToken.isEmpty() ? startupId : activationToken, name,
                         isFresh(platformData), journaled);
     answered(Answer::Accepted);
-    return Answer::Accepted;
 }
 
 void LinkService::openLinks(const QStringList& texts, qint64 sourcePid,

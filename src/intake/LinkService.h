@@ -15,6 +15,7 @@
 #include <string>
 
 class PortalWatch;
+class QDBusServiceWatcher;
 class StoreOwner;
 class Workspace;
 
@@ -163,6 +164,10 @@ private:
     // Whether GIO started the process `senderPid` itself as Corvane's entry (its launch
     // variables name it), so that GIO's word of the launch is due.
     bool awaitsGioLaunch(qint64 senderPid) const;
+    // Whether what names a request's source is read at all: a rule asks for it, or it is logged.
+    bool wantsSource() const;
+    // Whether `entry`, a desktop entry's file name or path, is Corvane's own.
+    bool isOwnEntry(const QString& entry) const;
     // Whether the bus client `busSender`, the process `senderPid`, is the desktop portal, which
     // passes on `uris` before the watch has reported who asked it to.
     bool awaitsPortalRequest(const QStringList& uris, qint64 senderPid,
@@ -176,10 +181,10 @@ private:
     void admitAwaited(quint64 id);
     // The rest of accept(), for a request within the bounds whose claims are here (`claim`, empty
     // for none) from the bus client `busSender` (empty for one that came over the socket), whose
-    // GIO launch, if any, is `launch`. Calls `answered` for Accepted alone.
-    Answer admit(const QStringList& uris, const QVariantMap& platformData, qint64 senderPid,
-                 const QString& busSender, const std::string& claim,
-                 std::optional<GioLaunch> launch, const std::function<void(Answer)>& answered);
+    // GIO launch, if any, is `launch`; `answered` is called with the answer.
+    void admit(const QStringList& uris, const QVariantMap& platformData, qint64 senderPid,
+               const QString& busSender, const std::string& claim, std::optional<GioLaunch> launch,
+               const std::function<void(Answer)>& answered);
     // Whether a request from the process `senderPid` (the bus client `busSender`, empty for the
     // socket) comes from the desktop portal: from its bus name, or from a forwarder the portal
     // started (GIO's `launcher`, or one in the portal's own unit).
@@ -193,6 +198,15 @@ private:
     Workspace& m_workspace;
     LinkDispatcher m_dispatcher;
     PortalWatch* m_portal = nullptr;
+    // The desktop portal's bus name and process, asked of the bus once while the watch below
+    // says it has not changed hands.
+    struct PortalOwner {
+        QString name; // empty when nobody owns it
+        qint64 pid = 0;
+    };
+    PortalOwner portalOwner() const;
+    QDBusServiceWatcher* m_portalOwnerWatch = nullptr;
+    mutable std::optional<PortalOwner> m_portalOwner;
     QList<PortalRequest> m_portalRequests;
     QList<GioLaunch> m_gioLaunches;
     QList<AwaitedRequest> m_awaited;

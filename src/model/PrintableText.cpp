@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/PrintableText.h"
 
+#include <algorithm>
+
 namespace {
 
 // The marks and overrides that reorder the text around them: shown as they are, they would let

@@ -148,7 +148,7 @@ void TrayHost::openUnasked(const PendingChoice& pending)
         Router::openIn(store(), pending.opened, *pending.fallback, pending.fallbackProfile,
                        pending.activationToken);
     else
-        SystemLog::write(u"Corvane: no browser available for a link to "_s + pending.host);
+        SystemLog::write(u"Corvane: no browser available for a link to "_s + pending.where());
 }
 
 void TrayHost::openWaitingLinks()
@@ -190,7 +190,7 @@ void TrayHost::presentChoice(const PendingChoice& pending)
                 showNextChoice();
             });
     // A link that is no web link is named by its start.
-    const QString where = pending.host.isEmpty() ? pending.excerpt : pending.host;
+    const QString where = pending.where();
     connect(chooser, &BrowserChooser::cancelled, this, [this, where] {
         SystemLog::write(u"Corvane: no browser chosen; a link to "_s + where +
                          u" was not opened"_s);
@@ -208,8 +208,7 @@ void TrayHost::choiceMade(const PendingChoice& pending, const QString& chosen,
     if (!browser) {
         // It went while the chooser was up: the link is not dropped, the rules decide again.
         SystemLog::write(u"Corvane: the browser chosen is no longer installed; the link to "_s +
-                         (pending.host.isEmpty() ? pending.excerpt : pending.host) +
-                         u" goes where the rules send it now"_s);
+                         pending.where() + u" goes where the rules send it now"_s);
         Router::open(current, pending.opened, std::nullopt, pending.activationToken);
         return;
     }

@@ -81,6 +81,9 @@ private:
         // Where the link opens when nobody is asked.
         std::optional<Browser> fallback;
         QString fallbackProfile;
+
+        // The link's host, or an excerpt of a link without one, for the log.
+        QString where() const { return host.isEmpty() ? excerpt : host; }
     };
 
     // What the chooser offers to remember: the app rule of `applicationId`, or a site rule for

@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -185,7 +186,9 @@ void focusByKeyboard(Host& host, QWidget* control)
 bool save(const QImage& image, const QDir& folder, const QString& name)
 {
     const QString path = folder.filePath(name);
-    const bool ok = image.save(path);
+    // Written beside and renamed, so that a picture that is there is whole.
+    QSaveFile file(path);
+    const bool ok = file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
     QTextStream(ok ? stdout : stderr)
         << (ok ? u"wrote "_s : u"could not write "_s) << path << u'\n';
     return ok;
